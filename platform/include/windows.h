@@ -1,0 +1,9 @@
+// The Win32-shaped API surface: one include gives the program everything it calls.
+#pragma once
+
+#include "windef.h"
+#include "winbase.h"
+#include "winreg.h"
+#include "winuser.h"
+#include "wingdi.h"
+#include "mmsystem.h"
