@@ -6,4 +6,5 @@
 #include "winreg.h"
 #include "winuser.h"
 #include "wingdi.h"
+#include "winuser_ui.h"
 #include "mmsystem.h"
