@@ -1,0 +1,7 @@
+# The HLSL effect compiler: preprocessor, lexer, parser, checker and lowering to the IR.
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/diagnostics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lexer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preprocessor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/types.cpp)
