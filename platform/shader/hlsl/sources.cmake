@@ -4,4 +4,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lexer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preprocessor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parser.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/types.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/intrinsics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/checker.cpp)
