@@ -6,4 +6,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/intrinsics.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/checker.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/checker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fold.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lowering.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compiler.cpp)
