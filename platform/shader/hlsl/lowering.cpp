@@ -571,6 +571,48 @@ private:
         return out;
     }
 
+    // When `arranged` is exactly what the last instructions wrote into a temporary of this
+    // statement, makes them write `dst` instead of copying.
+    bool Retarget(const Comp& dst, std::uint8_t mask, const Value& arranged)
+    {
+        const Comp* t = nullptr;
+        for (int k = 0; k < 4; ++k) {
+            if (!(mask & (1 << k))) continue;
+            const Comp& c = arranged[k];
+            if (c.file != RegisterFile::Temp || c.neg || c.poison || c.c != k) return false;
+            if (t && c.index != t->index) return false;
+            t = &c;
+        }
+        if (!t || (dst.file == RegisterFile::Temp && dst.index == t->index)) return false;
+        const auto& frame = scratch_.back();
+        if (std::find(frame.begin(), frame.end(), t->index) == frame.end()) return false;
+        std::vector<shader::Instruction>& code = prog_.code;
+        size_t first = code.size();
+        std::uint8_t covered = 0;
+        while (first > 0 && covered != mask) {
+            const shader::Instruction& in = code[first - 1];
+            if (!shader::Info(in.op).hasDestination || in.dst.file != RegisterFile::Temp || in.dst.index != t->index ||
+                in.predicated)
+                break;
+            if ((in.dst.mask & ~mask) || (in.dst.mask & covered)) return false;
+            covered |= in.dst.mask;
+            --first;
+        }
+        if (covered != mask) return false;
+        if (code.size() - first > 1) {
+            for (size_t i = first; i < code.size(); ++i)
+                for (const shader::Source& src : code[i].src)
+                    if ((src.file == dst.file && src.index == dst.index) ||
+                        (src.file == RegisterFile::Temp && src.index == t->index))
+                        return false;
+        }
+        for (size_t i = first; i < code.size(); ++i) {
+            code[i].dst.file = dst.file;
+            code[i].dst.index = dst.index;
+        }
+        return true;
+    }
+
     // Writes `src` (same size as `dst`, or one component) into the components of `dst`.
     void Store(const Value& dst, Value src)
     {
@@ -605,6 +647,7 @@ private:
                             break;
                         }
                 }
+            if (Retarget(dst[i], mask, arranged)) continue;
             shader::Source s = SourceOf(arranged, 0, 4);
             shader::Instruction& in = Emit(Op::Mov);
             in.dst = shader::Destination{dst[i].file, dst[i].index, mask};
@@ -970,7 +1013,11 @@ private:
             Store(Value{ctx.returned}, Value{Imm(0)});
         }
         functions_.push_back(&ctx);
+        // The body's statements release only their own temporaries, not the caller's.
+        scratch_.emplace_back();
         LowerList(f.body->body, 0);
+        ReleaseScratch();
+        scratch_.pop_back();
         functions_.pop_back();
         for (auto& [p, v] : saved) vars_[p] = v;
         CloseScope();
