@@ -1,5 +1,7 @@
 #include "d3dx/file_io.h"
 
+#include "win32/kernel/host_path.h"
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -10,9 +12,7 @@ HRESULT ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
 {
     bytes->clear();
     if (!path || !*path) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    std::string native(path);
-    for (char& c : native)
-        if (c == '\\') c = '/';
+    const std::string native = platform::kernel::ToHostPath(path);
     struct stat st;
     if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     std::FILE* f = std::fopen(native.c_str(), "rb");
