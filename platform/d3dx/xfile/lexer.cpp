@@ -325,11 +325,41 @@ bool Lexer::BinaryNumber(double* d, std::uint32_t* i)
 
 // ---- data values -----------------------------------------------------------------------
 
+// A data read after a Peek: the peeked token may be the value itself (text numbers, a
+// binary INTEGER), the start of a binary list, or a separator. Returns false when the
+// peeked token is something else; *done tells that the value was taken.
+bool Lexer::TakePeeked(double* d, std::uint32_t* i, bool* done)
+{
+    *done = false;
+    if (!peeked_) return true;
+    const Token t = peek_;
+    switch (t.kind) {
+    case Tok::Comma:
+    case Tok::Semicolon: peeked_ = false; return true;
+    case Tok::Integer:
+    case Tok::Float:
+        peeked_ = false;
+        *d = t.number;
+        *i = t.integer;
+        *done = true;
+        return true;
+    case Tok::IntegerList:
+    case Tok::FloatList:
+        peeked_ = false;
+        pending_ = t.integer;
+        pendingFloats_ = t.kind == Tok::FloatList;
+        return true;
+    default: return Fail("expected a data value");
+    }
+}
+
 bool Lexer::ReadInteger(std::uint32_t* v)
 {
     double d;
+    bool done;
+    if (!TakePeeked(&d, v, &done)) return false;
+    if (done) return true;
     if (binary_) return BinaryNumber(&d, v);
-    if (peeked_) return Fail("expected an integer");
     for (;;) {
         SkipTextSpace();
         if (p_ < end_ && (*p_ == ',' || *p_ == ';')) {
@@ -346,12 +376,17 @@ bool Lexer::ReadFloat(float* v)
 {
     double d;
     std::uint32_t i;
+    bool done;
+    if (!TakePeeked(&d, &i, &done)) return false;
+    if (done) {
+        *v = static_cast<float>(d);
+        return true;
+    }
     if (binary_) {
         if (!BinaryNumber(&d, &i)) return false;
         *v = static_cast<float>(d);
         return true;
     }
-    if (peeked_) return Fail("expected a number");
     for (;;) {
         SkipTextSpace();
         if (p_ < end_ && (*p_ == ',' || *p_ == ';')) {

@@ -65,6 +65,7 @@ private:
     void SkipTextSpace();
     bool TextNumber(double* d, bool* isInteger, std::uint32_t* asInt);
     bool BinaryNumber(double* d, std::uint32_t* i);
+    bool TakePeeked(double* d, std::uint32_t* i, bool* done);
     bool ReadU16(std::uint16_t* v);
     bool ReadU32(std::uint32_t* v);
 
