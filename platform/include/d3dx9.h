@@ -1,4 +1,4 @@
-// d3dx9.h: the D3DX utility library.
+// d3dx9.h: the D3DX utility library: math, buffers, meshes, texture files and effects.
 #pragma once
 
 #include "d3d9.h"

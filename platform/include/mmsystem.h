@@ -1,4 +1,7 @@
-// mmsystem.h: kernel, registry and multimedia-timer parts of the Win32 surface.
+// mmsystem.h: the multimedia millisecond clock.
 #pragma once
 
 #include "windef.h"
+
+// Milliseconds on the same clock as QueryPerformanceCounter; wraps after 2^32 ms.
+DWORD WINAPI timeGetTime(void);

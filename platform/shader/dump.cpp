@@ -76,7 +76,7 @@ std::string SourceText(const Source& src, Stage stage)
 {
     std::string s;
     if (src.modifier == SourceModifier::Negate || src.modifier == SourceModifier::AbsNegate)
-        s += '-';
+        s += src.file == RegisterFile::Predicate ? '!' : '-';
     s += RegisterText(src.file, src.index, stage);
     if (src.relative)
         s += RelativeText(src.relFile, src.relComponent);
@@ -117,7 +117,10 @@ static std::string InstructionText(const Instruction& in, Stage stage)
         s += MaskText(in.dst.mask);
         first = false;
     }
-    for (int i = 0; i < info.sources; ++i) {
+    int sources = info.sources;
+    if ((in.op == Op::Sgn || in.op == Op::SinCos) && !(in.src[1] == Source{}))
+        sources = 3;  // the scratch operands of the bytecode's older forms
+    for (int i = 0; i < sources; ++i) {
         s += first ? " " : ", ";
         first = false;
         s += SourceText(in.src[i], stage);
@@ -345,7 +348,7 @@ private:
         Source s;
         size_t pos = 0;
         bool neg = false;
-        if (!t.empty() && t[0] == '-') {
+        if (!t.empty() && (t[0] == '-' || t[0] == '!')) {
             neg = true;
             pos = 1;
         }
@@ -550,6 +553,11 @@ private:
         in.compare = cmp;
         const OpInfo& info = Info(op);
         size_t want = info.sources + (info.hasDestination ? 1 : 0);
+        int sources = info.sources;
+        if ((op == Op::Sgn || op == Op::SinCos) && ops.size() == want + 2) {
+            want += 2;
+            sources = 3;
+        }
         if (ops.size() != want)
             return Error(std::string("'") + info.name + "' takes " + std::to_string(want) + " operands");
         size_t k = 0;
@@ -560,7 +568,7 @@ private:
         } else if (sat) {
             return Error("_sat on an instruction without a destination");
         }
-        for (int i = 0; i < info.sources; ++i)
+        for (int i = 0; i < sources; ++i)
             if (!ParseSource(ops[k++], &in.src[i]))
                 return false;
         p_->code.push_back(in);

@@ -1,3 +1,5 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dump.cpp)
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/bytecode.cpp)

@@ -1,0 +1,200 @@
+// wsprintfA and wvsprintfA: the Windows format set, without floating point.
+#include <cwchar>
+#include <string>
+
+#include "winbase.h"
+
+namespace {
+
+constexpr int kMaxOutput = 1024;  // characters including the terminator
+
+class Output {
+public:
+    explicit Output(char* buffer) : buffer_(buffer) {}
+    void Put(char c)
+    {
+        if (length_ < kMaxOutput - 1)
+            buffer_[length_++] = c;
+    }
+    void Repeat(char c, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            Put(c);
+    }
+    int Finish()
+    {
+        buffer_[length_] = '\0';
+        return length_;
+    }
+
+private:
+    char* buffer_;
+    int length_ = 0;
+};
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    bool alternate = false;
+    int width = 0;
+    int precision = -1;
+};
+
+// Pads `body` (already formatted, with `prefix` before it) to the field width.
+void Emit(Output& out, const Spec& spec, const char* prefix, int prefixLength, const char* body, int bodyLength,
+          int leadingZeros)
+{
+    int length = prefixLength + leadingZeros + bodyLength;
+    int padding = spec.width > length ? spec.width - length : 0;
+    bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
+    if (!spec.left && !zeroPad)
+        out.Repeat(' ', padding);
+    for (int i = 0; i < prefixLength; ++i)
+        out.Put(prefix[i]);
+    if (zeroPad)
+        out.Repeat('0', padding);
+    out.Repeat('0', leadingZeros);
+    for (int i = 0; i < bodyLength; ++i)
+        out.Put(body[i]);
+    if (spec.left)
+        out.Repeat(' ', padding);
+}
+
+void EmitNumber(Output& out, const Spec& spec, std::uint64_t magnitude, bool negative, unsigned base, bool upper)
+{
+    char digits[24];
+    int count = 0;
+    const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[sizeof digits - 1 - count++] = alphabet[magnitude % base];
+        magnitude /= base;
+    } while (magnitude != 0);
+    if (spec.precision == 0 && count == 1 && digits[sizeof digits - 1] == '0')
+        count = 0;  // precision 0 prints no digits for 0, as printf does
+    char prefix[2];
+    int prefixLength = 0;
+    if (negative)
+        prefix[prefixLength++] = '-';
+    else if (spec.alternate && base == 16) {
+        prefix[prefixLength++] = '0';
+        prefix[prefixLength++] = upper ? 'X' : 'x';
+    }
+    int leadingZeros = spec.precision > count ? spec.precision - count : 0;
+    Emit(out, spec, prefix, prefixLength, digits + sizeof digits - count, count, leadingZeros);
+}
+
+}  // namespace
+
+int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
+{
+    if (!lpOut || !lpFmt) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    Output out(lpOut);
+    va_list args;
+    va_copy(args, arglist);
+    for (const char* f = lpFmt; *f; ++f) {
+        if (*f != '%') {
+            out.Put(*f);
+            continue;
+        }
+        ++f;
+        Spec spec;
+        for (;; ++f) {
+            if (*f == '-')
+                spec.left = true;
+            else if (*f == '0')
+                spec.zero = true;
+            else if (*f == '#')
+                spec.alternate = true;
+            else
+                break;
+        }
+        for (; *f >= '0' && *f <= '9'; ++f)
+            spec.width = spec.width < 100000 ? spec.width * 10 + (*f - '0') : spec.width;
+        if (*f == '.') {
+            spec.precision = 0;
+            for (++f; *f >= '0' && *f <= '9'; ++f)
+                spec.precision = spec.precision < 100000 ? spec.precision * 10 + (*f - '0') : spec.precision;
+        }
+        enum { Default, Short, Long, Wide64 } size = Default;
+        if (*f == 'h') {
+            size = Short;
+            ++f;
+        } else if (*f == 'l' || *f == 'w') {
+            size = Long;
+            ++f;
+        } else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
+            size = Wide64;
+            f += 3;
+        }
+        if (!*f)
+            break;
+        switch (*f) {
+        case 'd':
+        case 'i': {
+            std::int64_t value = size == Wide64 ? va_arg(args, std::int64_t) : va_arg(args, int);
+            if (size == Short)
+                value = static_cast<short>(value);
+            bool negative = value < 0;
+            std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+            EmitNumber(out, spec, magnitude, negative, 10, false);
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X': {
+            std::uint64_t value = size == Wide64 ? va_arg(args, std::uint64_t) : va_arg(args, unsigned int);
+            if (size == Short)
+                value = static_cast<unsigned short>(value);
+            EmitNumber(out, spec, value, false, *f == 'u' ? 10 : 16, *f == 'X');
+            break;
+        }
+        case 'c':
+        case 'C': {
+            int value = va_arg(args, int);
+            bool wide = (*f == 'C') != (size == Long);
+            char c = wide && (value < 0 || value > 0xFF) ? '?' : static_cast<char>(value);
+            Emit(out, spec, nullptr, 0, &c, 1, 0);
+            break;
+        }
+        case 's':
+        case 'S': {
+            bool wide = (*f == 'S' && size != Short) || (*f == 's' && size == Long);
+            if (wide) {
+                const wchar_t* text = va_arg(args, const wchar_t*);
+                if (!text)
+                    text = L"(null)";
+                std::string narrow;
+                for (std::size_t i = 0; text[i] && (spec.precision < 0 || i < static_cast<std::size_t>(spec.precision)); ++i)
+                    narrow += (text[i] >= 0 && text[i] <= 0xFF) ? static_cast<char>(text[i]) : '?';
+                Emit(out, spec, nullptr, 0, narrow.data(), static_cast<int>(narrow.size()), 0);
+            } else {
+                const char* text = va_arg(args, const char*);
+                if (!text)
+                    text = "(null)";
+                int length = 0;
+                while (text[length] && (spec.precision < 0 || length < spec.precision))
+                    ++length;
+                Emit(out, spec, nullptr, 0, text, length, 0);
+            }
+            break;
+        }
+        default:
+            out.Put(*f);  // "%%", and any character that is not a conversion, stands for itself
+            break;
+        }
+    }
+    va_end(args);
+    return out.Finish();
+}
+
+int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...)
+{
+    va_list args;
+    va_start(args, lpFmt);
+    int result = wvsprintfA(lpOut, lpFmt, args);
+    va_end(args);
+    return result;
+}

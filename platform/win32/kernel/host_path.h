@@ -1,0 +1,20 @@
+// How Win32 paths and errors meet the host: a path is a POSIX path in which '\' is a
+// separator like '/', and errno values map to Win32 error codes. The other platform
+// subsystems that open files by a program-given name use the same conversion.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "windef.h"
+
+namespace platform::kernel {
+
+// The path with every '\' turned into '/'.
+std::string ToHostPath(std::string_view path);
+
+// The Win32 error code for an errno value. ENOENT gives ERROR_PATH_NOT_FOUND when the
+// folder part of hostPath does not exist, ERROR_FILE_NOT_FOUND otherwise.
+DWORD Win32ErrorFromErrno(int error, std::string_view hostPath = {});
+
+}  // namespace platform::kernel
