@@ -1,5 +1,15 @@
 # D3DX: math, buffers, .x files and meshes, texture files, error names. (The effect
 # framework lists its own sources in d3dx/effect/sources.cmake.)
+set(d3dx_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(platform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/math.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/buffer.cpp)
+  ${d3dx_dir}/math.cpp
+  ${d3dx_dir}/buffer.cpp
+  ${d3dx_dir}/file_io.cpp
+  ${d3dx_dir}/mesh/fvf.cpp
+  ${d3dx_dir}/mesh/mesh.cpp
+  ${d3dx_dir}/mesh/topology.cpp
+  ${d3dx_dir}/xfile/lexer.cpp
+  ${d3dx_dir}/xfile/decompress.cpp
+  ${d3dx_dir}/xfile/parser.cpp
+  ${d3dx_dir}/xfile/model.cpp
+  ${d3dx_dir}/xfile/load_mesh.cpp)

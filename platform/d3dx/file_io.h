@@ -1,0 +1,18 @@
+// Reading whole input files for D3DX's loaders.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace d3dx {
+
+// Reads the file at `path` (either separator accepted). A missing file, an empty path or
+// a directory gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); a read error E_FAIL.
+HRESULT ReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
+
+// Reports a loader's message on the debugger output as "D3DX: <path>: <message>".
+void ReportLoadError(const char* path, const std::string& message);
+
+}  // namespace d3dx

@@ -1,0 +1,269 @@
+#include "d3dx/mesh/topology.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+
+namespace d3dx {
+
+std::vector<std::uint32_t> PointReps(const float* positions, std::size_t stride, std::size_t count, float epsilon)
+{
+    std::vector<std::uint32_t> rep(count);
+    std::iota(rep.begin(), rep.end(), 0u);
+    if (count == 0) return rep;
+    auto pos = [&](std::size_t v) { return positions + v * stride; };
+    if (!(epsilon > 0)) {
+        // Exact positions: hash the bit patterns (+0 and -0 are one position).
+        struct Key {
+            std::uint32_t b[3];
+            bool operator==(const Key& o) const { return std::memcmp(b, o.b, sizeof b) == 0; }
+        };
+        struct Hash {
+            std::size_t operator()(const Key& k) const
+            {
+                std::uint64_t h = k.b[0] * 0x9E3779B97F4A7C15ull;
+                h ^= (h >> 29) + k.b[1] * 0xBF58476D1CE4E5B9ull;
+                h ^= (h >> 31) + k.b[2] * 0x94D049BB133111EBull;
+                return static_cast<std::size_t>(h ^ (h >> 32));
+            }
+        };
+        std::unordered_map<Key, std::uint32_t, Hash> first;
+        first.reserve(count);
+        for (std::size_t v = 0; v < count; ++v) {
+            Key k;
+            for (int c = 0; c < 3; ++c) {
+                float f = pos(v)[c] + 0.0f;
+                std::memcpy(&k.b[c], &f, 4);
+            }
+            auto [it, added] = first.try_emplace(k, static_cast<std::uint32_t>(v));
+            rep[v] = it->second;
+        }
+        return rep;
+    }
+    // Within epsilon: sweep the vertices in x order; each joins the lowest-numbered
+    // earlier-found representative that is close in all coordinates.
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return pos(a)[0] < pos(b)[0] || (pos(a)[0] == pos(b)[0] && a < b);
+    });
+    std::size_t lo = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t v = order[i];
+        while (pos(order[lo])[0] < pos(v)[0] - epsilon) ++lo;
+        for (std::size_t j = lo; j < count && pos(order[j])[0] <= pos(v)[0] + epsilon; ++j) {
+            const std::uint32_t u = order[j];
+            if (u >= v) continue;
+            if (std::fabs(pos(u)[1] - pos(v)[1]) <= epsilon && std::fabs(pos(u)[2] - pos(v)[2]) <= epsilon &&
+                std::fabs(pos(u)[0] - pos(v)[0]) <= epsilon && rep[u] < rep[v])
+                rep[v] = rep[u];
+        }
+    }
+    return rep;
+}
+
+std::vector<std::uint32_t> Adjacency(const std::uint32_t* indices, std::size_t triangles, const std::uint32_t* reps)
+{
+    std::vector<std::uint32_t> adj(triangles * 3, 0xFFFFFFFFu);
+    auto vertex = [&](std::size_t i) { return reps ? reps[indices[i]] : indices[i]; };
+    // Bucket every edge under its lower vertex, in triangle order; then pair opposite
+    // edges within each (small) bucket.
+    std::uint32_t maxVertex = 0;
+    for (std::size_t i = 0; i < triangles * 3; ++i) maxVertex = std::max(maxVertex, vertex(i));
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(maxVertex) + 2, 0);
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (int e = 0; e < 3; ++e) {
+            std::uint32_t a = vertex(t * 3 + e), b = vertex(t * 3 + (e + 1) % 3);
+            if (a != b) ++start[std::min(a, b) + 1];
+        }
+    for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    struct Edge {
+        std::uint32_t other;
+        std::uint32_t code;  // t * 3 + e
+        bool forward;        // runs from the lower vertex to the higher
+    };
+    std::vector<Edge> edges(start.back());
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t t = 0; t < triangles; ++t)
+            for (int e = 0; e < 3; ++e) {
+                std::uint32_t a = vertex(t * 3 + e), b = vertex(t * 3 + (e + 1) % 3);
+                if (a == b) continue;  // a collapsed edge has no neighbour
+                edges[fill[std::min(a, b)]++] = Edge{std::max(a, b), static_cast<std::uint32_t>(t * 3 + e), a < b};
+            }
+    }
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
+            const Edge& ei = edges[i];
+            if (adj[ei.code] != 0xFFFFFFFFu) continue;
+            for (std::uint32_t j = i + 1; j < start[v + 1]; ++j) {
+                const Edge& ej = edges[j];
+                if (ej.other != ei.other || ej.forward == ei.forward || adj[ej.code] != 0xFFFFFFFFu ||
+                    ej.code / 3 == ei.code / 3)
+                    continue;
+                adj[ei.code] = ej.code / 3;
+                adj[ej.code] = ei.code / 3;
+                break;
+            }
+        }
+    }
+    return adj;
+}
+
+std::vector<std::uint32_t> PointRepsFromAdjacency(const std::uint32_t* indices, std::size_t triangles,
+                                                  std::size_t vertexCount, const std::uint32_t* adjacency)
+{
+    std::vector<std::uint32_t> parent(vertexCount);
+    std::iota(parent.begin(), parent.end(), 0u);
+    auto find = [&](std::uint32_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    auto unite = [&](std::uint32_t a, std::uint32_t b) {
+        a = find(a), b = find(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (int e = 0; e < 3; ++e) {
+            std::uint32_t n = adjacency[t * 3 + e];
+            if (n >= triangles) continue;
+            std::uint32_t a = indices[t * 3 + e], b = indices[t * 3 + (e + 1) % 3];
+            // The neighbour's edge that points back at t runs b -> a.
+            for (int f = 0; f < 3; ++f) {
+                if (adjacency[n * 3 + f] != t) continue;
+                unite(a, indices[n * 3 + (f + 1) % 3]);
+                unite(b, indices[n * 3 + f]);
+                break;
+            }
+        }
+    }
+    std::vector<std::uint32_t> rep(vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) rep[v] = find(static_cast<std::uint32_t>(v));
+    return rep;
+}
+
+namespace {
+
+constexpr int kCacheSize = 32;
+
+struct ScoreTable {
+    float cache[kCacheSize];
+    float valence[64];
+    ScoreTable()
+    {
+        for (int i = 0; i < kCacheSize; ++i)
+            cache[i] = i < 3 ? 0.75f : std::pow(1.0f - float(i - 3) / float(kCacheSize - 3), 1.5f);
+        for (int i = 0; i < 64; ++i) valence[i] = i == 0 ? 0.0f : 2.0f / std::sqrt(float(i));
+    }
+};
+
+float VertexScore(const ScoreTable& s, int cachePos, std::uint32_t remaining)
+{
+    if (remaining == 0) return -1.0f;
+    float score = cachePos >= 0 ? s.cache[cachePos] : 0.0f;
+    return score + (remaining < 64 ? s.valence[remaining] : 2.0f / std::sqrt(float(remaining)));
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> VertexCacheOrder(const std::uint32_t* indices, std::size_t triangles, std::size_t vertexCount)
+{
+    static const ScoreTable table;
+    std::vector<std::uint32_t> out;
+    out.reserve(triangles);
+    if (triangles == 0) return out;
+
+    // Triangles of each vertex.
+    std::vector<std::uint32_t> start(vertexCount + 1, 0), remaining(vertexCount, 0);
+    for (std::size_t i = 0; i < triangles * 3; ++i) ++start[indices[i] + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v) start[v + 1] += start[v];
+    std::vector<std::uint32_t> vertexTris(triangles * 3);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < triangles * 3; ++i) vertexTris[fill[indices[i]]++] = static_cast<std::uint32_t>(i / 3);
+    }
+    for (std::size_t v = 0; v < vertexCount; ++v) remaining[v] = start[v + 1] - start[v];
+
+    std::vector<int> cachePos(vertexCount, -1);
+    std::vector<float> vScore(vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) vScore[v] = VertexScore(table, -1, remaining[v]);
+    std::vector<char> emitted(triangles, 0);
+
+    std::uint32_t cache[kCacheSize + 3];
+    int cacheCount = 0;
+    std::size_t scan = 0;  // next triangle to consider when the cache offers none
+    std::int64_t best = -1;
+    for (std::size_t done = 0; done < triangles; ++done) {
+        if (best < 0) {
+            // Nothing in the cache: take the best-scoring triangle of the not-yet-emitted
+            // ones from the scan position (a linear sweep keeps this O(n) overall).
+            while (scan < triangles && emitted[scan]) ++scan;
+            best = static_cast<std::int64_t>(scan);
+        }
+        const std::size_t t = static_cast<std::size_t>(best);
+        emitted[t] = 1;
+        const std::uint32_t* tri = indices + t * 3;
+        out.push_back(static_cast<std::uint32_t>(t));
+
+        // New cache: the triangle's vertices in front, then the old contents.
+        std::uint32_t next[kCacheSize + 3];
+        int n = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (k == 0 || (tri[k] != tri[0] && (k == 1 || tri[k] != tri[1]))) next[n++] = tri[k];
+            --remaining[tri[k]];
+            // Drop t from the vertex's list so later scans skip it.
+            std::uint32_t* b = vertexTris.data() + start[tri[k]];
+            std::uint32_t* e = b + remaining[tri[k]] + 1;
+            std::uint32_t* at = std::find(b, e, static_cast<std::uint32_t>(t));
+            if (at != e) std::swap(*at, *(e - 1));
+        }
+        for (int i = 0; i < cacheCount; ++i) {
+            std::uint32_t v = cache[i];
+            if (v != tri[0] && v != tri[1] && v != tri[2]) next[n++] = v;
+        }
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = next[i];
+            cachePos[v] = i < kCacheSize ? i : -1;
+            vScore[v] = VertexScore(table, cachePos[v], remaining[v]);
+        }
+        cacheCount = n < kCacheSize ? n : kCacheSize;
+        std::memcpy(cache, next, sizeof(std::uint32_t) * static_cast<std::size_t>(cacheCount));
+
+        // Rescore the triangles of the vertices that were in the cache; pick the best.
+        best = -1;
+        float bestScore = -1e30f;
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = next[i];
+            const std::uint32_t* b = vertexTris.data() + start[v];
+            for (std::uint32_t k = 0; k < remaining[v]; ++k) {
+                std::uint32_t u = b[k];
+                const std::uint32_t* ut = indices + static_cast<std::size_t>(u) * 3;
+                float s = vScore[ut[0]] + vScore[ut[1]] + vScore[ut[2]];
+                if (s > bestScore) {
+                    bestScore = s;
+                    best = u;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+double AverageCacheMissRatio(const std::uint32_t* indices, std::size_t triangles, std::size_t cacheSize)
+{
+    if (triangles == 0) return 0.0;
+    std::deque<std::uint32_t> fifo;
+    std::size_t misses = 0;
+    for (std::size_t i = 0; i < triangles * 3; ++i) {
+        if (std::find(fifo.begin(), fifo.end(), indices[i]) != fifo.end()) continue;
+        ++misses;
+        fifo.push_back(indices[i]);
+        if (fifo.size() > cacheSize) fifo.pop_front();
+    }
+    return static_cast<double>(misses) / static_cast<double>(triangles);
+}
+
+}  // namespace d3dx
