@@ -265,6 +265,11 @@ private:
                 op->parameter = p;
                 return true;
             }
+            if (!fe_.checker->FindGlobal(e->text)) {
+                diag_.Error(e->location, code::kStateAssignment,
+                            "'" + e->text + "' is not a value of state '" + stateName + "'");
+                return false;
+            }
         }
         if (e->kind == hlsl::ExprKind::Binary && e->text == "|") {
             StateOp a = *op, b = *op;

@@ -565,13 +565,31 @@ int Checker::ConversionCost(const Type& from, const Type& to) const
     return -1;
 }
 
+// Where an expression starts, for messages about the whole of it.
+static SourceLocation StartOf(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Member:
+    case ExprKind::Index:
+    case ExprKind::Binary:
+    case ExprKind::Assign:
+    case ExprKind::Conditional:
+    case ExprKind::Postfix:
+        return e.args.empty() ? e.location : StartOf(*e.args[0]);
+    case ExprKind::Cast:
+        return e.implicit && !e.args.empty() ? StartOf(*e.args[0]) : e.location;
+    default:
+        return e.location;
+    }
+}
+
 bool Checker::Convert(ExprPtr& e, const Type& to, bool explicitCast, const char* context)
 {
     const Type from = e->type;
     if (from.IsError() || to.IsError()) return false;
     if (SameType(from, to)) return true;
     auto fail = [&]() {
-        diag_.Error(e->location, code::kCannotConvert,
+        diag_.Error(StartOf(*e), code::kCannotConvert,
                     std::string("cannot convert from '") + from.Name() + "' to '" + to.Name() + "'" +
                         (context ? std::string(" in ") + context : ""));
         return false;
@@ -602,9 +620,9 @@ bool Checker::Convert(ExprPtr& e, const Type& to, bool explicitCast, const char*
         return fail();
     }
     if (!explicitCast) {
-        if (truncates) diag_.Warning(e->location, code::kTruncation, "implicit truncation of vector type");
+        if (truncates) diag_.Warning(StartOf(*e), code::kTruncation, "implicit truncation of vector type");
         else if (from.IsFloatLike() && to.IsIntLike())
-            diag_.Warning(e->location, code::kPrecisionLoss, "conversion from larger type to smaller, possible loss of data");
+            diag_.Warning(StartOf(*e), code::kPrecisionLoss, "conversion from larger type to smaller, possible loss of data");
     }
     e = WrapCast(std::move(e), to);
     return true;

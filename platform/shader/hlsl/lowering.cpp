@@ -83,6 +83,7 @@ constexpr std::uint16_t kImmediateBase = 0x8000;  // placeholder registers, renu
 constexpr int kMaxInlineDepth = 32;
 constexpr int kMaxUnroll = 256;
 constexpr size_t kMaxInstructions = 32768;
+constexpr std::uint16_t kMaxVirtualRegisters = 30000;
 
 // One scalar component of a value: a register component, maybe negated. `poison` marks
 // components that may not be read (a pixel shader's POSITION input).
@@ -234,6 +235,8 @@ public:
             Error(entry.location, code::kInvalidSemantic,
                   "'" + entry.name + "': the pixel shader must write an output with semantic COLOR");
         if (failed()) return false;
+        AllocateRegisters();
+        if (failed()) return false;
         Finish();
         if (failed()) return false;
         std::string problem = shader::Validate(prog_);
@@ -296,16 +299,14 @@ private:
         return !v.empty();
     }
 
+    // Registers are virtual until AllocateRegisters() maps them onto the 32 real ones.
     std::uint16_t NewRegister()
     {
-        for (std::uint16_t i = 0; i < shader::kVertexLimits.temps; ++i) {
-            if (!tempUsed_[i]) {
-                tempUsed_[i] = true;
-                return i;
-            }
+        if (nextVirtual_ >= kMaxVirtualRegisters) {
+            Error(at_, code::kResources, "the shader is too large");
+            return 0;
         }
-        Error(at_, code::kResources, "the shader needs more than 32 temporary registers");
-        return 0;
+        return nextVirtual_++;
     }
     // A register for the current statement.
     std::uint16_t NewTemp()
@@ -314,11 +315,8 @@ private:
         scratch_.back().push_back(r);
         return r;
     }
-    void ReleaseScratch()
-    {
-        for (std::uint16_t r : scratch_.back()) tempUsed_[r] = false;
-        scratch_.back().clear();
-    }
+    // Ends a statement: its temporaries may no longer be written through (Retarget).
+    void ReleaseScratch() { scratch_.back().clear(); }
     // Registers for a variable of type `t`: each scalar, vector, matrix row, struct
     // member and array element starts its own register.
     Value AllocVariable(const Type& t)
@@ -929,6 +927,69 @@ private:
         return Value{Comp{RegisterFile::Sampler, static_cast<std::uint16_t>(index), 0}};
     }
 
+    // Maps virtual temporaries onto real ones by their live ranges in the code's linear
+    // order; a range that reaches into a loop from before it lasts to the loop's end,
+    // since the next iteration reads it again.
+    void AllocateRegisters()
+    {
+        std::vector<shader::Instruction>& code = prog_.code;
+        const int kNone = -1;
+        std::vector<int> first(nextVirtual_, kNone), last(nextVirtual_, kNone);
+        auto touch = [&](std::uint16_t r, int i) {
+            if (r >= nextVirtual_) return;
+            if (first[r] == kNone) first[r] = i;
+            last[r] = i;
+        };
+        std::vector<std::pair<int, int>> loops;
+        std::vector<int> open;
+        for (int i = 0; i < static_cast<int>(code.size()); ++i) {
+            const shader::Instruction& in = code[static_cast<size_t>(i)];
+            if (in.op == Op::Rep || in.op == Op::Loop) open.push_back(i);
+            if ((in.op == Op::EndRep || in.op == Op::EndLoop) && !open.empty()) {
+                loops.push_back({open.back(), i});
+                open.pop_back();
+            }
+            for (const shader::Source& src : in.src)
+                if (src.file == RegisterFile::Temp) touch(src.index, i);
+            if (shader::Info(in.op).hasDestination && in.dst.file == RegisterFile::Temp) touch(in.dst.index, i);
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto [start, end] : loops)
+                for (std::uint16_t r = 0; r < nextVirtual_; ++r)
+                    if (first[r] != kNone && first[r] < start && last[r] >= start && last[r] < end) {
+                        last[r] = end;
+                        changed = true;
+                    }
+        }
+        std::vector<std::uint16_t> order;
+        for (std::uint16_t r = 0; r < nextVirtual_; ++r)
+            if (first[r] != kNone) order.push_back(r);
+        std::sort(order.begin(), order.end(), [&](std::uint16_t a, std::uint16_t b) { return first[a] < first[b]; });
+        std::vector<std::uint16_t> physical(nextVirtual_, 0);
+        std::array<int, 32> busyUntil;
+        busyUntil.fill(kNone);
+        const int limit = shader::LimitsOf(profile_.stage).temps;
+        for (std::uint16_t r : order) {
+            int chosen = -1;
+            // A register dying at this instruction is not reused by it.
+            for (int p = 0; p < limit && chosen < 0; ++p)
+                if (busyUntil[static_cast<size_t>(p)] < first[r]) chosen = p;
+            if (chosen < 0) {
+                Error(at_, code::kResources, "the shader needs more than " + std::to_string(limit) + " temporary registers");
+                return;
+            }
+            busyUntil[static_cast<size_t>(chosen)] = last[r];
+            physical[r] = static_cast<std::uint16_t>(chosen);
+        }
+        for (shader::Instruction& in : code) {
+            for (shader::Source& src : in.src)
+                if (src.file == RegisterFile::Temp && src.index < nextVirtual_) src.index = physical[src.index];
+            if (shader::Info(in.op).hasDestination && in.dst.file == RegisterFile::Temp && in.dst.index < nextVirtual_)
+                in.dst.index = physical[in.dst.index];
+        }
+    }
+
     // Renumbers the literal registers after the uniforms and defines them.
     void Finish()
     {
@@ -1040,11 +1101,7 @@ private:
         return v;
     }
 
-    void CloseScope()
-    {
-        for (std::uint16_t r : scopes_.back()) tempUsed_[r] = false;
-        scopes_.pop_back();
-    }
+    void CloseScope() { scopes_.pop_back(); }
 
     // ---- statements
 
@@ -1857,8 +1914,12 @@ private:
         bool pixel = profile_.stage == shader::Stage::Pixel;
         bool lod = info.id == I::Tex2Dlod || info.id == I::TexCUBElod;
         if (!pixel) {
-            if (!RequireProfile(e, profile_.major >= 3, std::string(info.name) + "' in a vertex shader before vs_3_0 '"))
+            if (profile_.major < 3) {
+                Error(e.location, code::kProfile,
+                      std::string("'") + info.name + "': vertex shaders sample textures only from vs_3_0, not in " +
+                          profile_.name);
                 return {};
+            }
             if (!lod) {
                 Error(e.location, code::kProfile,
                       std::string("'") + info.name + "': vertex shaders sample only with an explicit level (tex2Dlod)");
@@ -2052,7 +2113,7 @@ private:
     SourceLocation poisonAt_;
     shader::Program prog_;
     bool failed_ = false;
-    std::array<bool, 32> tempUsed_{};
+    std::uint16_t nextVirtual_ = 0;
     std::vector<std::vector<std::uint16_t>> scratch_;
     std::vector<std::vector<std::uint16_t>> scopes_;
     std::vector<float> immediates_;

@@ -307,7 +307,9 @@ private:
     void Directive(const std::vector<Token>& line, FileState& fs, int depth)
     {
         if (line.size() < 2) return;  // a lone '#'
-        const Token& d = line[1];
+        // Messages about a directive point at its '#'.
+        Token d = line[1];
+        d.location = line[0].location;
         const std::string& name = d.text;
         std::vector<Token> rest(line.begin() + 2, line.end());
 
