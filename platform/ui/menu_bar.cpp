@@ -45,6 +45,7 @@ private:
     void OpenBarPopup(int index, bool selectFirst);
     void OpenSubmenu(bool selectFirst);
     void ClosePopupsFrom(std::size_t level);
+    void SaveBeneath(OpenPopup* p);
     void SelectInTop(int index);
     void MoveInTop(int step);
     void Activate(std::size_t level, int index);  // Enter / click on an item
@@ -174,21 +175,25 @@ void MenuLoop::OpenBarPopup(int index, bool selectFirst)
     const RECT& at = barLayout_.items[static_cast<std::size_t>(index)];
     LONG x = std::max<LONG>(0, std::min<LONG>(at.left, WindowWidth() - p.layout.size.cx));
     p.rect = RECT{x, at.bottom, x + p.layout.size.cx, at.bottom + p.layout.size.cy};
+    SaveBeneath(&p);
     popups_.push_back(p);
     if (selectFirst) MoveInTop(+1);
-    OpenPopup& top = popups_.back();
-    // Keep what the popup covers so that closing it puts the window back as it was.
-    if (HDC dc = GetWindowDC(owner_)) {
-        LONG w = top.rect.right - top.rect.left, h = top.rect.bottom - top.rect.top;
-        top.saved = CreateCompatibleBitmap(dc, w, h);
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, top.saved);
-        BitBlt(mem, 0, 0, w, h, dc, top.rect.left, top.rect.top, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
-        ReleaseDC(owner_, dc);
-    }
     PaintAll();
+}
+
+// Keeps what a popup will cover so that closing it puts the window back as it was.
+void MenuLoop::SaveBeneath(OpenPopup* p)
+{
+    HDC dc = GetWindowDC(owner_);
+    if (!dc) return;
+    LONG w = p->rect.right - p->rect.left, h = p->rect.bottom - p->rect.top;
+    p->saved = CreateCompatibleBitmap(dc, w, h);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, p->saved);
+    BitBlt(mem, 0, 0, w, h, dc, p->rect.left, p->rect.top, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(owner_, dc);
 }
 
 void MenuLoop::OpenSubmenu(bool selectFirst)
@@ -211,16 +216,7 @@ void MenuLoop::OpenSubmenu(bool selectFirst)
     if (x + p.layout.size.cx > WindowWidth()) x = std::max<LONG>(0, parentRect.left - p.layout.size.cx + 3);
     LONG y = parentRect.top + itemRect.top - 3;
     p.rect = RECT{x, y, x + p.layout.size.cx, y + p.layout.size.cy};
-    if (HDC dc = GetWindowDC(owner_)) {
-        LONG w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
-        p.saved = CreateCompatibleBitmap(dc, w, h);
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, p.saved);
-        BitBlt(mem, 0, 0, w, h, dc, p.rect.left, p.rect.top, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
-        ReleaseDC(owner_, dc);
-    }
+    SaveBeneath(&p);
     popups_.push_back(p);
     if (selectFirst) MoveInTop(+1);
     PaintAll();

@@ -135,7 +135,14 @@ TEST_F(MenuLoopTest, ClickOutsideCancelsAndTheCoveredPixelsComeBack)
     Drain();
     EXPECT_TRUE(Take({WM_COMMAND}).empty());
     std::vector<std::uint32_t> after = WindowPixels(w, &width, &height);
-    EXPECT_EQ(after, before);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t differing = 0, first = after.size();
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at " << first % width << "," << first / width;
 }
 
 }  // namespace
