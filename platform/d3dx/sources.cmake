@@ -12,4 +12,9 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/xfile/decompress.cpp
   ${d3dx_dir}/xfile/parser.cpp
   ${d3dx_dir}/xfile/model.cpp
-  ${d3dx_dir}/xfile/load_mesh.cpp)
+  ${d3dx_dir}/xfile/load_mesh.cpp
+  ${d3dx_dir}/texture/image.cpp
+  ${d3dx_dir}/texture/dxt.cpp
+  ${d3dx_dir}/texture/dds.cpp
+  ${d3dx_dir}/texture/texture_file.cpp
+  ${d3dx_dir}/texture/surface_save.cpp)
