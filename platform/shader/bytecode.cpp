@@ -418,6 +418,9 @@ private:
             std::uint32_t dt = *a++;
             if (!Dest(dt, a, end, &in.dst))
                 return false;
+            // vs_1_1 loads the address register with mov.
+            if (in.op == Op::Mov && in.dst.file == RegisterFile::Address)
+                in.op = Op::Mova;
         }
         if (tok & kPredicatedBit) {
             if (a >= end)
@@ -665,7 +668,7 @@ private:
             control = 2;
         else if (in.op == Op::IfC || in.op == Op::BreakC || in.op == Op::SetP)
             control = static_cast<std::uint32_t>(in.compare);
-        if (major_ < 2 && (in.predicated || in.op >= Op::TexLd || in.op == Op::Sgn || in.op == Op::Nrm ||
+        if (major_ < 2 && (in.predicated || (in.op >= Op::TexLd && in.op != Op::Mova) || in.op == Op::Sgn || in.op == Op::Nrm ||
                            in.op == Op::SinCos || in.op == Op::Pow || in.op == Op::Crs || in.op == Op::Abs ||
                            in.op == Op::Lrp || in.op == Op::Cmp || in.op == Op::Cnd || in.op == Op::Dp2Add)) {
             return Fail(std::string(info.name) + " needs version 2 or later");
@@ -713,7 +716,7 @@ private:
                     return false;
             }
         }
-        std::uint32_t code = CodeOf(in.op);
+        std::uint32_t code = in.op == Op::Mova && major_ < 2 ? kMov : CodeOf(in.op);
         std::uint32_t len = major_ >= 2 ? static_cast<std::uint32_t>(args.size()) << 24 : 0;
         out_.push_back(code | len | (control << 16) | (in.predicated ? kPredicatedBit : 0));
         out_.insert(out_.end(), args.begin(), args.end());

@@ -228,7 +228,7 @@ enum class Op : std::uint8_t {
     TexLdb,  // bias in coord.w
     TexLdl,  // explicit level in coord.w
     TexLdd,  // dst, coord, sampler, ddx, ddy
-    TexKill, // discard the pixel when any of src.xyz (or of the source's components) < 0
+    TexKill, // discard the pixel when any of the four (swizzled) source components is < 0
     Dsx,
     Dsy,
     SetP,  // p0 = src0 compare src1 per component

@@ -1,0 +1,139 @@
+// The interpreter of the shader IR.
+//
+// A program is compiled once into a list of steps over "lane vectors": every register
+// component is an array of kLanes floats (structure of arrays), so one step applies an
+// operation to kLanes vertices or pixels with an inner loop the compiler vectorizes.
+// Swizzles cost nothing (a step reads the component arrays the swizzle names); source
+// modifiers, relative addressing, saturation and masked writes are steps of their own,
+// emitted only where the program needs them, so the common step is a plain loop.
+//
+// Pixel lanes are 2x2 quads: lane = quad * 4 + (y & 1) * 2 + (x & 1), four quads making a
+// 4x4 block, quad = (y >> 1) * 2 + (x >> 1). Derivatives (dsx, dsy, texture LOD) are
+// differences inside a quad.
+//
+// Control flow: uniform branches (bool constants, loop counts) are jumps; per-lane
+// branches (if with a comparison or predicate, breakc, breakp) run with an execution
+// mask, and the writes inside them are masked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster/renderer.h"
+#include "shader/ir.h"
+
+namespace raster {
+
+constexpr int kLanes = 16;
+
+struct alignas(64) LaneVector {
+    float v[kLanes];
+};
+
+using LaneMask = std::uint32_t[kLanes];  // 0 or ~0 per lane
+
+// Texture sampling as the interpreter needs it; implemented by raster/sampler.h.
+enum class SampleMode : std::uint8_t { Implicit, Projective, Bias, Level, Gradient };
+
+struct TextureUnit;
+// coords[4]: lane arrays of the coordinate components (after swizzle); extra: the lane
+// array of the bias / level (coord .w), or for Gradient ddx[4], ddy[4]. `quads` says
+// whether lanes form 2x2 quads (pixel programs) for implicit derivatives.
+void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4],
+                   const float* const ddx[4], const float* const ddy[4], bool quads, float* const out[4]);
+
+enum class StepKind : std::uint8_t;
+
+struct Step {
+    StepKind kind;
+    std::uint8_t count = 0;  // components this step writes
+    std::uint8_t extra = 0;  // comparison, sampler, mode...
+    std::uint8_t flags = 0;
+    std::int32_t target = 0;  // jump target / register index
+    std::uint16_t d[4] = {}, a[4] = {}, b[4] = {}, c[4] = {};
+};
+
+class CompiledProgram {
+public:
+    shader::Program source;
+    std::vector<Step> steps;
+    std::uint32_t arenaVectors = 0;
+
+    // Arena layout (vector indices; component c of register r is base + 4 r + c).
+    std::uint16_t tempBase = 0, inputBase = 0, outputBase = 0, depthVector = 0, addressBase = 0,
+                  predicateBase = 0, positionBase = 0, faceVector = 0;
+
+    struct ConstantSlot {
+        std::uint16_t reg;
+        std::uint16_t vector;  // 4 vectors from here
+    };
+    std::vector<ConstantSlot> constants;  // float constants read directly
+    std::vector<std::uint16_t> zeroAtStart;  // vectors that may be read before written
+
+    bool relativeConstants = false;  // needs the whole float table
+    bool kills = false;              // texkill
+    bool writesDepth = false;
+    std::uint16_t samplerMask = 0;
+    int maxIfDepth = 0, maxLoopDepth = 0;
+
+    // Output register of a vertex program with the given semantic, or -1.
+    int OutputFor(shader::Semantic s) const;
+};
+
+// One thread's executor of a compiled program. Bind once per draw, then fill inputs,
+// Run, read outputs, per block of lanes.
+class Machine {
+public:
+    Machine();
+
+    void Bind(const CompiledProgram& program, const Constants& constants, const TextureUnit* const* units,
+              int unitCount);
+
+    float* Vector(std::uint32_t index) { return arena_[index].v; }
+    float* Input(int reg, int component) { return arena_[program_->inputBase + reg * 4 + component].v; }
+    float* Output(int reg, int component) { return arena_[program_->outputBase + reg * 4 + component].v; }
+    float* Depth() { return arena_[program_->depthVector].v; }
+    float* Position(int component) { return arena_[program_->positionBase + component].v; }
+    float* Face() { return arena_[program_->faceVector].v; }
+    const CompiledProgram& program() const { return *program_; }
+
+    // Runs the program over all lanes; `quads` for pixel blocks (derivatives).
+    void Run(bool quads);
+    // Lanes discarded by texkill in the last Run.
+    const std::uint32_t* killed() const { return killed_; }
+
+private:
+    struct LoopFrame {
+        std::int32_t remaining, counter, step;
+        bool masked;
+        LaneMask entry, broken;
+    };
+    struct IfFrame {
+        LaneMask parent, cond;
+    };
+    struct CallFrame {
+        std::int32_t returnStep;
+        bool masked;
+        LaneMask saved;
+    };
+
+    void Stop();
+    const CompiledProgram* program_ = nullptr;
+    std::vector<LaneVector> arena_;
+    std::vector<float> constTable_;  // 4 per register, definitions applied
+    std::int32_t ints_[16][4] = {};
+    bool bools_[16] = {};
+    const TextureUnit* units_[kMaxPixelSamplers] = {};
+    LaneMask exec_ = {};
+    LaneMask killed_ = {};
+    std::vector<IfFrame> ifs_;
+    std::vector<LoopFrame> loops_;
+    std::vector<CallFrame> calls_;
+};
+
+// Lane index of pixel (x, y) inside a 4x4 block.
+constexpr int LaneOf(int x, int y) { return ((y >> 1) * 2 + (x >> 1)) * 4 + (y & 1) * 2 + (x & 1); }
+
+}  // namespace raster

@@ -1,0 +1,280 @@
+#include "raster/sampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/d3d_values.h"
+#include "raster/formats.h"
+
+namespace raster {
+
+using namespace d3d;
+
+namespace {
+
+inline std::int32_t WrapIndex(std::int32_t x, std::int32_t n)
+{
+    std::int32_t r = x % n;
+    return r < 0 ? r + n : r;
+}
+
+// Texel index along one axis, or -1 for the border colour.
+inline std::int32_t Address(std::int32_t x, std::int32_t n, std::uint32_t mode)
+{
+    switch (mode) {
+    case TADDRESS_WRAP: return WrapIndex(x, n);
+    case TADDRESS_MIRROR: {
+        std::int32_t m = WrapIndex(x, 2 * n);
+        return m < n ? m : 2 * n - 1 - m;
+    }
+    case TADDRESS_BORDER: return (x < 0 || x >= n) ? -1 : x;
+    case TADDRESS_MIRRORONCE: {
+        std::int32_t m = x < 0 ? -x - 1 : x;
+        return std::min(m, n - 1);
+    }
+    case TADDRESS_CLAMP:
+    default: return std::clamp(x, 0, n - 1);
+    }
+}
+
+// Texel-space coordinate in 1/256 texels. Periodic modes first reduce the coordinate to
+// one period so that large coordinates keep their precision.
+inline std::int32_t Fixed(float u, std::int32_t n, std::uint32_t mode, float offset)
+{
+    if (!(u == u))
+        u = 0.0f;
+    if (mode == TADDRESS_WRAP)
+        u -= std::floor(u);
+    else if (mode == TADDRESS_MIRROR)
+        u -= 2.0f * std::floor(u * 0.5f);
+    float t = u * static_cast<float>(n) - offset;
+    t = std::clamp(t, -1048576.0f, 1048576.0f);
+    return static_cast<std::int32_t>(std::floor(t * 256.0f + 0.5f));
+}
+
+void Sample2D(const TextureUnit& unit, const Surface& level, float u, float v, bool linear, std::uint32_t addrU,
+              std::uint32_t addrV, float out[4])
+{
+    auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
+    if (!level.bits || w <= 0 || h <= 0) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        return;
+    }
+    auto fetch = [&](std::int32_t x, std::int32_t y, float c[4]) {
+        std::int32_t ax = Address(x, w, addrU), ay = Address(y, h, addrV);
+        if (ax < 0 || ay < 0) {
+            for (int i = 0; i < 4; ++i)
+                c[i] = unit.border[i];
+            return;
+        }
+        unit.fetch(level.bits, level.pitch, ax, ay, c);
+    };
+    if (!linear) {
+        std::int32_t fx = Fixed(u, w, addrU, 0.0f), fy = Fixed(v, h, addrV, 0.0f);
+        fetch(fx >> 8, fy >> 8, out);
+        return;
+    }
+    std::int32_t fx = Fixed(u, w, addrU, 0.5f), fy = Fixed(v, h, addrV, 0.5f);
+    std::int32_t x0 = fx >> 8, y0 = fy >> 8;
+    float ax = static_cast<float>(fx & 255) * (1.0f / 256.0f), ay = static_cast<float>(fy & 255) * (1.0f / 256.0f);
+    float t00[4], t10[4], t01[4], t11[4];
+    fetch(x0, y0, t00);
+    fetch(x0 + 1, y0, t10);
+    fetch(x0, y0 + 1, t01);
+    fetch(x0 + 1, y0 + 1, t11);
+    for (int i = 0; i < 4; ++i) {
+        float top = t00[i] + (t10[i] - t00[i]) * ax;
+        float bottom = t01[i] + (t11[i] - t01[i]) * ax;
+        out[i] = top + (bottom - top) * ay;
+    }
+}
+
+// Face (D3DCUBEMAP_FACES order) and 2D coordinates of a direction.
+void CubeFace(float x, float y, float z, int* face, float* s, float* t, float* major)
+{
+    float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    float sc, tc, ma;
+    if (ax >= ay && ax >= az) {
+        ma = ax;
+        *face = x >= 0 ? 0 : 1;
+        sc = x >= 0 ? -z : z;
+        tc = -y;
+    } else if (ay >= az) {
+        ma = ay;
+        *face = y >= 0 ? 2 : 3;
+        sc = x;
+        tc = y >= 0 ? z : -z;
+    } else {
+        ma = az;
+        *face = z >= 0 ? 4 : 5;
+        sc = z >= 0 ? x : -x;
+        tc = -y;
+    }
+    if (!(ma > 0.0f))
+        ma = 1.0f;
+    *s = (sc / ma + 1.0f) * 0.5f;
+    *t = (tc / ma + 1.0f) * 0.5f;
+    *major = ma;
+}
+
+void SampleLevel(const TextureUnit& unit, std::uint32_t level, float u, float v, float w, bool linear, float out[4])
+{
+    const Texture& tex = *unit.texture;
+    if (unit.cube) {
+        int face;
+        float s, t, ma;
+        CubeFace(u, v, w, &face, &s, &t, &ma);
+        Sample2D(unit, tex.levels[static_cast<std::uint32_t>(face) * tex.levelCount + level], s, t, linear,
+                 TADDRESS_CLAMP, TADDRESS_CLAMP, out);
+        return;
+    }
+    Sample2D(unit, tex.levels[level], u, v, linear, unit.addressU, unit.addressV, out);
+}
+
+}  // namespace
+
+void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit)
+{
+    *unit = TextureUnit{};
+    const Texture* t = binding.texture;
+    if (!t || t->levelCount == 0 || t->levelCount > kMaxMipLevels)
+        return;
+    unit->fetch = FetchFor(t->format);
+    const FormatInfo* info = FindFormat(t->format);
+    if (!unit->fetch || !info || !info->texture)
+        return;
+    unit->texture = t;
+    unit->cube = t->kind == TextureKind::Cube;
+    const SamplerState& s = binding.state;
+    unit->addressU = s.addressU;
+    unit->addressV = s.addressV;
+    unit->addressW = s.addressW;
+    std::uint32_t b = s.borderColor;
+    unit->border[0] = static_cast<float>((b >> 16) & 0xFF) / 255.0f;
+    unit->border[1] = static_cast<float>((b >> 8) & 0xFF) / 255.0f;
+    unit->border[2] = static_cast<float>(b & 0xFF) / 255.0f;
+    unit->border[3] = static_cast<float>(b >> 24) / 255.0f;
+    auto linear = [](std::uint32_t f) { return f == TEXF_LINEAR || f == TEXF_ANISOTROPIC || f == TEXF_PYRAMIDALQUAD || f == TEXF_GAUSSIANQUAD; };
+    unit->magLinear = linear(s.magFilter);
+    unit->minLinear = linear(s.minFilter);
+    unit->mipFilter = s.mipFilter == TEXF_NONE ? TEXF_NONE : (s.mipFilter == TEXF_POINT ? TEXF_POINT : TEXF_LINEAR);
+    unit->lodBias = s.mipLodBias;
+    unit->lastLevel = t->levelCount - 1;
+    unit->baseLevel = std::min(s.maxMipLevel, unit->lastLevel);
+}
+
+void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4])
+{
+    if (!unit.texture) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        return;
+    }
+    if (!(lod == lod))
+        lod = 0.0f;
+    bool linear = lod > 0.0f ? unit.minLinear : unit.magLinear;
+    if (unit.mipFilter == TEXF_NONE || unit.lastLevel == 0) {
+        SampleLevel(unit, unit.baseLevel, u, v, w, linear, out);
+        return;
+    }
+    float l = std::min(std::max(lod, 0.0f), 32.0f);
+    if (unit.mipFilter == TEXF_POINT) {
+        auto level = static_cast<std::uint32_t>(std::floor(l + 0.5f));
+        level = std::clamp(level, unit.baseLevel, unit.lastLevel);
+        SampleLevel(unit, level, u, v, w, linear, out);
+        return;
+    }
+    auto i = static_cast<std::uint32_t>(std::floor(l));
+    float f = l - static_cast<float>(i);
+    std::uint32_t l0 = std::clamp(i, unit.baseLevel, unit.lastLevel);
+    std::uint32_t l1 = std::clamp(i + 1, unit.baseLevel, unit.lastLevel);
+    SampleLevel(unit, l0, u, v, w, linear, out);
+    if (l1 == l0 || f <= 0.0f)
+        return;
+    float second[4];
+    SampleLevel(unit, l1, u, v, w, linear, second);
+    for (int k = 0; k < 4; ++k)
+        out[k] += (second[k] - out[k]) * f;
+}
+
+namespace {
+
+// log2 of the larger of the two texel-space gradient lengths.
+inline float LodFromGradients(const TextureUnit& unit, float dux, float dvx, float dwx, float duy, float dvy,
+                              float dwy, float major)
+{
+    const Surface& top = unit.texture->levels[0];
+    float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
+    float rx, ry;
+    if (unit.cube) {
+        float scale = w * 0.5f / major;
+        rx = (dux * dux + dvx * dvx + dwx * dwx) * scale * scale;
+        ry = (duy * duy + dvy * dvy + dwy * dwy) * scale * scale;
+    } else {
+        rx = dux * dux * w * w + dvx * dvx * h * h;
+        ry = duy * duy * w * w + dvy * dvy * h * h;
+    }
+    float r = std::max(rx, ry);
+    return r > 0.0f ? 0.5f * std::log2(r) : -32.0f;
+}
+
+}  // namespace
+
+void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
+                   const float* const ddy[4], bool quads, float* const out[4])
+{
+    if (!unit || !unit->texture) {
+        for (int i = 0; i < kLanes; ++i) {
+            out[0][i] = out[1][i] = out[2][i] = 0.0f;
+            out[3][i] = 1.0f;
+        }
+        return;
+    }
+    float u[kLanes], v[kLanes], w[kLanes], lod[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+        u[i] = coords[0][i];
+        v[i] = coords[1][i];
+        w[i] = coords[2][i];
+        if (mode == SampleMode::Projective) {
+            float q = coords[3][i];
+            float inv = q != 0.0f ? 1.0f / q : 0.0f;
+            u[i] *= inv;
+            v[i] *= inv;
+            w[i] *= inv;
+        }
+    }
+    float major[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+        major[i] = 1.0f;
+        if (unit->cube)
+            major[i] = std::max(std::max(std::fabs(u[i]), std::fabs(v[i])), std::max(std::fabs(w[i]), 1e-20f));
+    }
+    if (mode == SampleMode::Level) {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = coords[3][i];
+    } else if (mode == SampleMode::Gradient) {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = LodFromGradients(*unit, ddx[0][i], ddx[1][i], ddx[2][i], ddy[0][i], ddy[1][i], ddy[2][i], major[i]);
+    } else if (quads) {
+        for (int q = 0; q < kLanes; q += 4) {
+            float l = LodFromGradients(*unit, u[q + 1] - u[q], v[q + 1] - v[q], w[q + 1] - w[q], u[q + 2] - u[q],
+                                       v[q + 2] - v[q], w[q + 2] - w[q], major[q]);
+            lod[q] = lod[q + 1] = lod[q + 2] = lod[q + 3] = l;
+        }
+    } else {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = 0.0f;
+    }
+    for (int i = 0; i < kLanes; ++i) {
+        float l = lod[i] + unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
+        float c[4];
+        SampleOne(*unit, u[i], v[i], w[i], l, c);
+        out[0][i] = c[0];
+        out[1][i] = c[1];
+        out[2][i] = c[2];
+        out[3][i] = c[3];
+    }
+}
+
+}  // namespace raster

@@ -1,0 +1,43 @@
+// Texture sampling: a TextureUnit is one sampler's texture and states, prepared once per
+// draw (format decoder, address modes, filters, levels) so that sampling decides nothing
+// per texel that the draw already knows.
+//
+// Conventions (Direct3D 9): texel centres at half-texel offsets, so coordinate u maps to
+// texel space x = u * width - 0.5 for linear filtering and to texel floor(u * width) for
+// point filtering. Texel-space coordinates are snapped to 1/256 texel, as hardware
+// does, so that coordinates interpolated to exact texel boundaries pick the same texel
+// every time. The level of detail comes from the 2x2 quad's coordinate differences
+// (or given gradients), plus D3DSAMP_MIPMAPLODBIAS and the texldb bias; levels below
+// D3DSAMP_MAXMIPLEVEL are never used. D3DTEXF_ANISOTROPIC, PYRAMIDALQUAD and
+// GAUSSIANQUAD filter as LINEAR. Cube textures select the face by the major axis.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/program.h"
+#include "raster/renderer.h"
+#include "raster/texel.h"
+
+namespace raster {
+
+struct TextureUnit {
+    const Texture* texture = nullptr;
+    FetchTexel fetch = nullptr;
+    std::uint32_t addressU = 1, addressV = 1, addressW = 1;
+    float border[4] = {};
+    bool magLinear = false, minLinear = false;
+    std::uint32_t mipFilter = 0;
+    float lodBias = 0.0f;
+    std::uint32_t baseLevel = 0;  // D3DSAMP_MAXMIPLEVEL clamped to the chain
+    std::uint32_t lastLevel = 0;
+    bool cube = false;
+};
+
+// Prepares a unit; a binding without a texture (or with a format that cannot be
+// sampled) gives a unit whose samples read (0, 0, 0, 1).
+void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit);
+
+// One sample at (u, v[, w]) with a level of detail, for tests and scalar callers.
+void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4]);
+
+}  // namespace raster
