@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/math.cpp
   ${d3dx_dir}/buffer.cpp
   ${d3dx_dir}/file_io.cpp
+  ${d3dx_dir}/error_names.cpp
   ${d3dx_dir}/mesh/fvf.cpp
   ${d3dx_dir}/mesh/mesh.cpp
   ${d3dx_dir}/mesh/topology.cpp

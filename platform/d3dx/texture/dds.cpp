@@ -60,8 +60,12 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::st
     const UINT levels = std::min<UINT>(mipCount, FullChainLength(width, height));
     std::size_t at = 128;
     if (pfFlags & kFourCC) {
-        const D3DFORMAT f = static_cast<D3DFORMAT>(fourCC);
-        if (!IsCompressed(f)) {
+        // Compare as numbers: an arbitrary FourCC is no D3DFORMAT value.
+        static const D3DFORMAT kKnown[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
+        D3DFORMAT f = D3DFMT_UNKNOWN;
+        for (D3DFORMAT k : kKnown)
+            if (static_cast<std::uint32_t>(k) == fourCC) f = k;
+        if (f == D3DFMT_UNKNOWN) {
             *error = "unsupported DDS FourCC format";
             return false;
         }

@@ -55,6 +55,56 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
     return FileFormat::Tga;  // TGA has no signature: stb_image validates its header
 }
 
+std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// stb_image reads past the end of a truncated BMP, TGA or JPEG as if the rest were zeros;
+// a file that cannot hold its own pixels is refused here first.
+bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
+{
+    switch (format) {
+    case FileFormat::Bmp: {
+        if (n < 30) return false;
+        const std::uint32_t offset = Le32(d + 10), headerSize = Le32(d + 14);
+        if (headerSize < 40) return true;  // OS/2 headers: left to the decoder
+        if (n < 34) return false;
+        const std::int64_t w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
+        const std::uint32_t bpp = Le16(d + 28), compression = Le32(d + 30);
+        if (compression != 0 && compression != 3) return true;  // RLE: the decoder checks its runs
+        const std::int64_t stride = ((w < 0 ? -w : w) * bpp + 31) / 32 * 4;
+        return static_cast<std::int64_t>(offset) + stride * (h < 0 ? -h : h) <= static_cast<std::int64_t>(n);
+    }
+    case FileFormat::Tga: {
+        if (n < 18) return false;
+        const std::uint32_t idLength = d[0], mapType = d[1], type = d[2];
+        const std::uint32_t mapLength = Le16(d + 5), mapBits = d[7];
+        const std::uint64_t w = Le16(d + 12), h = Le16(d + 14), bits = d[16];
+        std::uint64_t at = 18 + idLength + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
+        const std::uint64_t bpp = (bits + 7) / 8, pixels = w * h;
+        if (type == 1 || type == 2 || type == 3) return at + pixels * bpp <= n;
+        if (type == 9 || type == 10 || type == 11) {
+            for (std::uint64_t done = 0; done < pixels;) {
+                if (at >= n) return false;
+                const std::uint8_t packet = d[at++];
+                const std::uint64_t count = (packet & 0x7F) + 1u;
+                at += (packet & 0x80) ? bpp : count * bpp;
+                done += count;
+            }
+            return at <= n;
+        }
+        return true;
+    }
+    case FileFormat::Jpg: {
+        // The end-of-image marker, allowing for padding after it.
+        const std::size_t from = n > 1024 ? n - 1024 : 0;
+        for (std::size_t i = n; i-- > from + 1;)
+            if (d[i - 1] == 0xFF && d[i] == 0xD9) return true;
+        return false;
+    }
+    default: return true;
+    }
+}
+
 }  // namespace
 
 bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::string* error)
@@ -63,6 +113,10 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
     if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return DecodeDds(data, size, image, error);
     if (size > 0x7FFFFFFF) {
         *error = "image file too large";
+        return false;
+    }
+    if (!HoldsItsPixels(Sniff(data, size), data, size)) {
+        *error = "truncated image file";
         return false;
     }
     int w = 0, h = 0, channels = 0;
