@@ -1588,7 +1588,9 @@ private:
         bool fromFloat = from == BaseType::Half || from == BaseType::Float || from == BaseType::Double;
         if (to == BaseType::Bool && from != BaseType::Bool) {
             // x != 0  <=>  -|x| < 0
-            return Op2(Op::Slt, Neg(Op1(Op::Abs, v)), Imms(0, 1));
+            Value magnitude = Op1(Op::Abs, v);
+            Value zero = Imms(0, 1);
+            return Op2(Op::Slt, Neg(magnitude), zero);
         }
         if ((to == BaseType::Int || to == BaseType::UInt) && fromFloat) return Truncate(v);
         return v;
@@ -1636,8 +1638,16 @@ private:
         if (op == ">") return Op2(Op::Slt, b, a);
         if (op == ">=") return Op2(Op::Sge, a, b);
         if (op == "<=") return Op2(Op::Sge, b, a);
-        if (op == "==") return Op2(Op::Mul, Op2(Op::Sge, a, b), Op2(Op::Sge, b, a));
-        return Op2(Op::Add, Op2(Op::Slt, a, b), Op2(Op::Slt, b, a));  // !=
+        // Operands are built one statement at a time so the code does not depend on the
+        // order in which the C++ compiler evaluates arguments.
+        if (op == "==") {
+            Value ge = Op2(Op::Sge, a, b);
+            Value le = Op2(Op::Sge, b, a);
+            return Op2(Op::Mul, ge, le);
+        }
+        Value lt = Op2(Op::Slt, a, b);
+        Value gt = Op2(Op::Slt, b, a);
+        return Op2(Op::Add, lt, gt);  // !=
     }
 
     Value LowerBinary(const Expr& e)
@@ -1977,7 +1987,11 @@ private:
         switch (info.id) {
         case I::Abs: return Op1(Op::Abs, a[0]);
         case I::Acos: return Acos(a[0]);
-        case I::Asin: return Op2(Op::Add, Imms(1.57079632679490, 1), Neg(Acos(a[0])));
+        case I::Asin: {
+            Value half = Imms(1.57079632679490, 1);
+            Value c = Acos(a[0]);
+            return Op2(Op::Add, half, Neg(c));
+        }
         case I::Atan: return Atan(a[0]);
         case I::Atan2: return Atan2(a[0], a[1]);
         case I::All: {
@@ -2003,7 +2017,11 @@ private:
             return {};
         case I::Cos: return SinCos(a[0], false);
         case I::Sin: return SinCos(a[0], true);
-        case I::Tan: return Op2(Op::Mul, SinCos(a[0], true), Scalar(Op::Rcp, SinCos(a[0], false)));
+        case I::Tan: {
+            Value sine = SinCos(a[0], true);
+            Value cosine = SinCos(a[0], false);
+            return Op2(Op::Mul, sine, Scalar(Op::Rcp, cosine));
+        }
         case I::Cross: {
             if (AllConstant(a[0]) && AllConstant(a[1])) {
                 double x[3], y[3];
@@ -2051,8 +2069,12 @@ private:
             for (std::uint8_t i = 0; i < 4; ++i) out.push_back(Comp{RegisterFile::Temp, t, i});
             return out;
         }
-        case I::Log: return Op2(Op::Mul, Scalar(Op::Log, a[0]), Imms(0.693147180559945, 1));
-        case I::Log10: return Op2(Op::Mul, Scalar(Op::Log, a[0]), Imms(0.301029995663981, 1));
+        case I::Log:
+        case I::Log10: {
+            Value l = Scalar(Op::Log, a[0]);
+            Value k = Imms(info.id == I::Log ? 0.693147180559945 : 0.301029995663981, 1);
+            return Op2(Op::Mul, l, k);
+        }
         case I::Log2: return Scalar(Op::Log, a[0]);
         case I::Max: return Op2(Op::Max, a[0], a[1]);
         case I::Min: return Op2(Op::Min, a[0], a[1]);
@@ -2070,22 +2092,32 @@ private:
             Value d = Dot(a[1], a[0]);
             Value eta = a[2];
             Value k = Op3(Op::Mad, Neg(d), d, Imms(1, 1));
-            k = Op3(Op::Mad, Neg(Op2(Op::Mul, eta, eta)), k, Imms(1, 1));
+            Value eta2 = Op2(Op::Mul, eta, eta);
+            k = Op3(Op::Mad, Neg(eta2), k, Imms(1, 1));
             Value root = Sqrt(Op2(Op::Max, k, Imms(0, 1)));
             Value f = Op3(Op::Mad, eta, d, root);
-            Value r = Op2(Op::Add, Op2(Op::Mul, eta, a[0]), Neg(Op2(Op::Mul, f, a[1])));
+            Value scaled = Op2(Op::Mul, eta, a[0]);
+            Value along = Op2(Op::Mul, f, a[1]);
+            Value r = Op2(Op::Add, scaled, Neg(along));
             return Op3(Op::Cmp, k, r, Imms(0, 1));
         }
         case I::Round: return Floor(Op2(Op::Add, a[0], Imms(0.5, 1)));
         case I::Rsqrt: return Scalar(Op::Rsq, a[0]);
         case I::Saturate: return Op1(Op::Mov, a[0], true);
-        case I::Sign: return Op2(Op::Add, Op2(Op::Slt, Imms(0, 1), a[0]), Neg(Op2(Op::Slt, a[0], Imms(0, 1))));
+        case I::Sign: {
+            Value zero = Imms(0, 1);
+            Value positive = Op2(Op::Slt, zero, a[0]);
+            Value negative = Op2(Op::Slt, a[0], zero);
+            return Op2(Op::Add, positive, Neg(negative));
+        }
         case I::Smoothstep: {
             Value range = Op2(Op::Add, a[1], Neg(a[0]));
             Value x = Op2(Op::Add, a[2], Neg(a[0]));
             Value s = Op2(Op::Mul, x, Scalar(Op::Rcp, range));
             s = Op1(Op::Mov, s, true);
-            Value poly = Op3(Op::Mad, Imms(-2, 1), s, Imms(3, 1));
+            Value minusTwo = Imms(-2, 1);
+            Value three = Imms(3, 1);
+            Value poly = Op3(Op::Mad, minusTwo, s, three);
             return Op2(Op::Mul, Op2(Op::Mul, s, s), poly);
         }
         case I::Sqrt: return Sqrt(a[0]);
