@@ -298,7 +298,6 @@ TEST_F(EffectDeviceTest, ValuesSetInsideAPassReachTheDrawsThatFollow)
     ASSERT_EQ(first.width, 8);
     EXPECT_EQ(first.At(3, 3), 0xFFFF0000u);
     EXPECT_EQ(second.At(3, 3), 0xFF0000FFu);
-    device->SetRenderTarget(0, nullptr);
     IDirect3DSurface9* back = nullptr;
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
     device->SetRenderTarget(0, back);
