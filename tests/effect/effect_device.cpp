@@ -43,7 +43,9 @@ void EffectDeviceTest::SetUp()
 
 void EffectDeviceTest::TearDown()
 {
-    if (device) EXPECT_EQ(device->Release(), 0u) << "something still holds the device";
+    if (device) {
+        EXPECT_EQ(device->Release(), 0u) << "something still holds the device";
+    }
     if (d3d) d3d->Release();
     if (window) DestroyWindow(window);
 }
