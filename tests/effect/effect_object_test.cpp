@@ -169,7 +169,7 @@ TEST_F(EffectDeviceTest, ParametersByNamePathAndHandleWithTheirDefaults)
 
     D3DXEFFECT_DESC effectDesc;
     ASSERT_EQ(e->GetDesc(&effectDesc), D3D_OK);
-    EXPECT_EQ(effectDesc.Parameters, 9u);
+    EXPECT_EQ(effectDesc.Parameters, 8u);
     EXPECT_EQ(effectDesc.Techniques, 2u);
     D3DXTECHNIQUE_DESC td;
     ASSERT_EQ(e->GetTechniqueDesc(e->GetTechniqueByName("Other"), &td), D3D_OK);
