@@ -30,7 +30,7 @@ float4 PS(float2 uv : TEXCOORD0, float4 c : COLOR0) : COLOR
     float3 col = t.rgb * c.rgb * (0.2 + 0.8 * d) + sp * 0.3;
     col = lerp(col, col * vTint.rgb, uv.x);
     float vignette = 1 - dot(uv - 0.5, uv - 0.5);
-    col = col * vignette + frac(uv.y * 4) * 0.02;
+    col *= vignette;
     return float4(col, t.a * c.a);
 }
 
