@@ -30,6 +30,12 @@ public:
     // ByValue: the address of element `index`; ByReference: the stored pointer. No bounds
     // check. On an empty ByValue array At(0) is the start of the (possibly null) storage.
     void* At(std::uint32_t index) const;
+    // At with the cast written once: the element type for ByValue, the object type for ByReference.
+    template <typename T>
+    T* AtAs(std::uint32_t index) const
+    {
+        return static_cast<T*>(At(index));
+    }
     std::uint32_t Size() const { return count; }
     // ByReference compares pointers, ByValue compares elementSize bytes.
     bool Contains(const void* element) const;

@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/math.cpp
   ${d3dx_dir}/buffer.cpp
   ${d3dx_dir}/file_io.cpp
+  ${d3dx_dir}/error_names.cpp
   ${d3dx_dir}/mesh/fvf.cpp
   ${d3dx_dir}/mesh/mesh.cpp
   ${d3dx_dir}/mesh/topology.cpp
@@ -12,4 +13,9 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/xfile/decompress.cpp
   ${d3dx_dir}/xfile/parser.cpp
   ${d3dx_dir}/xfile/model.cpp
-  ${d3dx_dir}/xfile/load_mesh.cpp)
+  ${d3dx_dir}/xfile/load_mesh.cpp
+  ${d3dx_dir}/texture/image.cpp
+  ${d3dx_dir}/texture/dxt.cpp
+  ${d3dx_dir}/texture/dds.cpp
+  ${d3dx_dir}/texture/texture_file.cpp
+  ${d3dx_dir}/texture/surface_save.cpp)

@@ -15,6 +15,18 @@ public:
     // tag: 1..15, distinguishes the tables of different kinds of handles.
     explicit HandleTable(std::uint32_t tag) : tag_(tag) {}
 
+    // Objects still alive at exit may name others in their destructors: take them all
+    // out of their slots first, so that such lookups find nothing instead of freed memory.
+    ~HandleTable()
+    {
+        std::vector<std::unique_ptr<Object>> dying;
+        for (Slot& slot : slots_)
+            if (slot.object) dying.push_back(std::move(slot.object));
+        dying.clear();
+    }
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+
     // Takes ownership; returns the handle value (never 0).
     std::uintptr_t Add(std::unique_ptr<Object> object)
     {

@@ -1,2 +1,13 @@
 target_sources(platform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/options.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/option_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/headless_backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/virtual_keys.cpp)
+
+# main() of programs on the platform: parses the platform's options and calls WinMain.
+add_library(platform_main STATIC ${CMAKE_CURRENT_LIST_DIR}/platform_main.cpp)
+target_include_directories(platform_main PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(platform_main PUBLIC platform)

@@ -1,4 +1,5 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_text.cpp)

@@ -1,0 +1,203 @@
+// Internal state of the window system: classes, windows, the message queue, activation
+// and focus, and the input state. One thread uses all of it, so nothing is locked.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+#include "winuser.h"
+
+namespace platform::win32 {
+
+struct WindowClass {
+    std::string name;  // as registered; compared case-insensitively
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    LPCSTR menuName = nullptr;  // kept as given (an integer resource or a string below)
+    std::string menuNameText;
+    std::vector<std::uint8_t> extra;
+    int windowCount = 0;
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct Framebuffer {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    bool locked = false;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;  // GWLP_ID: the control id of a child window
+    HINSTANCE instance = nullptr;
+    std::string text;
+    HWND parent = nullptr;  // WS_CHILD windows
+    HWND owner = nullptr;   // top-level windows created with a parent
+    HMENU menu = nullptr;   // top-level windows only
+    std::vector<std::uint8_t> extra;
+
+    RECT rect{};         // window rectangle: screen coordinates (top-level) or parent-client (child)
+    RECT normalRect{};   // the rectangle to restore to from minimized or maximized
+    ShowState show = ShowState::Normal;
+    bool restoreMaximized = false;  // minimized from the maximized state
+    bool visible = false;
+    bool enabled = true;
+    bool destroyed = false;  // DestroyWindow has begun
+    bool created = false;    // WM_CREATE succeeded
+
+    bool updatePending = false;  // has an invalid region
+    RECT update{};               // its bounding rectangle, client coordinates
+    bool erase = false;
+
+    host::HostWindowId hostId = 0;
+    std::unique_ptr<Framebuffer> framebuffer;  // top-level windows
+    POINT minTrack{};
+    POINT maxTrack{};
+    bool inSizeMove = false;
+    std::chrono::steady_clock::time_point sizeMoveSettle{};
+    bool fullScreen = false;
+    std::vector<HWND> children;  // first is the top of the z-order
+};
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT elapseMs = 0;
+    TIMERPROC proc = nullptr;
+    std::chrono::steady_clock::time_point due{};
+};
+
+struct InputState {
+    std::uint8_t asyncDown[256] = {};     // physical state as the host reported it
+    std::uint8_t asyncPressed[256] = {};  // pressed since the last GetAsyncKeyState
+    std::uint8_t syncDown[256] = {};      // state as of the last key message retrieved
+    std::uint8_t toggled[256] = {};
+    bool menuKeyArmed = false;            // Alt or F10 went down with no other key since
+    int cursorCount = 0;                  // ShowCursor counter
+    HCURSOR cursor = nullptr;             // SetCursor
+    bool cursorSet = false;               // SetCursor was called at least once
+    bool clipped = false;
+    RECT clip{};
+    HWND capture = nullptr;
+    POINT lastMouse{-1, -1};              // screen position of the last mouse event
+};
+
+// A queued message. Mouse input waits as the host's event until the thread reads it: the
+// hit test (WM_NCHITTEST, WM_SETCURSOR) happens then, as the message is taken.
+struct QueueEntry {
+    MSG msg{};
+    bool rawMouse = false;
+    host::Event event;
+    std::uint64_t id = 0;      // tells a mouse entry apart while it is converted
+    bool converting = false;   // its hit test is being sent; not yet a message
+    WPARAM mouseKeys = 0;      // MK_* state when the mouse event happened
+};
+
+struct WindowSystem {
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    ATOM nextAtom = 0xC000;
+    std::vector<std::unique_ptr<Window>> slots;       // index + 1 is the handle's low part
+    std::vector<std::uint16_t> generations;
+    std::vector<HWND> topLevels;                      // creation order
+    std::deque<QueueEntry> queue;                     // posted and input messages
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    HWND active = nullptr;
+    HWND focus = nullptr;
+    HWND lastActive = nullptr;   // the window to activate when the application gets focus back
+    bool appActive = false;
+    HWND mainWindow = nullptr;   // the close target of the run length and the script
+    bool closeRequestSent = false;
+    InputState input;
+    DWORD lastMessageTime = 0;
+    DWORD lastMessagePos = 0;
+};
+
+WindowSystem& System();
+
+// Looks up a live window (null for a stale or invalid handle, or one being destroyed
+// when `includeDestroyed` is false).
+Window* FindWindow(HWND handle, bool includeDestroyed = false);
+
+Window* TopLevelOf(Window* window);
+host::Backend& Host();
+
+// Milliseconds for MSG::time.
+DWORD MessageTime();
+
+// Geometry.
+int MenuBarHeightOf(const Window& window);
+RECT ClientRectInWindow(const Window& window);  // client area in window coordinates
+POINT ClientOriginOnScreen(const Window& window);
+POINT WindowOriginOnScreen(const Window& window);
+
+// Applies a new window rectangle and show state, with WM_WINDOWPOSCHANGING /
+// WM_WINDOWPOSCHANGED (and through DefWindowProc WM_MOVE / WM_SIZE). `fromHost` means the
+// host already made the change, so it is not pushed back.
+void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT swpFlags, bool fromHost,
+                         const SIZE* clientBefore = nullptr);
+
+// Resizes the framebuffer of a top-level window to its rectangle.
+void SyncFramebuffer(Window& window);
+void PresentWindow(Window& window, const RECT& dirtyWindowRect);
+void PaintNonClient(Window& window);
+
+// Minimum and maximum tracking sizes from WM_GETMINMAXINFO; pushed to the host.
+void QueryMinMax(Window& window);
+
+// Activation and focus.
+void ActivateWindow(HWND window, bool fromHostFocus);
+void DeactivateApplication();
+void ChangeFocus(HWND window);
+
+// Pumps the host: converts every pending host event into messages. `wait` blocks until
+// at least one event (or a timer or deadline) arrives.
+void PumpHost(bool wait);
+
+// Invalidates an area of a window (client coordinates; null: the whole client area) and
+// its children.
+void InvalidateWindow(Window& window, const RECT* rect, bool erase);
+
+void DestroyAllWindows();  // tests and process exit
+
+// The top-level window behind a host window (null if none).
+Window* WindowOfHost(host::HostWindowId id);
+
+// Screen rectangle of a minimized top-level window, as Windows parks them.
+inline constexpr RECT kMinimizedRect{-32000, -32000, -31840, -31972};
+
+// Appends an input message (keys, mouse) to the queue.
+void PostInput(const MSG& msg);
+
+// Queues a host mouse event for `window`, converted when it is read.
+void QueueMouse(HWND window, const host::Event& event, WPARAM mouseKeys);
+
+// Converts a queued mouse event into its message: hit test and cursor messages are sent;
+// false when it gives no message (e.g. a disabled window).
+bool ConvertMouse(const host::Event& event, HWND window, WPARAM mouseKeys, MSG* out);
+
+// Milliseconds until the next timer is due (-1: no timer).
+int NextTimerTimeoutMs();
+
+}  // namespace platform::win32

@@ -1,0 +1,180 @@
+// Image files as the texture loader decodes them: formats chosen from the file, DDS with
+// its levels, DXT blocks, box-filtered mip chains, and corrupt files.
+#include "d3dx/texture/dxt.h"
+#include "d3dx/texture/image.h"
+#include "golden.h"
+#include "xwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using d3dx::Image;
+
+std::string Dds(std::uint32_t w, std::uint32_t h, std::uint32_t mips, std::uint32_t fourCC, std::uint32_t bits,
+                const std::uint32_t masks[4], std::uint32_t pfFlags, const std::string& payload)
+{
+    std::uint32_t hdr[31] = {};
+    hdr[0] = 124;
+    hdr[1] = 0x1007 | (mips > 1 ? 0x20000u : 0u);
+    hdr[2] = h;
+    hdr[3] = w;
+    hdr[6] = mips;
+    hdr[18] = 32;  // pixel format
+    hdr[19] = pfFlags;
+    hdr[20] = fourCC;
+    hdr[21] = bits;
+    if (masks) std::memcpy(&hdr[22], masks, 16);
+    hdr[26] = 0x1000;
+    std::string out = "DDS ";
+    out.append(reinterpret_cast<const char*>(hdr), sizeof hdr);
+    return out + payload;
+}
+
+bool Decode(const std::string& file, Image* image, std::string* error)
+{
+    return d3dx::DecodeImage(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), image, error);
+}
+
+std::uint32_t Pixel(const Image& im, std::size_t level, std::size_t i)
+{
+    std::uint32_t p;
+    std::memcpy(&p, im.levels[level].data() + i * 4, 4);
+    return p;
+}
+
+TEST(Image, FormatComesFromTheFile)
+{
+    Image im;
+    std::string error;
+    ASSERT_TRUE(Decode(xgen::CheckerBmp(16, 0xFF102030u, 0xFFFFFFFFu), &im, &error)) << error;
+    EXPECT_EQ(im.format, D3DFMT_X8R8G8B8);  // 24-bit BMP: no alpha
+    EXPECT_EQ(im.width, 16u);
+    EXPECT_EQ(im.fileFormat, d3dx::FileFormat::Bmp);
+    EXPECT_EQ(Pixel(im, 0, 0), 0xFF102030u);  // the top row is the last one stored
+
+    // A PNG with an alpha channel.
+    testsupport::Image png;
+    png.width = 2;
+    png.height = 1;
+    png.pixels = {0x80FF0000u, 0xFF00FF00u};
+    const std::string path = testing::TempDir() + "alpha.png";
+    ASSERT_TRUE(testsupport::SavePng(path, png, true));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Decode(bytes, &im, &error)) << error;
+    EXPECT_EQ(im.format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(im.fileFormat, d3dx::FileFormat::Png);
+    EXPECT_EQ(Pixel(im, 0, 0), 0x80FF0000u);
+    EXPECT_EQ(Pixel(im, 0, 1), 0xFF00FF00u);
+}
+
+TEST(Image, DdsKeepsDxtBlocksAndItsMipLevels)
+{
+    // 8x8 DXT1 with 4 levels: 4 + 1 + 1 + 1 blocks of 8 bytes.
+    std::string blocks(7 * 8, '\x11');
+    Image im;
+    std::string error;
+    ASSERT_TRUE(Decode(Dds(8, 8, 4, D3DFMT_DXT1, 0, nullptr, 0x4, blocks), &im, &error)) << error;
+    EXPECT_EQ(im.format, D3DFMT_DXT1);
+    ASSERT_EQ(im.levels.size(), 4u);
+    EXPECT_EQ(im.levels[0].size(), 32u);
+    EXPECT_EQ(im.levels[3].size(), 8u);
+    // A level missing from the data is a truncated file.
+    EXPECT_FALSE(Decode(Dds(8, 8, 4, D3DFMT_DXT1, 0, nullptr, 0x4, blocks.substr(0, 48)), &im, &error));
+}
+
+TEST(Image, DdsUncompressedPixelsGoThroughTheirMasks)
+{
+    const std::uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+    std::string px("\x00\xF8\xE0\x07", 4);  // red, green
+    Image im;
+    std::string error;
+    ASSERT_TRUE(Decode(Dds(2, 1, 1, 0, 16, rgb565, 0x40, px), &im, &error)) << error;
+    EXPECT_EQ(im.format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(Pixel(im, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(im, 0, 1), 0xFF00FF00u);
+
+    const std::uint32_t abgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+    std::string px32("\x10\x20\x30\x40", 4);  // R=0x10 G=0x20 B=0x30 A=0x40
+    ASSERT_TRUE(Decode(Dds(1, 1, 1, 0, 32, abgr, 0x41, px32), &im, &error)) << error;
+    EXPECT_EQ(im.format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(Pixel(im, 0, 0), 0x40102030u);
+}
+
+TEST(Image, DxtBlocksDecodeAndSurviveARoundTrip)
+{
+    // DXT1: colour0 red, colour1 blue, indices 0,1,2,3 in the first row.
+    const std::uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
+    std::uint8_t px[16 * 4];
+    d3dx::DecodeDxt(D3DFMT_DXT1, block, 4, 4, px);
+    auto at = [&](int i) {
+        std::uint32_t p;
+        std::memcpy(&p, px + i * 4, 4);
+        return p;
+    };
+    EXPECT_EQ(at(0), 0xFFFF0000u);
+    EXPECT_EQ(at(1), 0xFF0000FFu);
+    EXPECT_EQ(at(2), 0xFFAA0055u);  // 2/3 red + 1/3 blue
+    EXPECT_EQ(at(3), 0xFF5500AAu);
+    EXPECT_EQ(at(4), 0xFFFF0000u);
+
+    // Flat colours survive encode + decode in DXT5, alpha included.
+    Image im;
+    im.width = im.height = 4;
+    im.format = D3DFMT_A8R8G8B8;
+    im.levels.assign(1, std::vector<std::uint8_t>(64));
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t p = i < 8 ? 0x80FF0000u : 0xFF0000FFu;
+        std::memcpy(im.levels[0].data() + i * 4, &p, 4);
+    }
+    d3dx::CompressTo(&im, D3DFMT_DXT5);
+    EXPECT_EQ(im.levels[0].size(), 16u);
+    d3dx::Decompress(&im);
+    EXPECT_EQ(Pixel(im, 0, 0), 0x80FF0000u);
+    EXPECT_EQ(Pixel(im, 0, 15), 0xFF0000FFu);
+}
+
+TEST(Image, MipChainsAreBoxFilteredDownToOnePixel)
+{
+    Image im;
+    im.width = 3;
+    im.height = 2;
+    im.format = D3DFMT_A8R8G8B8;
+    const std::uint32_t src[6] = {0xFF000000u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF0000FFu, 0xFFFFFFFFu};
+    im.levels.assign(1, std::vector<std::uint8_t>(24));
+    std::memcpy(im.levels[0].data(), src, 24);
+    EXPECT_EQ(d3dx::FullChainLength(3, 2), 2u);
+    EXPECT_EQ(d3dx::FullChainLength(256, 64), 9u);
+    d3dx::BuildMips(&im, 8);
+    ASSERT_EQ(im.levels.size(), 2u);  // 3x2 -> 1x1
+    EXPECT_EQ(Pixel(im, 1, 0), 0xFF000080u);  // the average of black and blue columns
+}
+
+TEST(Image, CorruptFilesAreRefused)
+{
+    const std::string png = "\x89PNG\r\n\x1a\n" + std::string(40, 'x');
+    const std::string bmp = xgen::CheckerBmp(8, 0, 0).substr(0, 60);
+    const std::uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0};
+    const std::string cases[] = {
+        "", "hello", png, bmp, "DDS " + std::string(20, '\0'),
+        Dds(0, 4, 1, D3DFMT_DXT1, 0, nullptr, 0x4, std::string(8, '\0')),
+        Dds(100000, 100000, 1, D3DFMT_DXT1, 0, nullptr, 0x4, ""),
+        Dds(4, 4, 1, 0x12345678, 0, nullptr, 0x4, std::string(8, '\0')),
+        Dds(4, 4, 1, 0xFFFFFFFF, 0, nullptr, 0x4, std::string(8, '\0')),  // found by the fuzzer
+        Dds(4, 4, 1, 0, 12, masks, 0x40, std::string(64, '\0')),
+    };
+    for (const std::string& c : cases) {
+        Image im;
+        std::string error;
+        EXPECT_FALSE(Decode(c, &im, &error)) << c.size() << " bytes: " << c.substr(0, 4);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
