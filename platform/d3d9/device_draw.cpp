@@ -373,7 +373,7 @@ HRESULT Device::PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* ve
     }
     if (dirty_ & kDirtyPipeline) BuildPipelineState();
     if (dirty_ & kDirtyTargets) BuildTargets();
-    if (dirty_ & (kDirtyFixedFunction | kDirtyShaders | kDirtySamplers)) {
+    if (dirty_ & (kDirtyFixedFunction | kDirtyShaders)) {
         if (!BuildPrograms()) return D3DERR_INVALIDCALL;
     }
     BuildSamplers();

@@ -13,8 +13,9 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<std::uint32_t> ClientPixels(HWND window, int width, int height)
 {
-    std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-    if (!platform::win32::ReadClientPixels(window, pixels.data(), width, height)) pixels.clear();
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!platform::win32::ReadClientPixels(window, &pixels, &w, &h) || w != width || h != height) pixels.clear();
     return pixels;
 }
 
@@ -24,22 +25,22 @@ TEST_F(DeviceTest, AWindowedDeviceTakesTheClientSizeAndCompletesTheParameters)
     pp.BackBufferFormat = D3DFMT_UNKNOWN;
     pp.BackBufferCount = 0;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, window.hwnd(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    EXPECT_EQ(pp.BackBufferWidth, 64u);
-    EXPECT_EQ(pp.BackBufferHeight, 48u);
+    EXPECT_EQ(pp.BackBufferWidth, 160u);
+    EXPECT_EQ(pp.BackBufferHeight, 120u);
     EXPECT_EQ(pp.BackBufferFormat, D3DFMT_X8R8G8B8);
     EXPECT_EQ(pp.BackBufferCount, 1u);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     D3DSURFACE_DESC desc;
     back->GetDesc(&desc);
-    EXPECT_EQ(desc.Width, 64u);
-    EXPECT_EQ(desc.Height, 48u);
+    EXPECT_EQ(desc.Width, 160u);
+    EXPECT_EQ(desc.Height, 120u);
     EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_RENDERTARGET));
     back->Release();
     D3DVIEWPORT9 vp;
     ASSERT_EQ(device->GetViewport(&vp), D3D_OK);
-    EXPECT_EQ(vp.Width, 64u);
-    EXPECT_EQ(vp.Height, 48u);
+    EXPECT_EQ(vp.Width, 160u);
+    EXPECT_EQ(vp.Height, 120u);
     DWORD zenable = 0;
     device->GetRenderState(D3DRS_ZENABLE, &zenable);
     EXPECT_EQ(zenable, DWORD(D3DZB_TRUE));  // with an automatic depth buffer
@@ -171,7 +172,7 @@ TEST_F(DeviceTest, AFullScreenDeviceIsLostWhenItsWindowIsMinimized)
 
 TEST_F(DeviceTest, PresentShowsTheBackBufferInTheClientArea)
 {
-    CreateDevice(WindowedParameters(window.hwnd(), 32, 24));  // stretched onto the 64 x 48 client area
+    CreateDevice(WindowedParameters(window.hwnd(), 32, 24));  // stretched five times onto the 160 x 120 client area
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     ASSERT_EQ(device->ColorFill(back, nullptr, D3DCOLOR_XRGB(10, 20, 30)), D3D_OK);
@@ -179,17 +180,17 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferInTheClientArea)
     ASSERT_EQ(device->ColorFill(back, &quarter, D3DCOLOR_XRGB(200, 0, 100)), D3D_OK);
     back->Release();
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    std::vector<std::uint32_t> pixels = ClientPixels(window.hwnd(), 64, 48);
-    ASSERT_EQ(pixels.size(), 64u * 48u);
+    std::vector<std::uint32_t> pixels = ClientPixels(window.hwnd(), 160, 120);
+    ASSERT_EQ(pixels.size(), 160u * 120u);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x0A141Eu);
-    EXPECT_EQ(pixels[31 * 64 + 31] & 0xFFFFFF, 0x0A141Eu);
-    EXPECT_EQ(pixels[24 * 64 + 32] & 0xFFFFFF, 0xC80064u);
-    EXPECT_EQ(pixels[47 * 64 + 63] & 0xFFFFFF, 0xC80064u);
+    EXPECT_EQ(pixels[59 * 160 + 79] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pixels[60 * 160 + 80] & 0xFFFFFF, 0xC80064u);
+    EXPECT_EQ(pixels[119 * 160 + 159] & 0xFFFFFF, 0xC80064u);
 
     // A source rectangle shows that part alone, scaled to the whole client area.
     RECT source = {16, 12, 32, 24};
     ASSERT_EQ(device->Present(&source, nullptr, nullptr, nullptr), D3D_OK);
-    pixels = ClientPixels(window.hwnd(), 64, 48);
+    pixels = ClientPixels(window.hwnd(), 160, 120);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xC80064u);
 }
 
@@ -217,9 +218,9 @@ TEST_F(DeviceTest, ALockableBackBufferCanBeWrittenDirectly)
     back->UnlockRect();
     back->Release();
     ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    std::vector<std::uint32_t> pixels = ClientPixels(window.hwnd(), 64, 48);
+    std::vector<std::uint32_t> pixels = ClientPixels(window.hwnd(), 160, 120);
     ASSERT_FALSE(pixels.empty());
-    EXPECT_EQ(pixels[10 * 64 + 10] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[10 * 160 + 10] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(dev->Release(), 0u);
     EXPECT_EQ(virtualD3d->Release(), 0u);
 }

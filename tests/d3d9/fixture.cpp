@@ -63,8 +63,12 @@ void DeviceTest::SetUp()
 
 void DeviceTest::TearDown()
 {
-    if (device) EXPECT_EQ(ReleaseDevice(), 0u) << "the test left references on the device";
-    if (d3d) EXPECT_EQ(d3d->Release(), 0u);
+    if (device) {
+        EXPECT_EQ(ReleaseDevice(), 0u) << "the test left references on the device";
+    }
+    if (d3d) {
+        EXPECT_EQ(d3d->Release(), 0u);
+    }
     d3d = nullptr;
 }
 

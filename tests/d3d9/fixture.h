@@ -12,7 +12,7 @@ namespace d3d9test {
 // A top-level window with a client area of the given size, destroyed with the object.
 class TestWindow {
 public:
-    TestWindow(int width = 64, int height = 48);
+    TestWindow(int width = 160, int height = 120);
     ~TestWindow();
     HWND hwnd() const { return hwnd_; }
 

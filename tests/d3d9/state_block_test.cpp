@@ -37,7 +37,8 @@ TEST_F(StateBlockTest, RecordsExactlyTheStatesSetAndLeavesTheDeviceAlone)
     EXPECT_EQ(Rs(D3DRS_ALPHAREF), 0u);  // recording does not change the device
     IDirect3DStateBlock9* block = nullptr;
     ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
-    EXPECT_EQ(device->EndStateBlock(&block), D3DERR_INVALIDCALL);
+    IDirect3DStateBlock9* none = nullptr;
+    EXPECT_EQ(device->EndStateBlock(&none), D3DERR_INVALIDCALL);
     EXPECT_EQ(Rs(D3DRS_CULLMODE), DWORD(D3DCULL_CCW));
 
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);  // not recorded: Apply leaves it

@@ -261,7 +261,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     WNDCLASSA wc{};
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "Cube Window";
     if (!RegisterClassA(&wc)) return 1;
     RECT r = {0, 0, kClientWidth, kClientHeight};
