@@ -195,6 +195,7 @@ void Device::BuildPipelineState()
     p.blendOpAlpha = rs[D3DRS_BLENDOPALPHA];
     p.blendFactor = rs[D3DRS_BLENDFACTOR];
     p.colorWriteEnable = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    p.lastPixel = rs[D3DRS_LASTPIXEL] != FALSE;
     p.scissorTestEnable = rs[D3DRS_SCISSORTESTENABLE] != FALSE;
     p.scissor = {state_.scissor.left, state_.scissor.top, state_.scissor.right, state_.scissor.bottom};
     const D3DVIEWPORT9& vp = state_.viewport;

@@ -1,7 +1,11 @@
 // Clears and draws through the runtime: the device state reaches the rasterizer.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
+#include "shader/bytecode.h"
+#include "shader/ir.h"
 
 namespace d3d9test {
 namespace {
@@ -150,6 +154,80 @@ TEST_F(DrawTest, SettingTheFirstTargetResetsTheViewport)
     device->SetRenderTarget(0, target);
     level->Release();
     texture->Release();
+}
+
+}  // namespace
+}  // namespace d3d9test
+
+namespace d3d9test {
+namespace {
+
+std::vector<DWORD> Assemble(const char* text)
+{
+    shader::Program program;
+    std::string error;
+    std::vector<std::uint32_t> tokens;
+    if (!shader::Parse(text, &program, &error) || !shader::WriteBytecode(program, &tokens, &error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    return std::vector<DWORD>(tokens.begin(), tokens.end());
+}
+
+TEST_F(DrawTest, ShadersFromBytecodeDrawWithTheirConstants)
+{
+    const std::vector<DWORD> vsCode = Assemble("vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, c3\n");
+    const std::vector<DWORD> psCode = Assemble("ps_3_0\ndcl_color v0\nmov oC0, v0\n");
+    ASSERT_FALSE(vsCode.empty());
+    ASSERT_FALSE(psCode.empty());
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(device->CreateVertexShader(psCode.data(), &vs), D3DERR_INVALIDCALL);  // a pixel program
+    const DWORD garbage[] = {D3DVS_VERSION(3, 0), 0x000000F0, 0x0000FFFF};  // no such instruction
+    EXPECT_EQ(device->CreateVertexShader(garbage, &vs), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->CreateVertexShader(vsCode.data(), &vs), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+    UINT size = 0;
+    ASSERT_EQ(vs->GetFunction(nullptr, &size), D3D_OK);
+    EXPECT_EQ(size, vsCode.size() * sizeof(DWORD));
+
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    D3DVERTEXELEMENT9 back[MAXD3DDECLLENGTH + 1];
+    UINT count = 0;
+    ASSERT_EQ(decl->GetDeclaration(back, &count), D3D_OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(back[1].Stream, 0xFF);
+
+    const float magenta[4] = {1, 0, 1, 1};
+    device->SetVertexShaderConstantF(3, magenta, 1);
+    float read[4] = {};
+    device->GetVertexShaderConstantF(3, read, 1);
+    EXPECT_EQ(read[2], 1.0f);
+    EXPECT_EQ(device->SetVertexShaderConstantF(255, magenta, 2), D3DERR_INVALIDCALL);
+    device->SetVertexDeclaration(decl);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    // The right half of clip space.
+    const float quad[4][4] = {{0, 1, 0.5f, 1}, {1, 1, 0.5f, 1}, {1, -1, 0.5f, 1}, {0, -1, 0.5f, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof quad[0]), D3D_OK);
+    EXPECT_EQ(ReadPixel(target, 12, 8) & 0xFFFFFF, 0xFF00FFu);
+    EXPECT_EQ(ReadPixel(target, 3, 8) & 0xFFFFFF, 0x000000u);
+
+    IDirect3DVertexShader9* current = nullptr;
+    device->GetVertexShader(&current);
+    EXPECT_EQ(current, vs);
+    current->Release();
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    EXPECT_EQ(vs->Release(), 0u);
+    EXPECT_EQ(ps->Release(), 0u);
+    EXPECT_EQ(decl->Release(), 0u);
 }
 
 }  // namespace
