@@ -19,14 +19,14 @@ TEST(CubeTool, RendersASpinningTexturedLitCube)
             .string();
     std::remove(capture.c_str());
     const std::string command = std::string("\"") + CUBE_EXECUTABLE +
-                                "\" --frames 12 --fixed-step 0.1 --immediate-vblank --capture " + capture;
+                                "\" --frames=12 --fixed-step=0.1 --immediate-vblank --capture=" + capture;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     testsupport::Image image;
     ASSERT_TRUE(testsupport::LoadPng(capture, &image)) << capture;
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 240);
-    const std::uint32_t background = 0x14203Cu;  // D3DCOLOR_XRGB(20, 30, 60)
+    const std::uint32_t background = 0x141E3Cu;  // D3DCOLOR_XRGB(20, 30, 60)
     EXPECT_EQ(image.At(0, 0) & 0xFFFFFF, background);
     EXPECT_EQ(image.At(319, 239) & 0xFFFFFF, background);
     EXPECT_NE(image.At(160, 120) & 0xFFFFFF, background);
