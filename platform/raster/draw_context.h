@@ -42,6 +42,10 @@ struct DrawContext {
     void RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w);
     void ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t* mask, Worker& w);
+    void WriteColor(int target, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, std::uint32_t writeMask,
+                    Machine& m);
+    void BlendFactor(std::uint32_t factor, int channel, const LaneVector* src, const LaneVector* dst,
+                     LaneVector* out) const;
 
     Engine& e;
     const DrawCall& d;
@@ -61,6 +65,10 @@ struct DrawContext {
     bool floatTarget[kMaxRenderTargets] = {};
     bool hasAlpha[kMaxRenderTargets] = {};
     std::uint32_t colorWriteMask = 0xF;
+    // Blending with BOTHSRCALPHA / BOTHINVSRCALPHA already resolved.
+    std::uint32_t blendSrcColor = 2, blendDstColor = 1, blendOpColor = 1;
+    std::uint32_t blendSrcAlpha = 2, blendDstAlpha = 1, blendOpAlpha = 1;
+    float blendFactor[4] = {};
     bool usesPosition = false, usesFace = false;
 
     // Varyings: pixel input register and where its value comes from.
