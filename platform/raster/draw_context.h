@@ -27,13 +27,14 @@ struct DrawContext {
     void FetchPretransformed(std::int64_t vertex, float* v);
 
     // Assembly and setup (raster/setup.cpp).
-    void Triangle(const float* v0, const float* v1, const float* v2);
-    void ClipTriangle(const float* v0, const float* v1, const float* v2, std::uint32_t planes);
-    void SetupTriangle(const float* v0, const float* v1, const float* v2, const float* provoking);
+    void AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t end);
+    void Triangle(Sink& sink, const float* v0, const float* v1, const float* v2);
+    void ClipTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, std::uint32_t planes);
+    void SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking);
     float PlaneDistance(const float* v, int plane) const;
-    void Line(const float* v0, const float* v1);
-    void SetupLine(const float* v0, const float* v1);
-    void Point(const float* v);
+    void Line(Sink& sink, const float* v0, const float* v1);
+    void SetupLine(Sink& sink, const float* v0, const float* v1);
+    void Point(Sink& sink, const float* v);
     std::uint32_t Outcode(const float* v) const;
     void Project(const float* v, float* x, float* y, float* z, float* invW) const;
 

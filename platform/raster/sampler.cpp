@@ -22,8 +22,16 @@ inline std::int32_t FloorToInt(float f)
 
 inline float FloorF(float f) { return static_cast<float>(FloorToInt(f)); }
 
+// Periodic coordinates arrive reduced to about one period (see Fixed), so one
+// correction nearly always suffices; the division is the rare fallback.
 inline std::int32_t WrapIndex(std::int32_t x, std::int32_t n)
 {
+    if (x < 0)
+        x += n;
+    else if (x >= n)
+        x -= n;
+    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(n))
+        return x;
     std::int32_t r = x % n;
     return r < 0 ? r + n : r;
 }
@@ -318,6 +326,85 @@ void SampleArgbOneLevel(const TextureUnit& unit, const float* u, const float* v,
     }
 }
 
+// 32-bit ARGB 2D textures with mip levels: each lane picks its level(s) and filter from
+// its level of detail, then all lanes fetch and filter together, one level pass at a time.
+template <bool HasAlpha>
+void SampleArgbMip(const TextureUnit& unit, const float* u, const float* v, const float* lod, float* const out[4])
+{
+    const Texture& tex = *unit.texture;
+    std::uint32_t level[2][kLanes];
+    float mipFrac[kLanes];
+    bool linear[kLanes];
+    bool second = false;
+    for (int i = 0; i < kLanes; ++i) {
+        float l = lod[i] == lod[i] ? lod[i] : 0.0f;
+        linear[i] = l > 0.0f ? unit.minLinear : unit.magLinear;
+        std::uint32_t l0 = unit.baseLevel, l1 = unit.baseLevel;
+        float f = 0.0f;
+        if (unit.mipFilter != TEXF_NONE && unit.lastLevel > 0) {
+            float c = std::min(std::max(l, 0.0f), 32.0f);
+            if (unit.mipFilter == TEXF_POINT) {
+                l0 = l1 = std::clamp(static_cast<std::uint32_t>(FloorToInt(c + 0.5f)), unit.baseLevel, unit.lastLevel);
+            } else {
+                auto li = static_cast<std::uint32_t>(FloorToInt(c));
+                f = c - static_cast<float>(li);
+                l0 = std::clamp(li, unit.baseLevel, unit.lastLevel);
+                l1 = std::clamp(li + 1, unit.baseLevel, unit.lastLevel);
+                if (l1 == l0)
+                    f = 0.0f;
+            }
+        }
+        level[0][i] = l0;
+        level[1][i] = l1;
+        mipFrac[i] = f;
+        second |= f > 0.0f;
+    }
+    constexpr float k = 1.0f / 255.0f;
+    const int shift[4] = {16, 8, 0, 24};
+    float result[2][4][kLanes];
+    for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
+        std::int32_t fx[kLanes], fy[kLanes];
+        std::uint32_t texel[4][kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            const Surface& s = tex.levels[level[pass][i]];
+            auto w = static_cast<std::int32_t>(s.width), h = static_cast<std::int32_t>(s.height);
+            float off = linear[i] ? 0.5f : 0.0f;
+            fx[i] = Fixed(u[i], w, unit.addressU, off);
+            fy[i] = Fixed(v[i], h, unit.addressV, off);
+            if (!linear[i]) {
+                fx[i] &= ~255;
+                fy[i] &= ~255;
+            }
+            for (int t = 0; t < 4; ++t) {
+                std::int32_t x = Address((fx[i] >> 8) + (t & 1), w, unit.addressU);
+                std::int32_t y = Address((fy[i] >> 8) + (t >> 1), h, unit.addressV);
+                if (x < 0 || y < 0 || !s.bits) {
+                    texel[t][i] = unit.borderArgb;
+                    continue;
+                }
+                std::memcpy(&texel[t][i], s.bits + static_cast<std::size_t>(y) * s.pitch + static_cast<std::size_t>(x) * 4, 4);
+                if (!HasAlpha)
+                    texel[t][i] |= 0xFF000000u;
+            }
+        }
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < kLanes; ++i) {
+                float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f);
+                float ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
+                float t00 = static_cast<float>((texel[0][i] >> shift[c]) & 0xFF) * k;
+                float t10 = static_cast<float>((texel[1][i] >> shift[c]) & 0xFF) * k;
+                float t01 = static_cast<float>((texel[2][i] >> shift[c]) & 0xFF) * k;
+                float t11 = static_cast<float>((texel[3][i] >> shift[c]) & 0xFF) * k;
+                float top = t00 + (t10 - t00) * ax;
+                float bottom = t01 + (t11 - t01) * ax;
+                result[pass][c][i] = top + (bottom - top) * ay;
+            }
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < kLanes; ++i)
+            out[c][i] = second ? result[0][c][i] + (result[1][c][i] - result[0][c][i]) * mipFrac[i] : result[0][c][i];
+}
+
 template <class T>
 void SampleLanes(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
                  const float* const ddy[4], bool quads, float* const out[4])
@@ -359,6 +446,15 @@ void SampleLanes(const TextureUnit* unit, SampleMode mode, const float* const co
     } else {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = 0.0f;
+    }
+    if (!unit->cube && (unit->texture->format == FMT_A8R8G8B8 || unit->texture->format == FMT_X8R8G8B8)) {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] += unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
+        if (unit->texture->format == FMT_A8R8G8B8)
+            SampleArgbMip<true>(*unit, u, v, lod, out);
+        else
+            SampleArgbMip<false>(*unit, u, v, lod, out);
+        return;
     }
     for (int i = 0; i < kLanes; ++i) {
         float l = lod[i] + unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
