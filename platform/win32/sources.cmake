@@ -7,6 +7,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frame_presented.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icon_loading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_seam.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_queue.cpp
