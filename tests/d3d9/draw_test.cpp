@@ -232,3 +232,127 @@ TEST_F(DrawTest, ShadersFromBytecodeDrawWithTheirConstants)
 
 }  // namespace
 }  // namespace d3d9test
+
+namespace d3d9test {
+namespace {
+
+TEST_F(DrawTest, CopiesBetweenSurfacesKeepThePixels)
+{
+    // StretchRect scales a filled render target into another.
+    IDirect3DSurface9* small = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &small, nullptr), D3D_OK);
+    ASSERT_EQ(device->ColorFill(small, nullptr, 0xFF0000FF), D3D_OK);
+    RECT corner = {0, 0, 2, 2};
+    ASSERT_EQ(device->ColorFill(small, &corner, 0xFFFF0000), D3D_OK);
+    ASSERT_EQ(device->StretchRect(small, nullptr, target, nullptr, D3DTEXF_POINT), D3D_OK);
+    EXPECT_EQ(ReadPixel(target, 7, 7) & 0xFFFFFF, 0xFF0000u);   // 16 x 16 from 4 x 4: the corner is 8 x 8
+    EXPECT_EQ(ReadPixel(target, 8, 8) & 0xFFFFFF, 0x0000FFu);
+
+    // UpdateSurface copies a system-memory rectangle to a point of a default-pool surface.
+    IDirect3DSurface9* staging = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &staging, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(staging->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF000000 | (x << 4) | (y << 12);
+    staging->UnlockRect();
+    RECT source = {1, 1, 3, 3};
+    POINT at = {10, 12};
+    ASSERT_EQ(device->UpdateSurface(staging, &source, target, &at), D3D_OK);
+    EXPECT_EQ(ReadPixel(target, 10, 12) & 0xFFFFFF, 0x001010u);
+    EXPECT_EQ(ReadPixel(target, 11, 13) & 0xFFFFFF, 0x002020u);
+
+    // The rules: pools, sizes and formats.
+    EXPECT_EQ(device->StretchRect(staging, nullptr, target, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->UpdateSurface(small, nullptr, target, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetRenderTargetData(target, staging), D3DERR_INVALIDCALL);  // 16 x 16 into 4 x 4
+    POINT outside = {14, 14};
+    EXPECT_EQ(device->UpdateSurface(staging, nullptr, target, &outside), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->ColorFill(staging, nullptr, 0), D3DERR_INVALIDCALL);
+    small->Release();
+    staging->Release();
+}
+
+TEST_F(DrawTest, UpdateTextureCopiesEveryLevel)
+{
+    IDirect3DTexture9* source = nullptr;
+    IDirect3DTexture9* dest = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFMT_L8, D3DPOOL_SYSTEMMEM, &source, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, D3DUSAGE_DYNAMIC, D3DFMT_L8, D3DPOOL_DEFAULT, &dest, nullptr), D3D_OK);
+    for (UINT level = 0; level < source->GetLevelCount(); ++level) {
+        D3DLOCKED_RECT locked;
+        source->LockRect(level, &locked, nullptr, 0);
+        static_cast<BYTE*>(locked.pBits)[0] = BYTE(0x10 * (level + 1));
+        source->UnlockRect(level);
+    }
+    EXPECT_EQ(device->UpdateTexture(dest, source), D3DERR_INVALIDCALL);  // the wrong way round
+    ASSERT_EQ(device->UpdateTexture(source, dest), D3D_OK);
+    for (UINT level = 0; level < dest->GetLevelCount(); ++level) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(dest->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<BYTE*>(locked.pBits)[0], BYTE(0x10 * (level + 1))) << level;
+        dest->UnlockRect(level);
+    }
+    source->Release();
+    dest->Release();
+}
+
+TEST_F(DrawTest, AutomaticMipMapsFollowTheTopLevel)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+    IDirect3DSurface9* top = nullptr;
+    texture->GetSurfaceLevel(0, &top);
+    ASSERT_EQ(device->ColorFill(top, nullptr, 0xFF20C040), D3D_OK);
+    top->Release();
+
+    // A pixel program that reads level 2 of the chain.
+    const std::vector<DWORD> vsCode = Assemble("vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n");
+    const std::vector<DWORD> psCode = Assemble("ps_3_0\ndcl_2d s0\ntexldl r0, c0, s0\nmov oC0, r0\n");
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vsCode.data(), &vs), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+    const float coordinate[4] = {0.5f, 0.5f, 0.0f, 2.0f};
+    device->SetPixelShaderConstantF(0, coordinate, 1);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    device->SetFVF(D3DFVF_XYZW);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    const float quad[4][4] = {{-1, 1, 0.5f, 1}, {1, 1, 0.5f, 1}, {1, -1, 0.5f, 1}, {-1, -1, 0.5f, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof quad[0]), D3D_OK);
+    EXPECT_EQ(ReadPixel(target, 8, 8) & 0xFFFFFF, 0x20C040u);
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vs->Release();
+    ps->Release();
+    texture->Release();
+}
+
+TEST_F(DrawTest, CubeTexturesHaveSixFacesOfLevels)
+{
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(8, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    EXPECT_EQ(cube->GetLevelCount(), 4u);
+    EXPECT_EQ(cube->GetType(), D3DRTYPE_CUBETEXTURE);
+    IDirect3DSurface9* face = nullptr;
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 1, &face), D3D_OK);
+    D3DSURFACE_DESC desc;
+    face->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(RefCount(cube), 2u);
+    face->Release();
+    EXPECT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACES(6), 0, &face), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetTexture(0, cube), D3D_OK);
+    device->SetTexture(0, nullptr);
+    cube->Release();
+}
+
+}  // namespace
+}  // namespace d3d9test
