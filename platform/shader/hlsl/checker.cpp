@@ -773,6 +773,11 @@ Type Checker::CheckIntrinsic(ExprPtr& p, int which)
         return Type::Scalar(BaseType::Bool);
     }
     case IntrinsicForm::Texture: {
+        if (info.id == Intrinsic::Tex2D && n == 4) {
+            // tex2D(s, uv, ddx, ddy) is the gradient form.
+            e.intrinsic = static_cast<int>(Intrinsic::Tex2DGrad);
+            return CheckIntrinsic(p, e.intrinsic);
+        }
         bool grad = info.id == Intrinsic::Tex2DGrad;
         if (!arity(grad ? 4 : 2)) return Type::ErrorType();
         const Type& s = e.args[0]->type;
