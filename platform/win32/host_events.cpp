@@ -215,9 +215,9 @@ bool ConvertMouse(const host::Event& e, HWND topHandle, WPARAM mouseKeys, MSG* o
         Window* t = TopLevelOf(FindWindow(handle));
         if (t && (!s.appActive || s.active != t->handle)) {
             LRESULT ma = SendMessageA(handle, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(t->handle), MAKELPARAM(hit, message));
-            if (ma != 3 /* MA_NOACTIVATE */ && ma != 4 /* MA_NOACTIVATEANDEAT */ && FindWindow(t->handle))
+            if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT && FindWindow(t->handle))
                 ActivateWindow(t->handle, false);
-            if (ma == 4 || ma == 2 /* MA_ACTIVATEANDEAT */)
+            if (ma == MA_NOACTIVATEANDEAT || ma == MA_ACTIVATEANDEAT)
                 return false;
         }
     }

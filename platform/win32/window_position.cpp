@@ -220,6 +220,8 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
         return FALSE;
     const BOOL wasVisible = w->visible ? TRUE : FALSE;
     const bool child = (w->style & WS_CHILD) != 0;
+    if (w->messageOnly)
+        return FALSE;
     WindowSystem& s = System();
 
     if (command == SW_HIDE) {
