@@ -496,6 +496,7 @@ Scene GridScene(int n)
     grid.normals = {0, 0, -1};
     for (std::size_t f = 0; f < grid.faces.size(); ++f) grid.normalFaces.push_back({0, 0, 0});
     grid.materials.resize(2);
+    grid.materials[1].diffuse[0] = 0.5f;  // distinct, so no reader merges the two
     grid.faceMaterials.resize(grid.faces.size());
     for (std::size_t f = 0; f < grid.faces.size(); ++f) grid.faceMaterials[f] = (f / 2) % 2 == 0 ? 0 : 1;
     Scene scene;

@@ -58,6 +58,45 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// Every DHT segment's tables: at most 256 codes each, inside the segment. (stb_image of
+// this vintage overruns its table on more.)
+bool HuffmanTablesFit(const std::uint8_t* d, std::size_t n)
+{
+    std::size_t i = 2;
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) {  // entropy-coded data between markers
+            ++i;
+            continue;
+        }
+        const std::uint8_t m = d[i + 1];
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (m == 0xD9) return true;
+        if (i + 4 > n) return false;
+        const std::size_t length = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
+        if (length < 2 || i + 2 + length > n) return false;
+        if (m == 0xC4) {
+            std::size_t p = i + 4;
+            const std::size_t end = i + 2 + length;
+            while (p < end) {
+                if (end - p < 17) return false;
+                std::size_t codes = 0;
+                for (int k = 1; k <= 16; ++k) codes += d[p + k];
+                if (codes > 256 || end - p - 17 < codes) return false;
+                p += 17 + codes;
+            }
+        }
+        i += 2 + length;
+    }
+    return true;
+}
+
 // stb_image reads past the end of a truncated BMP, TGA or JPEG as if the rest were zeros;
 // a file that cannot hold its own pixels is refused here first.
 bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
@@ -95,6 +134,7 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         return true;
     }
     case FileFormat::Jpg: {
+        if (!HuffmanTablesFit(d, n)) return false;
         // The end-of-image marker, allowing for padding after it.
         const std::size_t from = n > 1024 ? n - 1024 : 0;
         for (std::size_t i = n; i-- > from + 1;)
