@@ -51,7 +51,11 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
 {
     if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return FileFormat::Png;
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return FileFormat::Bmp;
-    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return FileFormat::Jpg;
+    // JPEG: the start-of-image marker, after any number of 0xFF fill bytes (stb_image
+    // accepts them too).
+    std::size_t i = 0;
+    while (i < n && d[i] == 0xFF) ++i;
+    if (i > 0 && i < n && d[i] == 0xD8) return FileFormat::Jpg;
     return FileFormat::Tga;  // TGA has no signature: stb_image validates its header
 }
 
@@ -62,7 +66,9 @@ std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 // this vintage overruns its table on more.)
 bool HuffmanTablesFit(const std::uint8_t* d, std::size_t n)
 {
-    std::size_t i = 2;
+    std::size_t i = 0;
+    while (i < n && d[i] == 0xFF) ++i;
+    ++i;  // past the start-of-image marker
     while (i + 1 < n) {
         if (d[i] != 0xFF) {  // entropy-coded data between markers
             ++i;
