@@ -183,7 +183,8 @@ TEST(Image, FuzzerFindingsAreRefused)
     // Inputs that once crashed a decoder; they live with the fuzzer's corpus.
     const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
-    for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg"}) {
+    for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg",
+                             "regression-bmp-size.bmp"}) {
         std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -116,8 +116,10 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         const std::int64_t w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
         const std::uint32_t bpp = Le16(d + 28), compression = Le32(d + 30);
         if (compression != 0 && compression != 3) return true;  // RLE: the decoder checks its runs
-        const std::int64_t stride = ((w < 0 ? -w : w) * bpp + 31) / 32 * 4;
-        return static_cast<std::int64_t>(offset) + stride * (h < 0 ? -h : h) <= static_cast<std::int64_t>(n);
+        const std::int64_t aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+        if (aw > 65536 || ah > 65536 || bpp > 64) return true;  // sizes the decoder refuses anyway
+        const std::int64_t stride = (aw * bpp + 31) / 32 * 4;
+        return static_cast<std::int64_t>(offset) + stride * ah <= static_cast<std::int64_t>(n);
     }
     case FileFormat::Tga: {
         if (n < 18) return false;
