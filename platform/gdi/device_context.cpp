@@ -2,7 +2,7 @@
 #include "gdi/device_context.h"
 
 #include "gdi/font_instance.h"
-#include "host/options.h"
+#include "host/host.h"
 
 #include <algorithm>
 
@@ -111,8 +111,8 @@ bool BrushColor(const DeviceContext* dc, HBRUSH brush, COLORREF* color)
 
 SIZE ScreenSize()
 {
-    const auto& desktop = platform::GetOptions().desktop;
-    return SIZE{static_cast<LONG>(desktop.width), static_cast<LONG>(desktop.height)};
+    const host::DisplayMode mode = host::CurrentDisplayMode(0);
+    return SIZE{static_cast<LONG>(mode.width), static_cast<LONG>(mode.height)};
 }
 
 }  // namespace platform::gdi
@@ -205,7 +205,7 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
     case SIZEPALETTE:
     case NUMRESERVED: return 0;
     case COLORRES: return 24;
-    case VREFRESH: return static_cast<int>(platform::GetOptions().desktop.refreshRate);
+    case VREFRESH: return static_cast<int>(platform::host::CurrentDisplayMode(0).refreshRate);
     default: return 0;
     }
 }

@@ -742,6 +742,10 @@ BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu);
 BOOL WINAPI DrawMenuBar(HWND hWnd);
 
 // ---------------------------------------------------------------------------------------
+// Icons and cursors (the objects are in winuser_ui.h).
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+
 // Resources. On Windows the module and resource calls live in
 // winbase.h; here they belong with the window system that owns the resource table.
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
@@ -780,5 +784,7 @@ BOOL WINAPI FreeResource(HGLOBAL hResData);
 #define CreateAcceleratorTable CreateAcceleratorTableA
 #define CopyAcceleratorTable CopyAcceleratorTableA
 #define TranslateAccelerator TranslateAcceleratorA
+#define LoadIcon LoadIconA
+#define LoadCursor LoadCursorA
 #define GetModuleHandle GetModuleHandleA
 #define FindResource FindResourceA

@@ -153,6 +153,7 @@ struct PipelineState {
     std::uint32_t blendFactor = 0xFFFFFFFF;  // D3DCOLOR
 
     std::uint32_t colorWriteEnable = 0xF;  // D3DCOLORWRITEENABLE bits, for target 0
+    bool lastPixel = true;                 // D3DRS_LASTPIXEL: lines draw their last pixel
     bool scissorTestEnable = false;
     Rect scissor;
     Viewport viewport;

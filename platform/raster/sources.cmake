@@ -1,4 +1,9 @@
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fixed_function_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pixel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sampler.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sampler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/thread_pool.cpp)

@@ -153,7 +153,7 @@ Program GenerateVertexProgram(const FixedFunctionVertexKey& key);
 Program GeneratePixelProgram(const FixedFunctionPixelKey& key);
 
 // Constant registers the generated programs read, filled from the state's values.
-constexpr int kFixedFunctionVertexConstants = 96;
+constexpr int kFixedFunctionVertexConstants = 128;
 constexpr int kFixedFunctionPixelConstants = 16;
 void FillVertexConstants(const FixedFunctionState& state, const FixedFunctionVertexKey& key,
                          float (*constants)[4]);

@@ -5,6 +5,7 @@
 #include "win32/menu_seam.h"
 #include "win32/window_manager.h"
 #include "win32/window_surface.h"
+#include "windows.h"
 
 namespace platform::win32 {
 
@@ -122,14 +123,22 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
     case WM_NCACTIVATE:
         return TRUE;
     case WM_PAINT: {
-        // Painting nothing still validates, so WM_PAINT is not generated again.
-        RECT r;
-        bool erase;
-        TakeUpdateRect(handle, &r, &erase);
+        // Painting nothing still validates (and erases), so WM_PAINT is not generated again.
+        PAINTSTRUCT ps;
+        if (BeginPaint(handle, &ps))
+            EndPaint(handle, &ps);
+        else
+            TakeUpdateRect(handle, nullptr, nullptr);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 0;
+    case WM_ERASEBKGND: {
+        HBRUSH brush = w->cls->background;
+        if (!brush || !wParam)
+            return 0;
+        RECT client;
+        GetClientRect(handle, &client);
+        return FillRect(reinterpret_cast<HDC>(wParam), &client, brush) ? 1 : 0;
+    }
     case WM_WINDOWPOSCHANGED: {
         auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!wp)
@@ -166,6 +175,8 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
                 SetCursor(cursor);
             return TRUE;
         }
+        if (LOWORD(lParam) == HTMENU || LOWORD(lParam) == HTNOWHERE)
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         return FALSE;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTMENU)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/cursor_seam.h"
 #include "win32/menu_seam.h"
 #include "win32/run_control.h"
 #include "win32/window_class.h"
@@ -227,6 +228,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             y = placed.y;
         }
         Host().SetMinimumSize(w->hostId, w->minTrack.x, w->minTrack.y);
+        if (HICON icon = cls->iconSmall ? cls->iconSmall : cls->icon)
+            ShowWindowIcon(handle, icon);
         if (!s.mainWindow && !w->owner)
             s.mainWindow = handle;
     }

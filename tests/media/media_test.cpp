@@ -1,7 +1,9 @@
-// The committed media as the platform's .x reader takes them: what the demo relies on of
-// the saucer (its subsets and their colours, its size) and of the background (a texture
-// file per material, power-of-two sizes for the mip chains, coordinates inside [0, 1]
-// because it is sampled with clamp addressing, everything inside the far plane).
+// The committed media as the platform's readers take them: what the demo relies on of the
+// saucer (its subsets and their colours, its size) and of the background (a texture file
+// per material that decodes, opaque and of power-of-two size for the mip chains;
+// coordinates inside [0, 1] because it is sampled with clamp addressing; everything
+// inside the far plane).
+#include "d3dx/texture/image.h"
 #include "d3dx/xfile/document.h"
 #include "d3dx/xfile/model.h"
 
@@ -48,21 +50,6 @@ std::vector<std::size_t> TrianglesPerMaterial(const Model& m)
     for (std::uint32_t a : m.attributes)
         if (a < count.size()) ++count[a];
     return count;
-}
-
-// Width and height from a PNG's IHDR or a BMP's info header; 0 when neither.
-void ImageSize(const std::string& data, std::uint32_t* w, std::uint32_t* h)
-{
-    auto u8 = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])); };
-    *w = *h = 0;
-    if (data.size() >= 24 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
-        *w = u8(16) << 24 | u8(17) << 16 | u8(18) << 8 | u8(19);
-        *h = u8(20) << 24 | u8(21) << 16 | u8(22) << 8 | u8(23);
-    } else if (data.size() >= 26 && data.compare(0, 2, "BM") == 0) {
-        *w = u8(18) | u8(19) << 8 | u8(20) << 16 | u8(21) << 24;
-        std::int32_t height = static_cast<std::int32_t>(u8(22) | u8(23) << 8 | u8(24) << 16 | u8(25) << 24);
-        *h = static_cast<std::uint32_t>(std::abs(height));
-    }
 }
 
 bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
@@ -113,11 +100,15 @@ TEST(Media, BackgroundMaterialsNameTextureFilesTheLoaderCanMipmap)
         EXPECT_EQ(mat.diffuse[3], 1.0f);
         EXPECT_GT(triangles[i], 0u);
         ASSERT_TRUE(mat.hasTexture);
-        const std::string image = ReadFile(MediaPath(mat.texture));
-        ASSERT_FALSE(image.empty()) << "missing texture file";
-        std::uint32_t w, h;
-        ImageSize(image, &w, &h);
-        EXPECT_TRUE(PowerOfTwo(w) && PowerOfTwo(h)) << w << "x" << h;
+        const std::string file = ReadFile(MediaPath(mat.texture));
+        ASSERT_FALSE(file.empty()) << "missing texture file";
+        d3dx::Image image;
+        std::string error;
+        ASSERT_TRUE(d3dx::DecodeImage(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), &image, &error))
+            << error;
+        EXPECT_TRUE(PowerOfTwo(image.width) && PowerOfTwo(image.height)) << image.width << "x" << image.height;
+        // Opaque: drawn with the texture's colour alone, and copied as the composite's base.
+        EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
     }
     for (float t : m.texCoords) {
         ASSERT_GE(t, 0.0f);

@@ -1,0 +1,562 @@
+// The draw pipeline: vertex stage, primitive assembly, clipping, setup and binning,
+// then the tiles are shaded in parallel (raster/pixel.cpp).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "host/options.h"
+#include "raster/d3d_values.h"
+#include "raster/draw_context.h"
+#include "raster/formats.h"
+
+namespace raster {
+
+using namespace d3d;
+
+// ---------------------------------------------------------------------------------------
+// Renderer
+
+Renderer::Renderer(unsigned threads)
+{
+    if (threads == 0)
+        threads = platform::GetOptions().rasterThreads;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    engine_ = std::make_unique<Engine>(std::min(threads, 64u));
+}
+
+Renderer::~Renderer() = default;
+
+Result Renderer::Clear(const ClearCall& clear) { return engine_->Clear(clear); }
+Result Renderer::Draw(const DrawCall& draw) { return engine_->Draw(draw); }
+unsigned Renderer::threadCount() const { return engine_->threads(); }
+
+Engine::Engine(unsigned threads) : pool_(threads)
+{
+    for (unsigned i = 0; i < pool_.size(); ++i)
+        workers_.push_back(std::make_unique<Worker>());
+}
+
+// ---------------------------------------------------------------------------------------
+// Depth values
+
+std::uint64_t DepthMax(std::uint32_t format)
+{
+    switch (format) {
+    case FMT_D16: case FMT_D16_LOCKABLE: return 0xFFFF;
+    case FMT_D15S1: return 0x7FFF;
+    case FMT_D32: return 0xFFFFFFFFull;
+    default: return 0xFFFFFF;
+    }
+}
+
+std::uint32_t QuantizeDepth(std::uint32_t format, float z)
+{
+    if (!(z > 0.0f))
+        return 0;
+    if (z >= 1.0f)
+        return static_cast<std::uint32_t>(DepthMax(format));
+    return static_cast<std::uint32_t>(static_cast<double>(z) * static_cast<double>(DepthMax(format)) + 0.5);
+}
+
+namespace {
+
+bool Intersect(Rect* r, const Rect& with)
+{
+    r->left = std::max(r->left, with.left);
+    r->top = std::max(r->top, with.top);
+    r->right = std::min(r->right, with.right);
+    r->bottom = std::min(r->bottom, with.bottom);
+    return r->left < r->right && r->top < r->bottom;
+}
+
+Rect ViewportRect(const Viewport& v)
+{
+    return Rect{static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y),
+                static_cast<std::int32_t>(v.x + v.width), static_cast<std::int32_t>(v.y + v.height)};
+}
+
+void ClearDepthStencil(const Surface& s, const Rect& r, std::uint32_t flags, float z, std::uint32_t stencil)
+{
+    const FormatInfo* f = FindFormat(s.format);
+    if (!f || f->kind != FormatClass::Depth || !s.bits)
+        return;
+    bool clearZ = flags & kClearZBuffer, clearS = (flags & kClearStencil) && f->stencilBits;
+    if (!clearZ && !clearS)
+        return;
+    std::uint32_t zq = QuantizeDepth(s.format, z);
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* row = s.bits + static_cast<std::size_t>(y) * s.pitch;
+        for (std::int32_t x = r.left; x < r.right; ++x) {
+            switch (s.format) {
+            case FMT_D16: case FMT_D16_LOCKABLE: {
+                auto v = static_cast<std::uint16_t>(zq);
+                if (clearZ)
+                    std::memcpy(row + 2 * x, &v, 2);
+                break;
+            }
+            case FMT_D15S1: {
+                std::uint16_t v;
+                std::memcpy(&v, row + 2 * x, 2);
+                if (clearZ)
+                    v = static_cast<std::uint16_t>((v & 1) | (zq << 1));
+                if (clearS)
+                    v = static_cast<std::uint16_t>((v & ~1u) | (stencil & 1));
+                std::memcpy(row + 2 * x, &v, 2);
+                break;
+            }
+            case FMT_D32: {
+                if (clearZ)
+                    std::memcpy(row + 4 * x, &zq, 4);
+                break;
+            }
+            case FMT_D32F_LOCKABLE: {
+                float zf = std::clamp(z, 0.0f, 1.0f);
+                if (clearZ)
+                    std::memcpy(row + 4 * x, &zf, 4);
+                break;
+            }
+            default: {  // D24S8, D24X8, D24X4S4
+                std::uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                std::uint32_t smask = (1u << f->stencilBits) - 1;
+                if (clearZ)
+                    v = (v & 0xFF) | (zq << 8);
+                if (clearS)
+                    v = (v & ~smask) | (stencil & smask);
+                std::memcpy(row + 4 * x, &v, 4);
+                break;
+            }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Result Engine::Clear(const ClearCall& clear)
+{
+    Rect full = ViewportRect(clear.viewport);
+    if (clear.scissorTestEnable && !Intersect(&full, clear.scissor))
+        return Result::Ok;
+    std::vector<Rect> rects;
+    if (clear.rects && clear.rectCount)
+        rects.assign(clear.rects, clear.rects + clear.rectCount);
+    else
+        rects.push_back(full);
+    for (Rect r : rects) {
+        if (!Intersect(&r, full))
+            continue;
+        if (clear.flags & kClearTarget)
+            for (const Surface& t : clear.colorTargets) {
+                if (!t.format || !t.bits)
+                    continue;
+                Rect tr = r;
+                if (Intersect(&tr, Rect{0, 0, static_cast<std::int32_t>(t.width), static_cast<std::int32_t>(t.height)}))
+                    FillRect(t, tr, clear.color);
+            }
+        const Surface& d = clear.depthStencil;
+        if (d.format && d.bits) {
+            Rect dr = r;
+            if (Intersect(&dr, Rect{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}))
+                ClearDepthStencil(d, dr, clear.flags, clear.z, clear.stencil);
+        }
+    }
+    return Result::Ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Vertex fetch
+
+namespace {
+
+void FetchElement(const VertexElement& e, const VertexStream& s, std::int64_t vertex, float out[4])
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    static constexpr std::uint8_t kSize[] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8, 0};
+    if (e.type >= DECLTYPE_UNUSED || !s.data || vertex < 0)
+        return;
+    std::int64_t at = vertex * s.stride + e.offset;
+    if (at < 0 || at + kSize[e.type] > static_cast<std::int64_t>(s.size))
+        return;
+    const std::uint8_t* p = s.data + at;
+    auto f32 = [&](int i) {
+        float v;
+        std::memcpy(&v, p + 4 * i, 4);
+        return v;
+    };
+    auto s16 = [&](int i) {
+        std::int16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        return v;
+    };
+    auto u16 = [&](int i) {
+        std::uint16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        return v;
+    };
+    switch (e.type) {
+    case DECLTYPE_FLOAT4: out[3] = f32(3); [[fallthrough]];
+    case DECLTYPE_FLOAT3: out[2] = f32(2); [[fallthrough]];
+    case DECLTYPE_FLOAT2: out[1] = f32(1); [[fallthrough]];
+    case DECLTYPE_FLOAT1: out[0] = f32(0); break;
+    case DECLTYPE_D3DCOLOR:
+        out[0] = p[2] / 255.0f;
+        out[1] = p[1] / 255.0f;
+        out[2] = p[0] / 255.0f;
+        out[3] = p[3] / 255.0f;
+        break;
+    case DECLTYPE_UBYTE4:
+        for (int i = 0; i < 4; ++i)
+            out[i] = p[i];
+        break;
+    case DECLTYPE_UBYTE4N:
+        for (int i = 0; i < 4; ++i)
+            out[i] = p[i] / 255.0f;
+        break;
+    case DECLTYPE_SHORT4: out[2] = s16(2); out[3] = s16(3); [[fallthrough]];
+    case DECLTYPE_SHORT2: out[0] = s16(0); out[1] = s16(1); break;
+    case DECLTYPE_SHORT4N:
+        out[2] = std::max(s16(2) / 32767.0f, -1.0f);
+        out[3] = std::max(s16(3) / 32767.0f, -1.0f);
+        [[fallthrough]];
+    case DECLTYPE_SHORT2N:
+        out[0] = std::max(s16(0) / 32767.0f, -1.0f);
+        out[1] = std::max(s16(1) / 32767.0f, -1.0f);
+        break;
+    case DECLTYPE_USHORT4N: out[2] = u16(2) / 65535.0f; out[3] = u16(3) / 65535.0f; [[fallthrough]];
+    case DECLTYPE_USHORT2N: out[0] = u16(0) / 65535.0f; out[1] = u16(1) / 65535.0f; break;
+    case DECLTYPE_UDEC3: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        out[0] = static_cast<float>(v & 1023);
+        out[1] = static_cast<float>((v >> 10) & 1023);
+        out[2] = static_cast<float>((v >> 20) & 1023);
+        break;
+    }
+    case DECLTYPE_DEC3N: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        for (int i = 0; i < 3; ++i) {
+            auto c = static_cast<std::int32_t>((v >> (10 * i)) & 1023);
+            if (c & 512)
+                c -= 1024;
+            out[i] = std::max(static_cast<float>(c) / 511.0f, -1.0f);
+        }
+        break;
+    }
+    case DECLTYPE_FLOAT16_4: out[2] = HalfToFloat(u16(2)); out[3] = HalfToFloat(u16(3)); [[fallthrough]];
+    case DECLTYPE_FLOAT16_2: out[0] = HalfToFloat(u16(0)); out[1] = HalfToFloat(u16(1)); break;
+    default: break;
+    }
+}
+
+std::uint32_t VerticesFor(std::uint32_t type, std::uint32_t count)
+{
+    switch (type) {
+    case PT_POINTLIST: return count;
+    case PT_LINELIST: return 2 * count;
+    case PT_LINESTRIP: return count + 1;
+    case PT_TRIANGLELIST: return 3 * count;
+    case PT_TRIANGLESTRIP: case PT_TRIANGLEFAN: return count + 2;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Draw
+
+Result Engine::Draw(const DrawCall& call)
+{
+    DrawContext ctx(*this, call);
+    Result r = ctx.Prepare();
+    if (r != Result::Ok || ctx.empty)
+        return r;
+    ctx.ShadeVertices();
+    ctx.Assemble();
+    ctx.Bin();
+    ctx.ShadeTiles();
+    return Result::Ok;
+}
+
+DrawContext::DrawContext(Engine& engine, const DrawCall& call) : e(engine), d(call) {}
+
+Result DrawContext::Prepare()
+{
+    const PipelineState& st = d.state;
+    if (!d.pixelProgram || d.pixelProgram->source.stage != shader::Stage::Pixel)
+        return Result::InvalidCall;
+    vertexCount = VerticesFor(d.primitiveType, d.primitiveCount);
+    if (vertexCount == 0 || d.primitiveCount == 0) {
+        empty = true;
+        return d.primitiveType >= PT_POINTLIST && d.primitiveType <= PT_TRIANGLEFAN ? Result::Ok : Result::InvalidCall;
+    }
+    if (d.elementCount > kMaxVertexElements)
+        return Result::InvalidCall;
+    for (std::uint32_t i = 0; i < d.elementCount; ++i) {
+        const VertexElement& el = d.elements[i];
+        if (el.stream >= kMaxStreams)
+            return Result::InvalidCall;
+        if (el.usage == DECLUSAGE_POSITIONT && el.usageIndex == 0)
+            positionT = static_cast<int>(i);
+    }
+    pretransformed = positionT >= 0;
+    if (!pretransformed && (!d.vertexProgram || d.vertexProgram->source.stage != shader::Stage::Vertex))
+        return Result::InvalidCall;
+
+    // Targets: the size is that of the first bound surface.
+    std::uint32_t tw = 0, th = 0;
+    for (int i = 0; i < kMaxRenderTargets; ++i) {
+        const Surface& t = d.colorTargets[i];
+        if (!t.format || !t.bits)
+            continue;
+        const FormatInfo* f = FindFormat(t.format);
+        if (!f || !f->renderTarget || !StoreFor(t.format) || t.pitch < RowPitch(t.format, t.width))
+            return Result::InvalidCall;
+        if (!tw) {
+            tw = t.width;
+            th = t.height;
+        }
+        colorStore[i] = StoreFor(t.format);
+        colorFetch[i] = FetchFor(t.format);
+        colorBytes[i] = f->bytes;
+        key.colorTargets = static_cast<std::uint8_t>(key.colorTargets | (1u << i));
+        if (f->kind == FormatClass::Float)
+            floatTarget[i] = true;
+        hasAlpha[i] = f->hasAlpha;
+    }
+    const Surface& ds = d.depthStencil;
+    if (ds.format && ds.bits) {
+        depthInfo = FindFormat(ds.format);
+        if (!depthInfo || depthInfo->kind != FormatClass::Depth || ds.pitch < RowPitch(ds.format, ds.width))
+            return Result::InvalidCall;
+        if (!tw) {
+            tw = ds.width;
+            th = ds.height;
+        }
+    }
+    if (!tw) {
+        empty = true;
+        return Result::Ok;
+    }
+    targetWidth = tw;
+    targetHeight = th;
+    rect = Rect{0, 0, static_cast<std::int32_t>(tw), static_cast<std::int32_t>(th)};
+    if (depthInfo && (ds.width < tw || ds.height < th))
+        return Result::InvalidCall;  // the depth buffer must cover the target
+    bool ok = Intersect(&rect, ViewportRect(st.viewport));
+    if (ok && st.scissorTestEnable)
+        ok = Intersect(&rect, st.scissor);
+    if (!ok) {
+        empty = true;
+        return Result::Ok;
+    }
+
+    // Pixel state decided once.
+    const CompiledProgram& ps = *d.pixelProgram;
+    key.alphaTest = st.alphaTestEnable && st.alphaFunc != CMP_ALWAYS;
+    key.depthTest = depthInfo && st.zEnable;
+    key.depthWrite = key.depthTest && st.zWriteEnable;
+    key.stencil = depthInfo && st.stencilEnable && depthInfo->stencilBits;
+    key.twoSided = key.stencil && st.twoSidedStencil;
+    key.blend = st.alphaBlendEnable;
+    key.separateAlpha = st.separateAlphaBlendEnable;
+    key.earlyDepth = (key.depthTest || key.stencil) && !ps.kills && !ps.writesDepth && !key.alphaTest;
+    colorWriteMask = st.colorWriteEnable & 0xF;
+    for (const shader::Instruction& in : ps.source.code)
+        for (int i = 0; i < 4; ++i) {
+            usesPosition |= in.src[i].file == shader::RegisterFile::Position;
+            usesFace |= in.src[i].file == shader::RegisterFile::Face;
+        }
+
+    // Varyings: one per pixel program input, fed by semantic.
+    for (const shader::Declaration& decl : ps.source.declarations) {
+        if (decl.file != shader::RegisterFile::Input || varyingCount >= kMaxVaryings)
+            continue;
+        VaryingSource src;
+        src.flat = st.shadeMode == SHADE_FLAT && decl.semantic.usage == shader::Usage::Color;
+        if (pretransformed) {
+            for (std::uint32_t i = 0; i < d.elementCount; ++i)
+                if (d.elements[i].usage == static_cast<std::uint8_t>(decl.semantic.usage) &&
+                    d.elements[i].usageIndex == decl.semantic.index)
+                    src.element = static_cast<std::int16_t>(i);
+        } else {
+            src.vertexOutput = static_cast<std::int16_t>(d.vertexProgram->OutputFor(decl.semantic));
+        }
+        varying[varyingCount] = src;
+        varyingInput[varyingCount] = decl.index;
+        varyingIsColor[varyingCount] = decl.semantic.usage == shader::Usage::Color;
+        ++varyingCount;
+    }
+    stride = 4 + 4 * varyingCount + 1;  // position, varyings, point size
+    for (int i = 0; i < kMaxPixelSamplers; ++i) {
+        PrepareTextureUnit(d.pixelSamplers[i], &pixelUnits[i]);
+        pixelUnitPtr[i] = &pixelUnits[i];
+    }
+    if (!pretransformed) {
+        for (int i = 0; i < kMaxVertexSamplers; ++i) {
+            PrepareTextureUnit(d.vertexSamplers[i], &vertexUnits[i]);
+            vertexUnitPtr[i] = &vertexUnits[i];
+        }
+        const CompiledProgram& vs = *d.vertexProgram;
+        positionOutput = vs.OutputFor({shader::Usage::Position, 0});
+        pointSizeOutput = vs.OutputFor({shader::Usage::PointSize, 0});
+        saturateColors = vs.source.majorVersion < 3;
+        for (const shader::Declaration& decl : vs.source.declarations) {
+            if (decl.file != shader::RegisterFile::Input)
+                continue;
+            int element = -1;
+            for (std::uint32_t i = 0; i < d.elementCount; ++i)
+                if (d.elements[i].usage == static_cast<std::uint8_t>(decl.semantic.usage) &&
+                    d.elements[i].usageIndex == decl.semantic.index)
+                    element = static_cast<int>(i);
+            vertexInputs.push_back({decl.index, element});
+        }
+    }
+    // Guard band: clip-space x and y stay within what the fixed-point setup holds.
+    float vpMax = static_cast<float>(std::max({st.viewport.width, st.viewport.height, 1u}));
+    guardBand = std::max(1.0f, 8192.0f / vpMax);
+    return Result::Ok;
+}
+
+// Vertex index k of the primitive stream.
+std::int64_t DrawContext::SourceVertex(std::uint32_t k) const
+{
+    if (!d.indices)
+        return static_cast<std::int64_t>(d.startVertex) + k;
+    std::uint64_t at = static_cast<std::uint64_t>(d.startIndex) + k;
+    std::int64_t index = 0;
+    if (at < d.indexCount) {
+        if (d.indexSize == 4) {
+            std::uint32_t v;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(d.indices) + at * 4, 4);
+            index = v;
+        } else {
+            std::uint16_t v;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(d.indices) + at * 2, 2);
+            index = v;
+        }
+    }
+    return index + d.baseVertex;
+}
+
+void DrawContext::ShadeVertices()
+{
+    // Slots: one shaded vertex per distinct source vertex (a direct range when the indices
+    // are dense enough, else sorted and unique).
+    std::vector<std::uint32_t>& slots = e.slots_;
+    slots.resize(vertexCount);
+    sources.clear();
+    if (!d.indices) {
+        for (std::uint32_t k = 0; k < vertexCount; ++k)
+            slots[k] = k;
+        sources.resize(vertexCount);
+        for (std::uint32_t k = 0; k < vertexCount; ++k)
+            sources[k] = SourceVertex(k);
+    } else {
+        std::vector<std::int64_t> idx(vertexCount);
+        std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (std::uint32_t k = 0; k < vertexCount; ++k) {
+            idx[k] = SourceVertex(k);
+            lo = std::min(lo, idx[k]);
+            hi = std::max(hi, idx[k]);
+        }
+        if (hi - lo < 4 * static_cast<std::int64_t>(vertexCount) + 256) {
+            sources.resize(static_cast<std::size_t>(hi - lo + 1));
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                sources[i] = lo + static_cast<std::int64_t>(i);
+            for (std::uint32_t k = 0; k < vertexCount; ++k)
+                slots[k] = static_cast<std::uint32_t>(idx[k] - lo);
+        } else {
+            sources = idx;
+            std::sort(sources.begin(), sources.end());
+            sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+            for (std::uint32_t k = 0; k < vertexCount; ++k)
+                slots[k] = static_cast<std::uint32_t>(std::lower_bound(sources.begin(), sources.end(), idx[k]) -
+                                                      sources.begin());
+        }
+    }
+    std::vector<float>& out = e.vertices_;
+    out.assign(sources.size() * static_cast<std::size_t>(stride), 0.0f);
+    auto n = static_cast<std::uint32_t>(sources.size());
+    if (pretransformed) {
+        for (std::uint32_t v = 0; v < n; ++v)
+            FetchPretransformed(sources[v], &out[static_cast<std::size_t>(v) * stride]);
+        return;
+    }
+    constexpr std::uint32_t kChunk = 256;
+    std::uint32_t chunks = (n + kChunk - 1) / kChunk;
+    auto job = [&](std::uint32_t chunk, unsigned worker) {
+        Machine& m = e.workers_[worker]->vertexMachine;
+        m.Bind(*d.vertexProgram, d.vertexConstants, vertexUnitPtr, kMaxVertexSamplers);
+        std::uint32_t end = std::min(n, (chunk + 1) * kChunk);
+        for (std::uint32_t first = chunk * kChunk; first < end; first += kLanes)
+            ShadeBatch(m, first, std::min<std::uint32_t>(kLanes, end - first));
+    };
+    if (chunks > 1)
+        e.pool_.ParallelFor(chunks, job);
+    else
+        job(0, 0);
+}
+
+void DrawContext::ShadeBatch(Machine& m, std::uint32_t first, std::uint32_t count)
+{
+    for (const auto& [reg, element] : vertexInputs) {
+        float* dst[4] = {m.Input(reg, 0), m.Input(reg, 1), m.Input(reg, 2), m.Input(reg, 3)};
+        for (std::uint32_t i = 0; i < kLanes; ++i) {
+            float v[4] = {0, 0, 0, 1};
+            if (element >= 0 && i < count) {
+                const VertexElement& el = d.elements[element];
+                FetchElement(el, d.streams[el.stream], sources[first + i], v);
+            }
+            for (int c = 0; c < 4; ++c)
+                dst[c][i] = v[c];
+        }
+    }
+    m.Run(false);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float* v = &e.vertices_[static_cast<std::size_t>(first + i) * stride];
+        for (int c = 0; c < 4; ++c)
+            v[c] = positionOutput >= 0 ? m.Output(positionOutput, c)[i] : (c == 3 ? 1.0f : 0.0f);
+        for (int k = 0; k < varyingCount; ++k) {
+            int o = varying[k].vertexOutput;
+            for (int c = 0; c < 4; ++c) {
+                float x = o >= 0 ? m.Output(o, c)[i] : 0.0f;
+                if (saturateColors && varyingIsColor[k])
+                    x = std::clamp(x, 0.0f, 1.0f);
+                v[4 + 4 * k + c] = x;
+            }
+        }
+        v[4 + 4 * varyingCount] = pointSizeOutput >= 0 ? m.Output(pointSizeOutput, 0)[i] : d.state.pointSize;
+    }
+}
+
+void DrawContext::FetchPretransformed(std::int64_t vertex, float* v)
+{
+    const VertexElement& pe = d.elements[positionT];
+    float p[4];
+    FetchElement(pe, d.streams[pe.stream], vertex, p);
+    float rhw = p[3];
+    float w = (rhw > 0.0f && std::isfinite(rhw)) ? 1.0f / rhw : 1.0f;
+    if (!std::isfinite(w))
+        w = 1.0f;
+    v[0] = p[0] * w;
+    v[1] = p[1] * w;
+    v[2] = p[2] * w;
+    v[3] = w;
+    for (int k = 0; k < varyingCount; ++k) {
+        float a[4] = {0, 0, 0, 0};
+        if (varying[k].element >= 0) {
+            const VertexElement& el = d.elements[varying[k].element];
+            FetchElement(el, d.streams[el.stream], vertex, a);
+        }
+        std::memcpy(v + 4 + 4 * k, a, sizeof a);
+    }
+    v[4 + 4 * varyingCount] = d.state.pointSize;
+}
+
+}  // namespace raster

@@ -1,0 +1,465 @@
+// Tiles: coverage of 4x4 blocks, interpolation, the pixel program and the per-pixel
+// operations in Direct3D 9 order (alpha test, depth/stencil, blending, write mask).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/d3d_values.h"
+#include "raster/draw_context.h"
+
+namespace raster {
+
+using namespace d3d;
+
+namespace {
+
+struct LaneTable {
+    std::int32_t x[kLanes], y[kLanes];
+    float fx[kLanes], fy[kLanes];
+    LaneTable()
+    {
+        for (int yy = 0; yy < 4; ++yy)
+            for (int xx = 0; xx < 4; ++xx) {
+                int l = LaneOf(xx, yy);
+                x[l] = xx;
+                y[l] = yy;
+                fx[l] = static_cast<float>(xx);
+                fy[l] = static_cast<float>(yy);
+            }
+    }
+};
+const LaneTable kLane;
+
+template <typename T>
+inline bool Test(std::uint32_t func, T a, T b)
+{
+    switch (func) {
+    case CMP_NEVER: return false;
+    case CMP_LESS: return a < b;
+    case CMP_EQUAL: return a == b;
+    case CMP_LESSEQUAL: return a <= b;
+    case CMP_GREATER: return a > b;
+    case CMP_NOTEQUAL: return a != b;
+    case CMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+inline std::uint32_t ApplyStencilOp(std::uint32_t op, std::uint32_t s, std::uint32_t ref, std::uint32_t max)
+{
+    switch (op) {
+    case STENCILOP_ZERO: return 0;
+    case STENCILOP_REPLACE: return ref & max;
+    case STENCILOP_INCRSAT: return s < max ? s + 1 : max;
+    case STENCILOP_DECRSAT: return s > 0 ? s - 1 : 0;
+    case STENCILOP_INVERT: return ~s & max;
+    case STENCILOP_INCR: return (s + 1) & max;
+    case STENCILOP_DECR: return (s - 1) & max;
+    default: return s;
+    }
+}
+
+inline void Eval(const Plane& p, float ox, float oy, float* out)
+{
+    float base = p.base + p.dx * ox + p.dy * oy;
+    for (int i = 0; i < kLanes; ++i)
+        out[i] = base + p.dx * kLane.fx[i] + p.dy * kLane.fy[i];
+}
+
+inline float Factor(std::uint32_t f, int c, const float s[4], const float d[4], const float bf[4], bool alpha)
+{
+    switch (f) {
+    case BLEND_ZERO: return 0.0f;
+    case BLEND_ONE: return 1.0f;
+    case BLEND_SRCCOLOR: case BLEND_SRCCOLOR2: return s[c];
+    case BLEND_INVSRCCOLOR: case BLEND_INVSRCCOLOR2: return 1.0f - s[c];
+    case BLEND_SRCALPHA: return s[3];
+    case BLEND_INVSRCALPHA: return 1.0f - s[3];
+    case BLEND_DESTALPHA: return d[3];
+    case BLEND_INVDESTALPHA: return 1.0f - d[3];
+    case BLEND_DESTCOLOR: return d[c];
+    case BLEND_INVDESTCOLOR: return 1.0f - d[c];
+    case BLEND_SRCALPHASAT: return alpha ? 1.0f : std::min(s[3], 1.0f - d[3]);
+    case BLEND_BLENDFACTOR: return bf[c];
+    case BLEND_INVBLENDFACTOR: return 1.0f - bf[c];
+    default: return 1.0f;
+    }
+}
+
+inline float Combine(std::uint32_t op, float s, float sf, float d, float df)
+{
+    switch (op) {
+    case BLENDOP_SUBTRACT: return s * sf - d * df;
+    case BLENDOP_REVSUBTRACT: return d * df - s * sf;
+    case BLENDOP_MIN: return std::min(s, d);
+    case BLENDOP_MAX: return std::max(s, d);
+    default: return s * sf + d * df;
+    }
+}
+
+}  // namespace
+
+void DrawContext::ShadeTiles()
+{
+    const std::vector<std::uint32_t>& tiles = e.activeTiles_;
+    if (tiles.empty())
+        return;
+    std::uint64_t work = 0;
+    for (const Primitive& p : e.primitives_)
+        work += static_cast<std::uint64_t>(p.maxX - p.minX + 1) * static_cast<std::uint64_t>(p.maxY - p.minY + 1);
+    auto job = [&](std::uint32_t i, unsigned worker) { ShadeTile(tiles[i], *e.workers_[worker]); };
+    // Small draws are not worth waking the workers for.
+    if (tiles.size() == 1 || work < 4096)
+        for (std::uint32_t i = 0; i < tiles.size(); ++i)
+            job(i, 0);
+    else
+        e.pool_.ParallelFor(static_cast<std::uint32_t>(tiles.size()), job);
+}
+
+void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
+{
+    w.pixelMachine.Bind(*d.pixelProgram, d.pixelConstants, pixelUnitPtr, kMaxPixelSamplers);
+    auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
+    Rect t{tx * kTileSize, ty * kTileSize, tx * kTileSize + kTileSize - 1, ty * kTileSize + kTileSize - 1};
+    for (std::uint32_t index : e.bins_[tile]) {
+        const Primitive& p = e.primitives_[index];
+        // Inclusive pixel bounds of the primitive inside this tile.
+        Rect area{std::max(t.left, p.minX), std::max(t.top, p.minY), std::min(t.right, p.maxX),
+                  std::min(t.bottom, p.maxY)};
+        if (area.left > area.right || area.top > area.bottom)
+            continue;
+        if (p.kind == Primitive::Triangle)
+            RasterizeTriangle(p, area, w);
+        else
+            RasterizeLineOrPoint(p, area, w);
+    }
+}
+
+void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w)
+{
+    std::int64_t off[3][kLanes], minOff[3], maxOff[3];
+    for (int e3 = 0; e3 < 3; ++e3) {
+        minOff[e3] = INT64_MAX;
+        maxOff[e3] = INT64_MIN;
+        for (int i = 0; i < kLanes; ++i) {
+            off[e3][i] = p.a[e3] * kLane.x[i] + p.b[e3] * kLane.y[i];
+            minOff[e3] = std::min(minOff[e3], off[e3][i]);
+            maxOff[e3] = std::max(maxOff[e3], off[e3][i]);
+        }
+    }
+    std::uint32_t mask[kLanes];
+    for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4) {
+        bool rowEdge = by < area.top || by + 3 > area.bottom;
+        for (std::int32_t bx = area.left & ~3; bx <= area.right; bx += 4) {
+            std::int64_t eb[3];
+            bool reject = false, full = true;
+            for (int k = 0; k < 3; ++k) {
+                eb[k] = p.a[k] * bx + p.b[k] * by + p.c[k];
+                reject |= eb[k] + maxOff[k] < 0;
+                full &= eb[k] + minOff[k] >= 0;
+            }
+            if (reject)
+                continue;
+            bool edge = rowEdge || bx < area.left || bx + 3 > area.right;
+            std::uint32_t any = 0;
+            for (int i = 0; i < kLanes; ++i) {
+                bool in = full || (eb[0] + off[0][i] >= 0 && eb[1] + off[1][i] >= 0 && eb[2] + off[2][i] >= 0);
+                if (edge) {
+                    std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
+                    in = in && x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+                }
+                mask[i] = in ? ~0u : 0u;
+                any |= mask[i];
+            }
+            if (any)
+                ShadeBlock(p, bx, by, mask, w);
+        }
+    }
+}
+
+void DrawContext::RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w)
+{
+    std::uint32_t mask[kLanes];
+    for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4)
+        for (std::int32_t bx = area.left & ~3; bx <= area.right; bx += 4) {
+            std::uint32_t any = 0;
+            for (int i = 0; i < kLanes; ++i) {
+                std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
+                bool in = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+                if (in && p.kind == Primitive::Line) {
+                    float major = static_cast<float>(p.xMajor ? x : y);
+                    float minor = static_cast<float>(p.xMajor ? y : x);
+                    in = major >= p.lineStart && major <= p.lineEnd &&
+                         std::floor(p.lineSlope * major + p.lineIntercept + 0.5f) == minor;
+                }
+                mask[i] = in ? ~0u : 0u;
+                any |= mask[i];
+            }
+            if (any)
+                ShadeBlock(p, bx, by, mask, w);
+        }
+}
+
+namespace {
+
+// Depth and stencil of one pixel, read and written in the buffer's format.
+struct DepthAccess {
+    std::uint32_t format;
+    std::uint8_t* bits;
+    std::uint32_t pitch;
+    std::uint32_t stencilMax;
+
+    void Read(std::int32_t x, std::int32_t y, std::uint32_t* z, float* zf, std::uint32_t* s) const
+    {
+        std::uint8_t* p = bits + static_cast<std::size_t>(y) * pitch;
+        switch (format) {
+        case FMT_D16: case FMT_D16_LOCKABLE: {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * x, 2);
+            *z = v;
+            *s = 0;
+            break;
+        }
+        case FMT_D15S1: {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * x, 2);
+            *z = v >> 1;
+            *s = v & 1;
+            break;
+        }
+        case FMT_D32: std::memcpy(z, p + 4 * x, 4); *s = 0; break;
+        case FMT_D32F_LOCKABLE: std::memcpy(zf, p + 4 * x, 4); *s = 0; break;
+        default: {
+            std::uint32_t v;
+            std::memcpy(&v, p + 4 * x, 4);
+            *z = v >> 8;
+            *s = v & stencilMax;
+            break;
+        }
+        }
+    }
+
+    void Write(std::int32_t x, std::int32_t y, bool writeZ, std::uint32_t z, float zf, bool writeS, std::uint32_t s,
+               std::uint32_t writeMask) const
+    {
+        std::uint8_t* p = bits + static_cast<std::size_t>(y) * pitch;
+        switch (format) {
+        case FMT_D16: case FMT_D16_LOCKABLE:
+            if (writeZ) {
+                auto v = static_cast<std::uint16_t>(z);
+                std::memcpy(p + 2 * x, &v, 2);
+            }
+            break;
+        case FMT_D15S1: {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * x, 2);
+            if (writeZ)
+                v = static_cast<std::uint16_t>((v & 1) | (z << 1));
+            if (writeS)
+                v = static_cast<std::uint16_t>((v & ~(writeMask & 1)) | (s & writeMask & 1));
+            std::memcpy(p + 2 * x, &v, 2);
+            break;
+        }
+        case FMT_D32:
+            if (writeZ)
+                std::memcpy(p + 4 * x, &z, 4);
+            break;
+        case FMT_D32F_LOCKABLE:
+            if (writeZ)
+                std::memcpy(p + 4 * x, &zf, 4);
+            break;
+        default: {
+            std::uint32_t v;
+            std::memcpy(&v, p + 4 * x, 4);
+            if (writeZ)
+                v = (v & 0xFF) | (z << 8);
+            if (writeS) {
+                std::uint32_t m = writeMask & stencilMax;
+                v = (v & ~m) | (s & m);
+            }
+            std::memcpy(p + 4 * x, &v, 4);
+            break;
+        }
+        }
+    }
+};
+
+}  // namespace
+
+void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t* mask, Worker& w)
+{
+    Machine& m = w.pixelMachine;
+    const Plane* planes = &e.planes_[p.planes];
+    float ox = static_cast<float>(bx) - p.x0, oy = static_cast<float>(by) - p.y0;
+    float z[kLanes];
+    Eval(planes[0], ox, oy, z);
+    for (int i = 0; i < kLanes; ++i)
+        z[i] = std::clamp(z[i], 0.0f, 1.0f);
+    float invQ[kLanes];
+    if (p.perspective) {
+        Eval(planes[1], ox, oy, invQ);
+        for (int i = 0; i < kLanes; ++i)
+            invQ[i] = 1.0f / invQ[i];
+    }
+    for (int k = 0; k < varyingCount; ++k) {
+        bool divide = p.perspective && !varying[k].flat;
+        for (int c = 0; c < 4; ++c) {
+            float* in = m.Input(varyingInput[k], c);
+            Eval(planes[2 + 4 * k + c], ox, oy, in);
+            if (divide)
+                for (int i = 0; i < kLanes; ++i)
+                    in[i] *= invQ[i];
+        }
+    }
+    if (usesPosition)
+        for (int i = 0; i < kLanes; ++i) {
+            m.Position(0)[i] = static_cast<float>(bx + kLane.x[i]);
+            m.Position(1)[i] = static_cast<float>(by + kLane.y[i]);
+            m.Position(2)[i] = 0.0f;
+            m.Position(3)[i] = 0.0f;
+        }
+    if (usesFace) {
+        float f = p.backFacing ? -1.0f : 1.0f;
+        for (int i = 0; i < kLanes; ++i)
+            m.Face()[i] = f;
+    }
+
+    const PipelineState& st = d.state;
+    const Surface& ds = d.depthStencil;
+    DepthAccess depth{ds.format, ds.bits, ds.pitch, depthInfo ? (1u << depthInfo->stencilBits) - 1 : 0};
+    bool floatDepth = ds.format == FMT_D32F_LOCKABLE;
+    auto depthStencil = [&](const float* zv) {
+        bool back = key.twoSided && p.backFacing;
+        std::uint32_t sFunc = back ? st.ccwStencilFunc : st.stencilFunc;
+        std::uint32_t sFail = back ? st.ccwStencilFail : st.stencilFail;
+        std::uint32_t sZFail = back ? st.ccwStencilZFail : st.stencilZFail;
+        std::uint32_t sPass = back ? st.ccwStencilPass : st.stencilPass;
+        std::uint32_t smax = depth.stencilMax;
+        std::uint32_t ref = st.stencilRef & smax, rmask = st.stencilMask & smax;
+        for (int i = 0; i < kLanes; ++i) {
+            if (!mask[i])
+                continue;
+            std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
+            std::uint32_t oldZ = 0, s = 0;
+            float oldZf = 0.0f;
+            depth.Read(x, y, &oldZ, &oldZf, &s);
+            bool pass = true;
+            std::uint32_t newS = s;
+            if (key.stencil && !Test(sFunc, ref & rmask, s & rmask)) {
+                pass = false;
+                newS = ApplyStencilOp(sFail, s, ref, smax);
+            }
+            std::uint32_t newZ = 0;
+            float newZf = zv[i];
+            if (pass && key.depthTest) {
+                bool zpass;
+                if (floatDepth) {
+                    zpass = Test(st.zFunc, newZf, oldZf);
+                } else {
+                    newZ = QuantizeDepth(ds.format, zv[i]);
+                    zpass = Test(st.zFunc, newZ, oldZ);
+                }
+                if (!zpass) {
+                    pass = false;
+                    if (key.stencil)
+                        newS = ApplyStencilOp(sZFail, s, ref, smax);
+                }
+            }
+            if (pass && key.stencil)
+                newS = ApplyStencilOp(sPass, s, ref, smax);
+            bool writeZ = pass && key.depthWrite;
+            bool writeS = key.stencil && newS != s;
+            if (writeZ || writeS)
+                depth.Write(x, y, writeZ, newZ, newZf, writeS, newS, st.stencilWriteMask);
+            if (!pass)
+                mask[i] = 0;
+        }
+    };
+    bool depthStage = key.depthTest || key.stencil;
+    if (depthStage && key.earlyDepth) {
+        depthStencil(z);
+        std::uint32_t any = 0;
+        for (int i = 0; i < kLanes; ++i)
+            any |= mask[i];
+        if (!any)
+            return;
+    }
+    m.Run(true);
+    const std::uint32_t* killed = m.killed();
+    for (int i = 0; i < kLanes; ++i)
+        mask[i] &= ~killed[i];
+    if (key.alphaTest) {
+        const float* a = m.Output(0, 3);
+        for (int i = 0; i < kLanes; ++i)
+            if (mask[i] && !Test(st.alphaFunc, ToUnorm(a[i], 255), st.alphaRef & 255))
+                mask[i] = 0;
+    }
+    if (depthStage && !key.earlyDepth) {
+        if (d.pixelProgram->writesDepth) {
+            const float* dz = m.Depth();
+            for (int i = 0; i < kLanes; ++i)
+                z[i] = std::clamp(dz[i], 0.0f, 1.0f);
+        }
+        depthStencil(z);
+    }
+
+    float bf[4] = {static_cast<float>((st.blendFactor >> 16) & 0xFF) / 255.0f,
+                   static_cast<float>((st.blendFactor >> 8) & 0xFF) / 255.0f,
+                   static_cast<float>(st.blendFactor & 0xFF) / 255.0f,
+                   static_cast<float>(st.blendFactor >> 24) / 255.0f};
+    std::uint32_t srcC = st.srcBlend, dstC = st.destBlend, opC = st.blendOp;
+    std::uint32_t srcA = key.separateAlpha ? st.srcBlendAlpha : srcC, dstA = key.separateAlpha ? st.destBlendAlpha : dstC;
+    std::uint32_t opA = key.separateAlpha ? st.blendOpAlpha : opC;
+    auto both = [](std::uint32_t* s, std::uint32_t* dd) {
+        if (*s == BLEND_BOTHSRCALPHA) {
+            *s = BLEND_SRCALPHA;
+            *dd = BLEND_INVSRCALPHA;
+        } else if (*s == BLEND_BOTHINVSRCALPHA) {
+            *s = BLEND_INVSRCALPHA;
+            *dd = BLEND_SRCALPHA;
+        }
+    };
+    both(&srcC, &dstC);
+    both(&srcA, &dstA);
+    for (int t = 0; t < kMaxRenderTargets; ++t) {
+        if (!(key.colorTargets & (1u << t)))
+            continue;
+        const Surface& target = d.colorTargets[t];
+        std::uint32_t wm = t == 0 ? colorWriteMask : 0xF;
+        if (wm == 0)
+            continue;
+        const float* out[4] = {m.Output(t, 0), m.Output(t, 1), m.Output(t, 2), m.Output(t, 3)};
+        bool clampSrc = !floatTarget[t];
+        bool needDst = key.blend || wm != 0xF;
+        for (int i = 0; i < kLanes; ++i) {
+            if (!mask[i])
+                continue;
+            std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
+            float s[4], dst[4] = {0, 0, 0, 1}, r[4];
+            for (int c = 0; c < 4; ++c)
+                s[c] = clampSrc ? std::clamp(out[c][i], 0.0f, 1.0f) : out[c][i];
+            if (!(s[0] == s[0]))
+                s[0] = 0.0f;
+            if (needDst)
+                colorFetch[t](target.bits, target.pitch, x, y, dst);
+            if (key.blend) {
+                for (int c = 0; c < 3; ++c)
+                    r[c] = Combine(opC, s[c], Factor(srcC, c, s, dst, bf, false), dst[c],
+                                   Factor(dstC, c, s, dst, bf, false));
+                r[3] = Combine(opA, s[3], Factor(srcA, 3, s, dst, bf, true), dst[3], Factor(dstA, 3, s, dst, bf, true));
+                if (clampSrc)
+                    for (int c = 0; c < 4; ++c)
+                        r[c] = std::clamp(r[c], 0.0f, 1.0f);
+            } else {
+                std::memcpy(r, s, sizeof r);
+            }
+            if (wm != 0xF)
+                for (int c = 0; c < 4; ++c)
+                    if (!(wm & (1u << c)))
+                        r[c] = dst[c];
+            colorStore[t](target.bits, target.pitch, x, y, r);
+        }
+    }
+}
+
+}  // namespace raster

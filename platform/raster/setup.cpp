@@ -1,0 +1,436 @@
+// Primitive assembly, clipping, triangle/line/point setup and binning into tiles.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/d3d_values.h"
+#include "raster/draw_context.h"
+
+namespace raster {
+
+using namespace d3d;
+
+namespace {
+
+constexpr int kMaxClipVertices = 24;
+constexpr float kScreenGuard = 16384.0f;  // pre-transformed positions are kept inside +-this
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+struct Projected {
+    float x, y, z, q;  // screen position, depth, 1/w
+    std::int64_t fx, fy;  // snapped to 1/256 pixel
+};
+
+}  // namespace
+
+void DrawContext::Project(const float* v, float* x, float* y, float* z, float* invW) const
+{
+    float q = 1.0f / v[3];
+    float sx = v[0] * q, sy = v[1] * q, sz = v[2] * q;
+    if (pretransformed) {
+        *x = sx;
+        *y = sy;
+        *z = sz;
+    } else {
+        const Viewport& vp = d.state.viewport;
+        *x = static_cast<float>(vp.x) + (1.0f + sx) * 0.5f * static_cast<float>(vp.width);
+        *y = static_cast<float>(vp.y) + (1.0f - sy) * 0.5f * static_cast<float>(vp.height);
+        *z = vp.minZ + sz * (vp.maxZ - vp.minZ);
+    }
+    *invW = q;
+}
+
+// Clip planes: 0-3 guard band x/y, 4 near (z >= 0), 5 far (z <= w), 6-11 user planes.
+float DrawContext::PlaneDistance(const float* v, int plane) const
+{
+    float g = pretransformed ? kScreenGuard : guardBand;
+    switch (plane) {
+    case 0: return v[0] + g * v[3];
+    case 1: return g * v[3] - v[0];
+    case 2: return v[1] + g * v[3];
+    case 3: return g * v[3] - v[1];
+    case 4: return v[2];
+    case 5: return v[3] - v[2];
+    default: {
+        const float* p = d.state.clipPlanes[plane - 6];
+        return p[0] * v[0] + p[1] * v[1] + p[2] * v[2] + p[3] * v[3];
+    }
+    }
+}
+
+std::uint32_t DrawContext::Outcode(const float* v) const
+{
+    std::uint32_t code = 0;
+    int planes = pretransformed ? 4 : 6;
+    for (int i = 0; i < planes; ++i)
+        if (!(PlaneDistance(v, i) >= 0.0f))
+            code |= 1u << i;
+    if (!pretransformed && v[3] <= 0.0f)
+        code |= 1u << 4;
+    if (!pretransformed && d.state.clipping)
+        for (int i = 0; i < 6; ++i)
+            if ((d.state.clipPlaneEnable & (1u << i)) && !(PlaneDistance(v, 6 + i) >= 0.0f))
+                code |= 1u << (6 + i);
+    return code;
+}
+
+void DrawContext::Assemble()
+{
+    e.primitives_.clear();
+    e.planes_.clear();
+    const std::vector<std::uint32_t>& slots = e.slots_;
+    auto V = [&](std::uint32_t k) { return &e.vertices_[static_cast<std::size_t>(slots[k]) * stride]; };
+    std::uint32_t n = d.primitiveCount;
+    switch (d.primitiveType) {
+    case PT_TRIANGLELIST:
+        for (std::uint32_t i = 0; i < n; ++i)
+            Triangle(V(3 * i), V(3 * i + 1), V(3 * i + 2));
+        break;
+    case PT_TRIANGLESTRIP:
+        // Odd triangles reverse their order to keep the winding; the first vertex leads.
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (i & 1)
+                Triangle(V(i), V(i + 2), V(i + 1));
+            else
+                Triangle(V(i), V(i + 1), V(i + 2));
+        break;
+    case PT_TRIANGLEFAN:
+        for (std::uint32_t i = 0; i < n; ++i)
+            Triangle(V(i + 1), V(i + 2), V(0));
+        break;
+    case PT_LINELIST:
+        for (std::uint32_t i = 0; i < n; ++i)
+            Line(V(2 * i), V(2 * i + 1));
+        break;
+    case PT_LINESTRIP:
+        for (std::uint32_t i = 0; i < n; ++i)
+            Line(V(i), V(i + 1));
+        break;
+    case PT_POINTLIST:
+        for (std::uint32_t i = 0; i < n; ++i)
+            Point(V(i));
+        break;
+    default: break;
+    }
+}
+
+void DrawContext::Triangle(const float* v0, const float* v1, const float* v2)
+{
+    std::uint32_t c0 = Outcode(v0), c1 = Outcode(v1), c2 = Outcode(v2);
+    if (c0 & c1 & c2)
+        return;
+    if (d.state.fillMode == FILL_SOLID) {
+        if ((c0 | c1 | c2) == 0)
+            SetupTriangle(v0, v1, v2, v0);
+        else
+            ClipTriangle(v0, v1, v2, c0 | c1 | c2);
+        return;
+    }
+    // Wireframe and point fill: cull by the projected winding when it is known.
+    if (((c0 | c1 | c2) & (1u << 4)) == 0) {
+        float x[3], y[3], z, q;
+        const float* v[3] = {v0, v1, v2};
+        for (int i = 0; i < 3; ++i)
+            Project(v[i], &x[i], &y[i], &z, &q);
+        float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (area == 0.0f)
+            return;
+        if ((d.state.cullMode == CULL_CCW && area < 0.0f) || (d.state.cullMode == CULL_CW && area > 0.0f))
+            return;
+    }
+    if (d.state.fillMode == FILL_WIREFRAME) {
+        Line(v0, v1);
+        Line(v1, v2);
+        Line(v2, v0);
+    } else {
+        Point(v0);
+        Point(v1);
+        Point(v2);
+    }
+}
+
+void DrawContext::ClipTriangle(const float* v0, const float* v1, const float* v2, std::uint32_t planes)
+{
+    // Sutherland-Hodgman over whole vertices (position and varyings).
+    std::size_t s = static_cast<std::size_t>(stride);
+    std::vector<float> bufA(kMaxClipVertices * s), bufB(kMaxClipVertices * s);
+    float* in = bufA.data();
+    float* out = bufB.data();
+    int count = 3;
+    std::memcpy(in, v0, s * sizeof(float));
+    std::memcpy(in + s, v1, s * sizeof(float));
+    std::memcpy(in + 2 * s, v2, s * sizeof(float));
+    for (int plane = 0; plane < 12 && count >= 3; ++plane) {
+        if (!(planes & (1u << plane)))
+            continue;
+        int outCount = 0;
+        for (int i = 0; i < count; ++i) {
+            const float* a = in + static_cast<std::size_t>(i) * s;
+            const float* b = in + static_cast<std::size_t>((i + 1) % count) * s;
+            float da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
+            bool ina = da >= 0.0f, inb = db >= 0.0f;
+            if (ina && outCount < kMaxClipVertices)
+                std::memcpy(out + static_cast<std::size_t>(outCount++) * s, a, s * sizeof(float));
+            if (ina != inb && outCount < kMaxClipVertices) {
+                float t = da / (da - db);
+                float* o = out + static_cast<std::size_t>(outCount++) * s;
+                for (std::size_t k = 0; k < s; ++k)
+                    o[k] = a[k] + (b[k] - a[k]) * t;
+            }
+        }
+        std::swap(in, out);
+        count = outCount;
+    }
+    for (int i = 1; i + 1 < count; ++i)
+        SetupTriangle(in, in + static_cast<std::size_t>(i) * s, in + static_cast<std::size_t>(i + 1) * s, v0);
+}
+
+namespace {
+
+// Plane through three screen points of value f.
+inline Plane MakePlane(const Projected* p, float f0, float f1, float f2, float invDet)
+{
+    float x1 = p[1].x - p[0].x, y1 = p[1].y - p[0].y, x2 = p[2].x - p[0].x, y2 = p[2].y - p[0].y;
+    float d1 = f1 - f0, d2 = f2 - f0;
+    return Plane{f0, (d1 * y2 - d2 * y1) * invDet, (d2 * x1 - d1 * x2) * invDet};
+}
+
+}  // namespace
+
+void DrawContext::SetupTriangle(const float* v0, const float* v1, const float* v2, const float* provoking)
+{
+    const float* v[3] = {v0, v1, v2};
+    Projected p[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!(v[i][3] > 0.0f) && !pretransformed)
+            return;
+        Project(v[i], &p[i].x, &p[i].y, &p[i].z, &p[i].q);
+        if (!(std::fabs(p[i].x) < 1e6f && std::fabs(p[i].y) < 1e6f))
+            return;  // not finite, or outside what clipping should have left
+        p[i].fx = static_cast<std::int64_t>(std::llround(static_cast<double>(p[i].x) * 256.0));
+        p[i].fy = static_cast<std::int64_t>(std::llround(static_cast<double>(p[i].y) * 256.0));
+        p[i].x = static_cast<float>(p[i].fx) / 256.0f;
+        p[i].y = static_cast<float>(p[i].fy) / 256.0f;
+    }
+    std::int64_t area = (p[1].fx - p[0].fx) * (p[2].fy - p[0].fy) - (p[2].fx - p[0].fx) * (p[1].fy - p[0].fy);
+    if (area == 0)
+        return;
+    bool back = area < 0;  // counter-clockwise on the y-down screen
+    if ((d.state.cullMode == CULL_CCW && back) || (d.state.cullMode == CULL_CW && !back))
+        return;
+    if (back) {
+        std::swap(p[1], p[2]);
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    Primitive prim;
+    prim.kind = Primitive::Triangle;
+    prim.backFacing = back;
+    std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    for (int i = 0; i < 3; ++i) {
+        const Projected& a = p[i];
+        const Projected& b = p[(i + 1) % 3];
+        std::int64_t dx = b.fx - a.fx, dy = b.fy - a.fy;
+        std::int64_t A = -dy, B = dx;
+        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        prim.a[i] = A * 256;
+        prim.b[i] = B * 256;
+        prim.c[i] = -(A * a.fx + B * a.fy) - (topLeft ? 0 : 1);
+        minX = std::min(minX, a.fx);
+        maxX = std::max(maxX, a.fx);
+        minY = std::min(minY, a.fy);
+        maxY = std::max(maxY, a.fy);
+    }
+    prim.minX = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minX + 255, 256), rect.left));
+    prim.minY = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minY + 255, 256), rect.top));
+    prim.maxX = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxX, 256), rect.right - 1));
+    prim.maxY = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxY, 256), rect.bottom - 1));
+    if (prim.minX > prim.maxX || prim.minY > prim.maxY)
+        return;
+    prim.x0 = p[0].x;
+    prim.y0 = p[0].y;
+    prim.perspective = !(p[0].q == p[1].q && p[1].q == p[2].q);
+    prim.planes = static_cast<std::uint32_t>(e.planes_.size());
+
+    float invDet = 65536.0f / static_cast<float>(area);
+    Plane z = MakePlane(p, p[0].z, p[1].z, p[2].z, invDet);
+    const PipelineState& st = d.state;
+    if (key.depthTest && (st.depthBias != 0.0f || st.slopeScaleDepthBias != 0.0f))
+        z.base += st.depthBias + st.slopeScaleDepthBias * std::max(std::fabs(z.dx), std::fabs(z.dy));
+    e.planes_.push_back(z);
+    e.planes_.push_back(MakePlane(p, p[0].q, p[1].q, p[2].q, invDet));
+    for (int k = 0; k < varyingCount; ++k)
+        for (int c = 0; c < 4; ++c) {
+            int at = 4 + 4 * k + c;
+            if (varying[k].flat) {
+                e.planes_.push_back(Plane{provoking[at], 0.0f, 0.0f});
+                continue;
+            }
+            float s = prim.perspective ? 1.0f : 0.0f;
+            float f0 = v[0][at] * (s ? p[0].q : 1.0f), f1 = v[1][at] * (s ? p[1].q : 1.0f),
+                  f2 = v[2][at] * (s ? p[2].q : 1.0f);
+            e.planes_.push_back(MakePlane(p, f0, f1, f2, invDet));
+        }
+    e.primitives_.push_back(prim);
+}
+
+void DrawContext::Line(const float* v0, const float* v1)
+{
+    std::uint32_t c0 = Outcode(v0), c1 = Outcode(v1);
+    if (c0 & c1)
+        return;
+    std::size_t s = static_cast<std::size_t>(stride);
+    if ((c0 | c1) == 0) {
+        SetupLine(v0, v1);
+        return;
+    }
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int plane = 0; plane < 12; ++plane) {
+        if (!((c0 | c1) & (1u << plane)))
+            continue;
+        float da = PlaneDistance(v0, plane), db = PlaneDistance(v1, plane);
+        if (da < 0 && db < 0)
+            return;
+        float t = da / (da - db);
+        if (da < 0)
+            t0 = std::max(t0, t);
+        else if (db < 0)
+            t1 = std::min(t1, t);
+    }
+    if (t0 >= t1)
+        return;
+    std::vector<float> a(s), b(s);
+    for (std::size_t k = 0; k < s; ++k) {
+        a[k] = v0[k] + (v1[k] - v0[k]) * t0;
+        b[k] = v0[k] + (v1[k] - v0[k]) * t1;
+    }
+    SetupLine(a.data(), b.data());
+}
+
+void DrawContext::SetupLine(const float* v0, const float* v1)
+{
+    const float* v[2] = {v0, v1};
+    Projected p[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!(v[i][3] > 0.0f) && !pretransformed)
+            return;
+        Project(v[i], &p[i].x, &p[i].y, &p[i].z, &p[i].q);
+        if (!(std::fabs(p[i].x) < 1e6f && std::fabs(p[i].y) < 1e6f))
+            return;
+    }
+    float dx = p[1].x - p[0].x, dy = p[1].y - p[0].y;
+    Primitive prim;
+    prim.kind = Primitive::Line;
+    prim.xMajor = std::fabs(dx) >= std::fabs(dy);
+    float m0 = prim.xMajor ? p[0].x : p[0].y, m1 = prim.xMajor ? p[1].x : p[1].y;
+    float n0 = prim.xMajor ? p[0].y : p[0].x, n1 = prim.xMajor ? p[1].y : p[1].x;
+    float dm = m1 - m0;
+    if (dm == 0.0f)
+        return;
+    prim.lineSlope = (n1 - n0) / dm;
+    prim.lineIntercept = n0 - prim.lineSlope * m0;
+    float lo = std::ceil(std::min(m0, m1)), hi = std::floor(std::max(m0, m1));
+    if (!d.state.lastPixel) {
+        // The last pixel is that of the second vertex.
+        if (m1 >= m0 && hi == m1)
+            hi -= 1.0f;
+        if (m1 < m0 && lo == m1)
+            lo += 1.0f;
+    }
+    if (lo > hi)
+        return;
+    prim.lineStart = lo;
+    prim.lineEnd = hi;
+    float nLo = std::floor(prim.lineSlope * lo + prim.lineIntercept + 0.5f);
+    float nHi = std::floor(prim.lineSlope * hi + prim.lineIntercept + 0.5f);
+    float mnLo = std::min(nLo, nHi), mnHi = std::max(nLo, nHi);
+    float bx0 = prim.xMajor ? lo : mnLo, bx1 = prim.xMajor ? hi : mnHi;
+    float by0 = prim.xMajor ? mnLo : lo, by1 = prim.xMajor ? mnHi : hi;
+    prim.minX = std::max(static_cast<std::int32_t>(bx0), rect.left);
+    prim.maxX = std::min(static_cast<std::int32_t>(bx1), rect.right - 1);
+    prim.minY = std::max(static_cast<std::int32_t>(by0), rect.top);
+    prim.maxY = std::min(static_cast<std::int32_t>(by1), rect.bottom - 1);
+    if (prim.minX > prim.maxX || prim.minY > prim.maxY)
+        return;
+    prim.x0 = p[0].x;
+    prim.y0 = p[0].y;
+    prim.perspective = p[0].q != p[1].q;
+    prim.planes = static_cast<std::uint32_t>(e.planes_.size());
+    // Values vary along the major axis only.
+    auto plane = [&](float f0, float f1) {
+        float g = (f1 - f0) / dm;
+        return prim.xMajor ? Plane{f0, g, 0.0f} : Plane{f0, 0.0f, g};
+    };
+    e.planes_.push_back(plane(p[0].z, p[1].z));
+    e.planes_.push_back(plane(p[0].q, p[1].q));
+    for (int k = 0; k < varyingCount; ++k)
+        for (int c = 0; c < 4; ++c) {
+            int at = 4 + 4 * k + c;
+            if (varying[k].flat) {
+                e.planes_.push_back(Plane{v0[at], 0.0f, 0.0f});
+                continue;
+            }
+            float s0 = prim.perspective ? p[0].q : 1.0f, s1 = prim.perspective ? p[1].q : 1.0f;
+            e.planes_.push_back(plane(v0[at] * s0, v1[at] * s1));
+        }
+    e.primitives_.push_back(prim);
+}
+
+void DrawContext::Point(const float* v)
+{
+    if (Outcode(v))
+        return;
+    Projected p;
+    Project(v, &p.x, &p.y, &p.z, &p.q);
+    if (!(std::fabs(p.x) < 1e6f && std::fabs(p.y) < 1e6f))
+        return;
+    float size = std::clamp(v[4 + 4 * varyingCount], 1.0f, 8192.0f);
+    if (!(size == size))
+        size = 1.0f;
+    Primitive prim;
+    prim.kind = Primitive::Point;
+    float half = size * 0.5f;
+    prim.minX = std::max(static_cast<std::int32_t>(std::ceil(p.x - half)), rect.left);
+    prim.minY = std::max(static_cast<std::int32_t>(std::ceil(p.y - half)), rect.top);
+    prim.maxX = std::min(static_cast<std::int32_t>(std::ceil(p.x + half)) - 1, rect.right - 1);
+    prim.maxY = std::min(static_cast<std::int32_t>(std::ceil(p.y + half)) - 1, rect.bottom - 1);
+    if (prim.minX > prim.maxX || prim.minY > prim.maxY)
+        return;
+    prim.x0 = p.x;
+    prim.y0 = p.y;
+    prim.planes = static_cast<std::uint32_t>(e.planes_.size());
+    e.planes_.push_back(Plane{p.z, 0.0f, 0.0f});
+    e.planes_.push_back(Plane{1.0f, 0.0f, 0.0f});
+    for (int k = 0; k < varyingCount; ++k)
+        for (int c = 0; c < 4; ++c)
+            e.planes_.push_back(Plane{v[4 + 4 * k + c], 0.0f, 0.0f});
+    e.primitives_.push_back(prim);
+}
+
+void DrawContext::Bin()
+{
+    tilesX = (targetWidth + kTileSize - 1) / kTileSize;
+    tilesY = (targetHeight + kTileSize - 1) / kTileSize;
+    auto& bins = e.bins_;
+    if (bins.size() < static_cast<std::size_t>(tilesX) * tilesY)
+        bins.resize(static_cast<std::size_t>(tilesX) * tilesY);
+    for (auto& b : bins)
+        b.clear();
+    for (std::uint32_t i = 0; i < e.primitives_.size(); ++i) {
+        const Primitive& p = e.primitives_[i];
+        for (std::int32_t ty = p.minY / kTileSize; ty <= p.maxY / kTileSize; ++ty)
+            for (std::int32_t tx = p.minX / kTileSize; tx <= p.maxX / kTileSize; ++tx)
+                bins[static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx)].push_back(i);
+    }
+    e.activeTiles_.clear();
+    for (std::uint32_t t = 0; t < tilesX * tilesY; ++t)
+        if (!bins[t].empty())
+            e.activeTiles_.push_back(t);
+}
+
+}  // namespace raster

@@ -1,0 +1,17 @@
+#include "shader/hlsl/compiler.h"
+
+#include "shader/hlsl/parser.h"
+
+namespace hlsl {
+
+bool FrontEnd::Compile(const std::string& text, const std::string& fileName, const std::vector<MacroDefinition>& defines,
+                       IncludeHandler* includes)
+{
+    std::vector<Token> tokens;
+    if (!Preprocess(text, fileName, defines, includes, diagnostics, &tokens)) return false;
+    if (!Parse(tokens, diagnostics, &module)) return false;
+    checker = std::make_unique<Checker>(module, diagnostics);
+    return checker->Run();
+}
+
+}  // namespace hlsl

@@ -1,0 +1,1133 @@
+#include "win32/rc/resource_compiler.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "winuser.h"
+
+namespace platform::rc {
+
+namespace {
+
+// Symbols a script may use without defining them: the documented values of the window,
+// dialog and control styles, the dialog command ids and the virtual keys.
+const std::map<std::string, long>& BuiltinSymbols()
+{
+    static const std::map<std::string, long> symbols = {
+        {"WS_OVERLAPPED", WS_OVERLAPPED}, {"WS_POPUP", static_cast<long>(WS_POPUP)}, {"WS_CHILD", WS_CHILD},
+        {"WS_MINIMIZE", WS_MINIMIZE}, {"WS_VISIBLE", WS_VISIBLE}, {"WS_DISABLED", WS_DISABLED},
+        {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS}, {"WS_CLIPCHILDREN", WS_CLIPCHILDREN}, {"WS_MAXIMIZE", WS_MAXIMIZE},
+        {"WS_CAPTION", WS_CAPTION}, {"WS_BORDER", WS_BORDER}, {"WS_DLGFRAME", WS_DLGFRAME},
+        {"WS_VSCROLL", WS_VSCROLL}, {"WS_HSCROLL", WS_HSCROLL}, {"WS_SYSMENU", WS_SYSMENU},
+        {"WS_THICKFRAME", WS_THICKFRAME}, {"WS_GROUP", WS_GROUP}, {"WS_TABSTOP", WS_TABSTOP},
+        {"WS_MINIMIZEBOX", WS_MINIMIZEBOX}, {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX}, {"WS_SIZEBOX", WS_SIZEBOX},
+        {"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW}, {"WS_POPUPWINDOW", static_cast<long>(WS_POPUPWINDOW)},
+        {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME}, {"WS_EX_NOPARENTNOTIFY", WS_EX_NOPARENTNOTIFY},
+        {"WS_EX_TOPMOST", WS_EX_TOPMOST}, {"WS_EX_TRANSPARENT", WS_EX_TRANSPARENT},
+        {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW}, {"WS_EX_WINDOWEDGE", WS_EX_WINDOWEDGE},
+        {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE}, {"WS_EX_CONTEXTHELP", WS_EX_CONTEXTHELP},
+        {"WS_EX_CONTROLPARENT", WS_EX_CONTROLPARENT}, {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
+        {"WS_EX_APPWINDOW", WS_EX_APPWINDOW},
+        {"DS_ABSALIGN", 0x01}, {"DS_SYSMODAL", 0x02}, {"DS_3DLOOK", 0x04}, {"DS_FIXEDSYS", 0x08},
+        {"DS_NOFAILCREATE", 0x10}, {"DS_LOCALEDIT", 0x20}, {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80},
+        {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200}, {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800},
+        {"DS_CENTERMOUSE", 0x1000}, {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x48},
+        {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
+        {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
+        {"BS_USERBUTTON", 0x8}, {"BS_AUTORADIOBUTTON", 0x9}, {"BS_PUSHBOX", 0xA}, {"BS_OWNERDRAW", 0xB},
+        {"BS_TYPEMASK", 0xF}, {"BS_LEFTTEXT", 0x20}, {"BS_RIGHTBUTTON", 0x20}, {"BS_TEXT", 0x0},
+        {"BS_ICON", 0x40}, {"BS_BITMAP", 0x80}, {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300},
+        {"BS_TOP", 0x400}, {"BS_BOTTOM", 0x800}, {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000},
+        {"BS_MULTILINE", 0x2000}, {"BS_NOTIFY", 0x4000}, {"BS_FLAT", 0x8000},
+        {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BLACKRECT", 0x4},
+        {"SS_GRAYRECT", 0x5}, {"SS_WHITERECT", 0x6}, {"SS_BLACKFRAME", 0x7}, {"SS_GRAYFRAME", 0x8},
+        {"SS_WHITEFRAME", 0x9}, {"SS_SIMPLE", 0xB}, {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_OWNERDRAW", 0xD},
+        {"SS_BITMAP", 0xE}, {"SS_ETCHEDHORZ", 0x10}, {"SS_ETCHEDVERT", 0x11}, {"SS_ETCHEDFRAME", 0x12},
+        {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200}, {"SS_RIGHTJUST", 0x400},
+        {"SS_SUNKEN", 0x1000}, {"SS_ENDELLIPSIS", 0x4000}, {"SS_PATHELLIPSIS", 0x8000},
+        {"SS_WORDELLIPSIS", 0xC000},
+        {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_UPPERCASE", 0x8},
+        {"ES_LOWERCASE", 0x10}, {"ES_PASSWORD", 0x20}, {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80},
+        {"ES_NOHIDESEL", 0x100}, {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000},
+        {"ES_NUMBER", 0x2000},
+        {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_OWNERDRAWFIXED", 0x10},
+        {"CBS_OWNERDRAWVARIABLE", 0x20}, {"CBS_AUTOHSCROLL", 0x40}, {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100},
+        {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400}, {"CBS_DISABLENOSCROLL", 0x800},
+        {"CBS_UPPERCASE", 0x2000}, {"CBS_LOWERCASE", 0x4000},
+        {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_NOREDRAW", 0x4}, {"LBS_MULTIPLESEL", 0x8},
+        {"LBS_OWNERDRAWFIXED", 0x10}, {"LBS_OWNERDRAWVARIABLE", 0x20}, {"LBS_HASSTRINGS", 0x40},
+        {"LBS_USETABSTOPS", 0x80}, {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_MULTICOLUMN", 0x200},
+        {"LBS_WANTKEYBOARDINPUT", 0x400}, {"LBS_EXTENDEDSEL", 0x800}, {"LBS_DISABLENOSCROLL", 0x1000},
+        {"LBS_NODATA", 0x2000}, {"LBS_NOSEL", 0x4000}, {"LBS_STANDARD", 0x00A00003},
+        {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1},
+        {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7},
+        {"IDCLOSE", 8}, {"IDHELP", 9}, {"IDC_STATIC", -1},
+        {"VK_BACK", VK_BACK}, {"VK_TAB", VK_TAB}, {"VK_CLEAR", VK_CLEAR}, {"VK_RETURN", VK_RETURN},
+        {"VK_SHIFT", VK_SHIFT}, {"VK_CONTROL", VK_CONTROL}, {"VK_MENU", VK_MENU}, {"VK_PAUSE", VK_PAUSE},
+        {"VK_CAPITAL", VK_CAPITAL}, {"VK_ESCAPE", VK_ESCAPE}, {"VK_SPACE", VK_SPACE}, {"VK_PRIOR", VK_PRIOR},
+        {"VK_NEXT", VK_NEXT}, {"VK_END", VK_END}, {"VK_HOME", VK_HOME}, {"VK_LEFT", VK_LEFT}, {"VK_UP", VK_UP},
+        {"VK_RIGHT", VK_RIGHT}, {"VK_DOWN", VK_DOWN}, {"VK_INSERT", VK_INSERT}, {"VK_DELETE", VK_DELETE},
+        {"VK_HELP", VK_HELP}, {"VK_F1", VK_F1}, {"VK_F2", VK_F2}, {"VK_F3", VK_F3}, {"VK_F4", VK_F4},
+        {"VK_F5", VK_F5}, {"VK_F6", VK_F6}, {"VK_F7", VK_F7}, {"VK_F8", VK_F8}, {"VK_F9", VK_F9},
+        {"VK_F10", VK_F10}, {"VK_F11", VK_F11}, {"VK_F12", VK_F12}, {"VK_NUMPAD0", VK_NUMPAD0},
+        {"VK_MULTIPLY", VK_MULTIPLY}, {"VK_ADD", VK_ADD}, {"VK_SUBTRACT", VK_SUBTRACT}, {"VK_DECIMAL", VK_DECIMAL},
+        {"VK_DIVIDE", VK_DIVIDE},
+    };
+    return symbols;
+}
+
+enum class TokenType { Number, String, Identifier, Punct, End };
+
+struct Token {
+    TokenType type = TokenType::End;
+    std::string text;  // identifier, punctuation, or the decoded string
+    long value = 0;
+    std::string file;
+    int line = 0;
+};
+
+struct CompileError {
+    std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& message)
+{
+    throw CompileError{file + "(" + std::to_string(line) + "): error: " + message};
+}
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool ReadFile(const std::string& path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return out->size() < (64u << 20);
+}
+
+// Reads the tokens of a script, running its preprocessor directives.
+class Lexer {
+public:
+    std::vector<Token> tokens;
+    std::map<std::string, std::vector<Token>> macros;
+
+    void Run(const std::string& text, const std::string& file, const std::string& folder, int depth)
+    {
+        if (depth > 16)
+            Fail(file, 1, "#include nests too deep");
+        std::vector<bool> active{true};
+        std::istringstream in(text);
+        std::string line;
+        int number = 0;
+        bool inComment = false;
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::size_t first = line.find_first_not_of(" \t");
+            if (!inComment && first != std::string::npos && line[first] == '#') {
+                Directive(line.substr(first + 1), file, folder, number, depth, active);
+                continue;
+            }
+            if (!active.back())
+                continue;
+            TokenizeLine(line, file, number, &inComment);
+        }
+        if (active.size() != 1)
+            Fail(file, number, "#if without #endif");
+    }
+
+private:
+    void Directive(const std::string& rest, const std::string& file, const std::string& folder, int line, int depth,
+                   std::vector<bool>& active)
+    {
+        std::istringstream in(rest);
+        std::string word;
+        in >> word;
+        auto parentActive = [&] { return active.size() < 2 || active[active.size() - 2]; };
+        if (word == "ifdef" || word == "ifndef") {
+            std::string name;
+            in >> name;
+            bool defined = macros.count(name) || BuiltinSymbols().count(name);
+            active.push_back(active.back() && (word == "ifdef" ? defined : !defined));
+        } else if (word == "if") {
+            std::string expr;
+            std::getline(in, expr);
+            long v = std::strtol(expr.c_str(), nullptr, 0);
+            active.push_back(active.back() && v != 0);
+        } else if (word == "else") {
+            if (active.size() < 2)
+                Fail(file, line, "#else without #if");
+            active.back() = parentActive() && !active.back();
+        } else if (word == "endif") {
+            if (active.size() < 2)
+                Fail(file, line, "#endif without #if");
+            active.pop_back();
+        } else if (!active.back()) {
+            return;
+        } else if (word == "define") {
+            std::string name;
+            in >> name;
+            if (name.empty())
+                Fail(file, line, "#define needs a name");
+            std::string value;
+            std::getline(in, value);
+            Lexer sub;
+            sub.macros = macros;
+            bool comment = false;
+            sub.TokenizeLine(value, file, line, &comment);
+            macros[name] = sub.tokens;
+        } else if (word == "undef") {
+            std::string name;
+            in >> name;
+            macros.erase(name);
+        } else if (word == "include") {
+            std::string target;
+            std::getline(in, target);
+            std::size_t a = target.find_first_of("\"<");
+            if (a == std::string::npos)
+                Fail(file, line, "#include needs a file name");
+            char close = target[a] == '"' ? '"' : '>';
+            std::size_t b = target.find(close, a + 1);
+            if (b == std::string::npos)
+                Fail(file, line, "unterminated #include file name");
+            std::string name = target.substr(a + 1, b - a - 1);
+            std::string path = folder + "/" + name;
+            std::string text;
+            if (ReadFile(path, &text)) {
+                Run(text, path, FolderOf(path), depth + 1);
+            } else if (close == '"') {
+                Fail(file, line, "cannot open include file '" + name + "'");
+            }
+            // <windows.h> and the other system headers: their symbols are built in.
+        } else if (word == "pragma" || word == "line" || word == "error") {
+            if (word == "error")
+                Fail(file, line, "#error" + rest.substr(5));
+        } else {
+            Fail(file, line, "unknown directive #" + word);
+        }
+    }
+
+public:
+    void TokenizeLine(const std::string& s, const std::string& file, int line, bool* inComment)
+    {
+        std::size_t i = 0;
+        while (i < s.size()) {
+            if (*inComment) {
+                std::size_t end = s.find("*/", i);
+                if (end == std::string::npos)
+                    return;
+                *inComment = false;
+                i = end + 2;
+                continue;
+            }
+            char c = s[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++i;
+            } else if (s.compare(i, 2, "//") == 0) {
+                return;
+            } else if (s.compare(i, 2, "/*") == 0) {
+                *inComment = true;
+                i += 2;
+            } else if (c == '"' || (c == 'L' && i + 1 < s.size() && s[i + 1] == '"')) {
+                if (c == 'L')
+                    ++i;
+                Token t{TokenType::String, {}, 0, file, line};
+                ++i;
+                for (;;) {
+                    if (i >= s.size())
+                        Fail(file, line, "unterminated string");
+                    char ch = s[i++];
+                    if (ch == '"') {
+                        if (i < s.size() && s[i] == '"') {  // "" is a quote
+                            t.text += '"';
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (ch == '\\' && i < s.size()) {
+                        char e = s[i++];
+                        switch (e) {
+                        case 'n': t.text += '\n'; break;
+                        case 't': t.text += '\t'; break;
+                        case 'r': t.text += '\r'; break;
+                        case 'a': t.text += '\b'; break;  // rc writes \a as the right-align mark
+                        case '0': t.text += '\0'; break;
+                        case '\\': t.text += '\\'; break;
+                        case '"': t.text += '"'; break;
+                        default:
+                            t.text += '\\';
+                            t.text += e;
+                        }
+                        continue;
+                    }
+                    t.text += ch;
+                }
+                tokens.push_back(t);
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                std::size_t start = i;
+                while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i])))
+                    ++i;
+                std::string digits = s.substr(start, i - start);
+                while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' || digits.back() == 'U' ||
+                                           digits.back() == 'u'))
+                    digits.pop_back();
+                char* end = nullptr;
+                unsigned long v = std::strtoul(digits.c_str(), &end, 0);
+                if (*end)
+                    Fail(file, line, "bad number '" + s.substr(start, i - start) + "'");
+                tokens.push_back(Token{TokenType::Number, digits, static_cast<long>(v), file, line});
+            } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+                std::size_t start = i;
+                while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
+                    ++i;
+                Token t{TokenType::Identifier, s.substr(start, i - start), 0, file, line};
+                Expand(t, 0);
+            } else if (std::string(",|(){}+-~").find(c) != std::string::npos) {
+                tokens.push_back(Token{TokenType::Punct, std::string(1, c), 0, file, line});
+                ++i;
+            } else {
+                Fail(file, line, std::string("unexpected character '") + c + "'");
+            }
+        }
+    }
+
+private:
+    void Expand(const Token& t, int depth)
+    {
+        auto it = macros.find(t.text);
+        if (it == macros.end() || depth > 16) {
+            tokens.push_back(t);
+            return;
+        }
+        for (Token m : it->second) {
+            m.file = t.file;
+            m.line = t.line;
+            if (m.type == TokenType::Identifier)
+                Expand(m, depth + 1);
+            else
+                tokens.push_back(m);
+        }
+    }
+};
+
+// Little-endian binary building.
+class Writer {
+public:
+    std::vector<std::uint8_t> bytes;
+    void Byte(unsigned v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+    void Word(unsigned v)
+    {
+        Byte(v & 0xFF);
+        Byte((v >> 8) & 0xFF);
+    }
+    void Dword(std::uint32_t v)
+    {
+        Word(v & 0xFFFF);
+        Word(v >> 16);
+    }
+    void Text(const std::string& s)  // NUL-terminated UTF-16 from Windows-1252 (as Latin-1)
+    {
+        for (unsigned char c : s)
+            Word(c);
+        Word(0);
+    }
+    void Align4()
+    {
+        while (bytes.size() % 4)
+            Byte(0);
+    }
+};
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, std::string folder) : tokens_(std::move(tokens)), folder_(std::move(folder)) {}
+
+    std::vector<Resource> Run()
+    {
+        while (Peek().type != TokenType::End)
+            Statement();
+        return std::move(resources_);
+    }
+
+private:
+    const Token& Peek(std::size_t ahead = 0) const
+    {
+        static const Token end;
+        return pos_ + ahead < tokens_.size() ? tokens_[pos_ + ahead] : end;
+    }
+    const Token& Next()
+    {
+        const Token& t = Peek();
+        if (pos_ < tokens_.size())
+            ++pos_;
+        return t;
+    }
+    [[noreturn]] void Error(const std::string& message) const
+    {
+        const Token& t = Peek().type == TokenType::End && !tokens_.empty() ? tokens_.back() : Peek();
+        Fail(t.file.empty() ? "<script>" : t.file, t.line, message);
+    }
+    bool IsWord(const char* word, std::size_t ahead = 0) const
+    {
+        const Token& t = Peek(ahead);
+        return t.type == TokenType::Identifier && t.text == word;
+    }
+    bool IsPunct(const char* p) const { return Peek().type == TokenType::Punct && Peek().text == p; }
+    bool Accept(const char* p)
+    {
+        if (IsPunct(p)) {
+            Next();
+            return true;
+        }
+        return false;
+    }
+    void Expect(const char* p)
+    {
+        if (!Accept(p))
+            Error(std::string("expected '") + p + "'");
+    }
+    bool AcceptBegin()
+    {
+        if (IsWord("BEGIN") || IsPunct("{")) {
+            Next();
+            return true;
+        }
+        return false;
+    }
+    void ExpectBegin()
+    {
+        if (!AcceptBegin())
+            Error("expected BEGIN or '{'");
+    }
+    bool AcceptEnd()
+    {
+        if (IsWord("END") || IsPunct("}")) {
+            Next();
+            return true;
+        }
+        return false;
+    }
+    std::string ExpectString()
+    {
+        if (Peek().type != TokenType::String)
+            Error("expected a string");
+        return Next().text;
+    }
+
+    // primary -> number | symbol | '(' expr ')' | '-' primary | '~' primary
+    long Primary()
+    {
+        const Token& t = Peek();
+        if (t.type == TokenType::Number)
+            return Next().value;
+        if (Accept("("))
+        {
+            long v = Expression();
+            Expect(")");
+            return v;
+        }
+        if (Accept("-"))
+            return -Primary();
+        if (Accept("~"))
+            return ~Primary();
+        if (t.type == TokenType::Identifier) {
+            auto it = BuiltinSymbols().find(t.text);
+            if (it == BuiltinSymbols().end())
+                Error("undefined symbol '" + t.text + "'");
+            Next();
+            return it->second;
+        }
+        Error("expected a number or a symbol");
+    }
+
+    // expr -> primary (('|' | '+' | '-') primary)*
+    long Expression()
+    {
+        long v = Primary();
+        for (;;) {
+            if (Accept("|"))
+                v |= Primary();
+            else if (Accept("+"))
+                v += Primary();
+            else if (IsPunct("-")) {
+                Next();
+                v -= Primary();
+            } else
+                return v;
+        }
+    }
+
+    // style -> ['NOT'] primary (('|') ['NOT'] primary)*: bits to set and bits to clear
+    std::uint32_t Style(std::uint32_t defaults)
+    {
+        std::uint32_t set = 0, clear = 0;
+        do {
+            bool negate = false;
+            if (IsWord("NOT")) {
+                Next();
+                negate = true;
+            }
+            auto v = static_cast<std::uint32_t>(Primary());
+            (negate ? clear : set) |= v;
+        } while (Accept("|"));
+        return (defaults | set) & ~clear;
+    }
+
+    // A resource name: a number, an id expression, or a bare name.
+    void Name(Resource* r)
+    {
+        const Token& t = Peek();
+        if (t.type == TokenType::Identifier && !BuiltinSymbols().count(t.text)) {
+            for (char c : Next().text)
+                r->name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return;
+        }
+        if (t.type == TokenType::String) {
+            for (char c : Next().text)
+                r->name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return;
+        }
+        long v = Expression();
+        if (v <= 0 || v > 0xFFFF)
+            Error("resource number out of range");
+        r->id = static_cast<std::uint16_t>(v);
+    }
+
+    void SkipMemoryOptions()
+    {
+        static const char* options[] = {"DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE", "PRELOAD", "LOADONCALL"};
+        for (bool again = true; again;) {
+            again = false;
+            for (const char* o : options)
+                if (IsWord(o)) {
+                    Next();
+                    again = true;
+                }
+        }
+    }
+
+    void Statement()
+    {
+        if (IsWord("LANGUAGE")) {
+            Next();
+            Expression();
+            Expect(",");
+            Expression();
+            return;
+        }
+        Resource r;
+        Name(&r);
+        const Token& type = Peek();
+        if (type.type != TokenType::Identifier)
+            Error("expected a resource type");
+        std::string kind = Next().text;
+        SkipMemoryOptions();
+        if (kind == "ICON")
+            Icon(r);
+        else if (kind == "MENU")
+            Menu(r);
+        else if (kind == "ACCELERATORS")
+            Accelerators(r);
+        else if (kind == "DIALOG" || kind == "DIALOGEX")
+            Dialog(r, kind == "DIALOGEX");
+        else
+            Error("resource type " + kind + " is not supported");
+    }
+
+    void Icon(Resource group)
+    {
+        std::string file = ExpectString();
+        std::string path = file.size() && file[0] == '/' ? file : folder_ + "/" + file;
+        std::string data;
+        if (!ReadFile(path, &data))
+            Error("cannot open icon file '" + file + "'");
+        auto u16 = [&](std::size_t at) {
+            if (at + 2 > data.size())
+                Error("icon file '" + file + "' is truncated");
+            return static_cast<unsigned>(static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8);
+        };
+        auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16); };
+        if (u16(0) != 0 || u16(2) != 1 || u16(4) == 0 || u16(4) > 64)
+            Error("'" + file + "' is not an icon file");
+        unsigned count = u16(4);
+        group.typeId = 14;  // RT_GROUP_ICON
+        Writer dir;
+        dir.Word(0);
+        dir.Word(1);
+        dir.Word(count);
+        for (unsigned i = 0; i < count; ++i) {
+            std::size_t e = 6 + 16 * i;
+            std::uint32_t size = u32(e + 8), offset = u32(e + 12);
+            if (offset > data.size() || size > data.size() - offset || size < 40)
+                Error("icon file '" + file + "' has an image outside the file");
+            Resource image;
+            image.typeId = 3;  // RT_ICON
+            image.id = ++iconIds_;
+            image.data.assign(data.begin() + offset, data.begin() + offset + size);
+            resources_.push_back(image);
+            for (int b = 0; b < 4; ++b)
+                dir.Byte(static_cast<unsigned char>(data[e + b]));
+            dir.Word(u16(e + 4));
+            dir.Word(u16(e + 6));
+            dir.Dword(size);
+            dir.Word(image.id);
+        }
+        group.data = dir.bytes;
+        resources_.push_back(group);
+    }
+
+    void Menu(Resource r)
+    {
+        r.typeId = 4;  // RT_MENU
+        Writer w;
+        w.Word(0);
+        w.Word(0);
+        ExpectBegin();
+        MenuItems(w, 0);
+        r.data = w.bytes;
+        resources_.push_back(r);
+    }
+
+    unsigned MenuOptions()
+    {
+        unsigned flags = 0;
+        for (;;) {
+            Accept(",");
+            if (IsWord("GRAYED"))
+                flags |= MF_GRAYED_VALUE;
+            else if (IsWord("INACTIVE"))
+                flags |= MF_DISABLED_VALUE;
+            else if (IsWord("CHECKED"))
+                flags |= MF_CHECKED_VALUE;
+            else if (IsWord("MENUBARBREAK"))
+                flags |= 0x20;
+            else if (IsWord("MENUBREAK"))
+                flags |= 0x40;
+            else if (IsWord("HELP"))
+                flags |= 0x4000;
+            else
+                return flags;
+            Next();
+        }
+    }
+
+    // items -> (POPUP string options items | MENUITEM string ',' id options | MENUITEM SEPARATOR)* END
+    void MenuItems(Writer& w, int depth)
+    {
+        if (depth > 16)
+            Error("menus nest too deep");
+        struct Item {
+            bool popup;
+            unsigned flags;
+            unsigned id;
+            std::string text;
+            std::vector<std::uint8_t> children;
+        };
+        std::vector<Item> items;
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the menu");
+            if (IsWord("POPUP")) {
+                Next();
+                Item it{true, 0x10, 0, ExpectString(), {}};
+                it.flags |= MenuOptions();
+                ExpectBegin();
+                Writer sub;
+                MenuItems(sub, depth + 1);
+                it.children = sub.bytes;
+                items.push_back(it);
+            } else if (IsWord("MENUITEM")) {
+                Next();
+                if (IsWord("SEPARATOR")) {
+                    Next();
+                    items.push_back(Item{false, 0, 0, "", {}});
+                    continue;
+                }
+                Item it{false, 0, 0, ExpectString(), {}};
+                Expect(",");
+                it.id = static_cast<unsigned>(Expression()) & 0xFFFF;
+                it.flags |= MenuOptions();
+                items.push_back(it);
+            } else {
+                Error("expected POPUP, MENUITEM or END");
+            }
+        }
+        if (items.empty())
+            Error("a menu needs at least one item");
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& it = items[i];
+            unsigned flags = it.flags | (i + 1 == items.size() ? 0x80u : 0u);  // MF_END on the last
+            w.Word(flags);
+            if (!it.popup)
+                w.Word(it.id);
+            w.Text(it.text);
+            w.bytes.insert(w.bytes.end(), it.children.begin(), it.children.end());
+        }
+    }
+
+    // entry -> event ',' id [',' VIRTKEY | ASCII] [',' ALT] [',' SHIFT] [',' CONTROL] [',' NOINVERT]
+    void Accelerators(Resource r)
+    {
+        r.typeId = 9;  // RT_ACCELERATOR
+        ExpectBegin();
+        struct Entry {
+            unsigned flags, key, id;
+        };
+        std::vector<Entry> entries;
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the accelerators");
+            Entry e{0, 0, 0};
+            bool fromString = false;
+            if (Peek().type == TokenType::String) {
+                std::string s = Next().text;
+                fromString = true;
+                if (s.size() == 2 && s[0] == '^') {
+                    e.key = static_cast<unsigned>(std::toupper(static_cast<unsigned char>(s[1])) - '@');
+                } else if (s.size() == 1) {
+                    e.key = static_cast<unsigned char>(s[0]);
+                } else {
+                    Error("an accelerator string is one character or ^ and a letter");
+                }
+            } else {
+                e.key = static_cast<unsigned>(Expression()) & 0xFFFF;
+            }
+            Expect(",");
+            e.id = static_cast<unsigned>(Expression()) & 0xFFFF;
+            while (Accept(",")) {
+                const Token& o = Next();
+                if (o.type != TokenType::Identifier)
+                    Error("expected an accelerator option");
+                if (o.text == "VIRTKEY")
+                    e.flags |= FVIRTKEY;
+                else if (o.text == "ASCII")
+                    e.flags &= ~static_cast<unsigned>(FVIRTKEY);
+                else if (o.text == "ALT")
+                    e.flags |= FALT;
+                else if (o.text == "SHIFT")
+                    e.flags |= FSHIFT;
+                else if (o.text == "CONTROL")
+                    e.flags |= FCONTROL;
+                else if (o.text == "NOINVERT")
+                    e.flags |= FNOINVERT;
+                else
+                    Error("unknown accelerator option " + o.text);
+            }
+            if ((e.flags & FVIRTKEY) && fromString)
+                e.key = static_cast<unsigned>(std::toupper(static_cast<int>(e.key)));
+            if (!(e.flags & FVIRTKEY) && (e.flags & (FSHIFT | FCONTROL)))
+                Error("SHIFT and CONTROL need VIRTKEY");
+            entries.push_back(e);
+        }
+        Writer w;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            w.Word(entries[i].flags | (i + 1 == entries.size() ? 0x80u : 0u));
+            w.Word(entries[i].key);
+            w.Word(entries[i].id);
+            w.Word(0);
+        }
+        r.data = w.bytes;
+        resources_.push_back(r);
+    }
+
+    struct Control {
+        std::uint32_t style = 0;
+        std::uint32_t exStyle = 0;
+        std::uint32_t helpId = 0;
+        long x = 0, y = 0, cx = 0, cy = 0;
+        long id = 0;
+        std::uint16_t classAtom = 0;  // 0x80 Button ... 0x85 ComboBox, or 0 with className
+        std::string className;
+        bool textIsId = false;
+        long textId = 0;
+        std::string text;
+    };
+
+    void Coordinates(Control* c, bool size = true)
+    {
+        c->x = Expression();
+        Expect(",");
+        c->y = Expression();
+        if (size) {
+            Expect(",");
+            c->cx = Expression();
+            Expect(",");
+            c->cy = Expression();
+        }
+    }
+
+    // The trailing [',' style [',' exstyle [',' helpid]]] of a control statement.
+    void TrailingStyles(Control* c, bool ex)
+    {
+        if (Accept(",")) {
+            c->style = Style(c->style);
+            if (Accept(",")) {
+                c->exStyle = static_cast<std::uint32_t>(Expression());
+                if (ex && Accept(","))
+                    c->helpId = static_cast<std::uint32_t>(Expression());
+            }
+        }
+    }
+
+    Control ControlStatement(bool ex)
+    {
+        struct Kind {
+            const char* word;
+            std::uint16_t atom;
+            std::uint32_t style;
+            bool hasText;
+        };
+        static const Kind kinds[] = {
+            {"LTEXT", 0x82, 0x0 | WS_GROUP, true},          {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
+            {"CTEXT", 0x82, 0x1 | WS_GROUP, true},          {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP, true},
+            {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP, true}, {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP, true},
+            {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP, true}, {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP, true},
+            {"STATE3", 0x80, 0x5 | WS_TABSTOP, true},       {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP, true},
+            {"GROUPBOX", 0x80, 0x7, true},                  {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP, true},
+            {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
+            {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},    {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
+            {"SCROLLBAR", 0x84, 0x0, false},
+        };
+        Control c;
+        const std::string word = Next().text;
+        if (word == "CONTROL") {
+            // CONTROL text, id, class, style, x, y, cx, cy [, exstyle [, helpid]]
+            ControlText(&c);
+            Expect(",");
+            c.id = Expression();
+            Expect(",");
+            if (Peek().type == TokenType::String) {
+                c.className = Next().text;
+                static const std::pair<const char*, std::uint16_t> atoms[] = {
+                    {"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82}, {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84},
+                    {"COMBOBOX", 0x85}};
+                std::string upper;
+                for (char ch : c.className)
+                    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                for (auto [name, atom] : atoms)
+                    if (upper == name) {
+                        c.classAtom = atom;
+                        c.className.clear();
+                    }
+            } else {
+                c.classAtom = static_cast<std::uint16_t>(Expression());
+            }
+            Expect(",");
+            c.style = Style(WS_CHILD | WS_VISIBLE);
+            Expect(",");
+            Coordinates(&c);
+            if (Accept(",")) {
+                c.exStyle = static_cast<std::uint32_t>(Expression());
+                if (ex && Accept(","))
+                    c.helpId = static_cast<std::uint32_t>(Expression());
+            }
+            return c;
+        }
+        if (word == "ICON") {
+            // ICON text, id, x, y [, cx, cy, style]
+            ControlText(&c);
+            Expect(",");
+            c.id = Expression();
+            Expect(",");
+            c.classAtom = 0x82;
+            c.style = WS_CHILD | WS_VISIBLE | 0x3;
+            Coordinates(&c, false);
+            if (Accept(",")) {
+                c.cx = Expression();
+                Expect(",");
+                c.cy = Expression();
+                TrailingStyles(&c, ex);
+            }
+            return c;
+        }
+        for (const Kind& k : kinds) {
+            if (word != k.word)
+                continue;
+            c.classAtom = k.atom;
+            c.style = WS_CHILD | WS_VISIBLE | k.style;
+            if (k.hasText) {
+                ControlText(&c);
+                Expect(",");
+            }
+            c.id = Expression();
+            Expect(",");
+            Coordinates(&c);
+            TrailingStyles(&c, ex);
+            return c;
+        }
+        Error("unknown control statement " + word);
+    }
+
+    void ControlText(Control* c)
+    {
+        if (Peek().type == TokenType::String) {
+            c->text = Next().text;
+        } else {
+            c->textIsId = true;
+            c->textId = Expression();
+        }
+    }
+
+    static void NameOrOrdinal(Writer& w, bool isOrdinal, unsigned ordinal, const std::string& text)
+    {
+        if (isOrdinal) {
+            w.Word(0xFFFF);
+            w.Word(ordinal);
+        } else {
+            w.Text(text);
+        }
+    }
+
+    // dialog -> name DIALOG[EX] x, y, cx, cy [, helpid] options BEGIN controls END
+    void Dialog(Resource r, bool ex)
+    {
+        r.typeId = 5;  // RT_DIALOG
+        long x = Expression();
+        Expect(",");
+        long y = Expression();
+        Expect(",");
+        long cx = Expression();
+        Expect(",");
+        long cy = Expression();
+        std::uint32_t helpId = 0;
+        if (ex && Accept(","))
+            helpId = static_cast<std::uint32_t>(Expression());
+        std::uint32_t style = static_cast<std::uint32_t>(WS_POPUP | WS_BORDER | WS_SYSMENU);
+        std::uint32_t exStyle = 0;
+        bool styleGiven = false, hasCaption = false, hasFont = false;
+        std::string caption, fontFace, menuName, className;
+        long fontSize = 0, fontWeight = 0, fontItalic = 0, fontCharset = 1;
+        long menuId = 0;
+        bool menuIsId = false, classIsId = false;
+        long classId = 0;
+        for (;;) {
+            if (IsWord("STYLE")) {
+                Next();
+                style = Style(0);
+                styleGiven = true;
+            } else if (IsWord("EXSTYLE")) {
+                Next();
+                exStyle = static_cast<std::uint32_t>(Expression());
+            } else if (IsWord("CAPTION")) {
+                Next();
+                caption = ExpectString();
+                hasCaption = true;
+            } else if (IsWord("FONT")) {
+                Next();
+                fontSize = Expression();
+                Expect(",");
+                fontFace = ExpectString();
+                hasFont = true;
+                if (Accept(",")) {
+                    fontWeight = Expression();
+                    if (Accept(",")) {
+                        fontItalic = Expression();
+                        if (Accept(","))
+                            fontCharset = Expression();
+                    }
+                }
+            } else if (IsWord("MENU")) {
+                Next();
+                if (Peek().type == TokenType::Number) {
+                    menuIsId = true;
+                    menuId = Next().value;
+                } else {
+                    menuName = Next().text;
+                }
+            } else if (IsWord("CLASS")) {
+                Next();
+                if (Peek().type == TokenType::String) {
+                    className = Next().text;
+                } else {
+                    classIsId = true;
+                    classId = Expression();
+                }
+            } else if (IsWord("CHARACTERISTICS") || IsWord("VERSION")) {
+                Next();
+                Expression();
+            } else if (IsWord("LANGUAGE")) {
+                Next();
+                Expression();
+                Expect(",");
+                Expression();
+            } else {
+                break;
+            }
+        }
+        if (hasCaption)
+            style |= WS_CAPTION;
+        if (hasFont)
+            style |= 0x40;  // DS_SETFONT
+        (void)styleGiven;
+        ExpectBegin();
+        std::vector<Control> controls;
+        while (!AcceptEnd()) {
+            if (Peek().type != TokenType::Identifier)
+                Error("expected a control statement or END");
+            controls.push_back(ControlStatement(ex));
+            if (controls.size() > 0xFFFF)
+                Error("too many controls");
+        }
+
+        Writer w;
+        if (ex) {
+            w.Word(1);
+            w.Word(0xFFFF);
+            w.Dword(helpId);
+            w.Dword(exStyle);
+            w.Dword(style);
+        } else {
+            w.Dword(style);
+            w.Dword(exStyle);
+        }
+        w.Word(static_cast<unsigned>(controls.size()));
+        w.Word(static_cast<unsigned>(x));
+        w.Word(static_cast<unsigned>(y));
+        w.Word(static_cast<unsigned>(cx));
+        w.Word(static_cast<unsigned>(cy));
+        if (menuIsId || !menuName.empty())
+            NameOrOrdinal(w, menuIsId, static_cast<unsigned>(menuId), menuName);
+        else
+            w.Word(0);
+        if (classIsId || !className.empty())
+            NameOrOrdinal(w, classIsId, static_cast<unsigned>(classId), className);
+        else
+            w.Word(0);
+        w.Text(caption);
+        if (hasFont) {
+            w.Word(static_cast<unsigned>(fontSize));
+            if (ex) {
+                w.Word(static_cast<unsigned>(fontWeight));
+                w.Byte(static_cast<unsigned>(fontItalic));
+                w.Byte(static_cast<unsigned>(fontCharset));
+            }
+            w.Text(fontFace);
+        }
+        for (const Control& c : controls) {
+            w.Align4();
+            if (ex) {
+                w.Dword(c.helpId);
+                w.Dword(c.exStyle);
+                w.Dword(c.style);
+            } else {
+                w.Dword(c.style);
+                w.Dword(c.exStyle);
+            }
+            w.Word(static_cast<unsigned>(c.x));
+            w.Word(static_cast<unsigned>(c.y));
+            w.Word(static_cast<unsigned>(c.cx));
+            w.Word(static_cast<unsigned>(c.cy));
+            if (ex)
+                w.Dword(static_cast<std::uint32_t>(c.id));
+            else
+                w.Word(static_cast<unsigned>(c.id));
+            NameOrOrdinal(w, c.classAtom != 0, c.classAtom, c.className);
+            NameOrOrdinal(w, c.textIsId, static_cast<unsigned>(c.textId), c.text);
+            w.Word(0);  // no creation data
+        }
+        r.data = w.bytes;
+        resources_.push_back(r);
+    }
+
+    static constexpr unsigned MF_GRAYED_VALUE = 0x01;
+    static constexpr unsigned MF_DISABLED_VALUE = 0x02;
+    static constexpr unsigned MF_CHECKED_VALUE = 0x08;
+
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+    std::string folder_;
+    std::vector<Resource> resources_;
+    std::uint16_t iconIds_ = 0;
+};
+
+}  // namespace
+
+CompileResult CompileText(const std::string& text, const std::string& fileName, const std::string& folder)
+{
+    CompileResult result;
+    try {
+        Lexer lexer;
+        lexer.Run(text, fileName, folder, 0);
+        Parser parser(std::move(lexer.tokens), folder);
+        result.resources = parser.Run();
+    } catch (const CompileError& e) {
+        result.resources.clear();
+        result.error = e.message;
+    }
+    return result;
+}
+
+CompileResult CompileFile(const std::string& path)
+{
+    std::string text;
+    if (!ReadFile(path, &text)) {
+        CompileResult r;
+        r.error = path + ": error: cannot read the resource script";
+        return r;
+    }
+    return CompileText(text, path, FolderOf(path));
+}
+
+std::string GenerateSource(const std::vector<Resource>& resources)
+{
+    std::ostringstream out;
+    out << "// Generated by the resource compiler from the program's resource script. Do not edit.\n";
+    out << "#include \"win32/resource_table.h\"\n\nnamespace {\n\n";
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        out << "alignas(4) const unsigned char resource" << i << "[] = {";
+        const auto& d = resources[i].data;
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            if (k % 16 == 0)
+                out << "\n   ";
+            out << ' ' << static_cast<unsigned>(d[k]) << ',';
+        }
+        if (d.empty())
+            out << "0";
+        out << "\n};\n";
+    }
+    out << "\nconst platform::win32::ResourceEntry entries[] = {\n";
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        const Resource& r = resources[i];
+        auto quoted = [](const std::string& s) {
+            if (s.empty())
+                return std::string("nullptr");
+            std::string q = "\"";
+            for (char c : s) {
+                if (c == '"' || c == '\\')
+                    q += '\\';
+                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+                    char octal[8];
+                    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+                    q += octal;
+                    continue;
+                }
+                q += c;
+            }
+            return q + "\"";
+        };
+        out << "    {" << r.typeId << ", " << quoted(r.typeName) << ", " << r.id << ", " << quoted(r.name) << ", resource"
+            << i << ", " << r.data.size() << "},\n";
+    }
+    if (resources.empty())
+        out << "    {0, nullptr, 0, nullptr, nullptr, 0},\n";
+    out << "};\n\n}  // namespace\n\n";
+    out << "extern const platform::win32::ResourceTable afterimage_program_resources;\n";
+    out << "const platform::win32::ResourceTable afterimage_program_resources{entries, " << resources.size() << "};\n";
+    return out.str();
+}
+
+}  // namespace platform::rc

@@ -1,0 +1,5 @@
+float4 PS() : COLOR
+{
+    int a = 1;
+    return a << 2;
+}

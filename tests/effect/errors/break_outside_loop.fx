@@ -1,0 +1,5 @@
+float4 PS() : COLOR
+{
+    break;
+    return 0;
+}

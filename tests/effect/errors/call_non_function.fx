@@ -1,0 +1,5 @@
+float4 PS() : COLOR
+{
+    float f = 1;
+    return f(2);
+}

@@ -1,0 +1,6 @@
+float4 VS(float4 p : POSITION) : POSITION
+{
+    discard;
+    return p;
+}
+technique T { pass P { VertexShader = compile vs_2_0 VS(); } }

@@ -1,0 +1,4 @@
+technique T
+{
+    pass P { PixelShader = compile ps_2_0 Missing(); }
+}

@@ -1,0 +1,3 @@
+#if !defined(LIGHTS)
+#error LIGHTS must be defined
+#endif

@@ -1,0 +1,3 @@
+#define A B B
+#define B A A
+A

@@ -1,0 +1,2 @@
+#include "nowhere.fxh"
+float a;

@@ -1,0 +1,4 @@
+float F(float x)
+{
+    if (x > 0) return 1;
+}

@@ -1,0 +1,2 @@
+float a;
+float b = a * 2;

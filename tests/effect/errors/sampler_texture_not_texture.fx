@@ -1,0 +1,2 @@
+float4 notATexture;
+sampler s = sampler_state { Texture = <notATexture>; };

@@ -1,0 +1,2 @@
+float4 vCol
+float4 PS() : COLOR { return vCol; }

@@ -1,0 +1,4 @@
+float4 PS() : COLOR
+{
+    return foo;
+}

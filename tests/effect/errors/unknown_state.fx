@@ -1,0 +1,4 @@
+technique T
+{
+    pass P { ZEnabled = true; }
+}

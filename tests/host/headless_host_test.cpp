@@ -1,0 +1,152 @@
+// The headless host: its virtual display, full-screen operation, the fixed-step timing of
+// the script, and the capture file.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "host/backend.h"
+#include "host/host.h"
+#include "host/options.h"
+#include "win32/run_control.h"
+#include "win32/window_manager.h"
+#include "win32/window_surface.h"
+#include "windows.h"
+
+namespace {
+
+std::vector<UINT> sizes;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_SIZE)
+        sizes.push_back(static_cast<UINT>(lp));
+    if (m == WM_KEYDOWN)
+        sizes.push_back(0xFFFF0000u | static_cast<UINT>(wp));
+    return DefWindowProcA(hwnd, m, wp, lp);
+}
+
+class HeadlessHostTest : public ::testing::Test {
+protected:
+    void Start(platform::Options options)
+    {
+        options.backend = platform::Backend::Headless;
+        platform::MutableOptions() = options;
+        platform::host::ActiveBackend();
+        platform::win32::StartRun();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "HeadlessHostTest";
+        RegisterClassA(&wc);
+        sizes.clear();
+    }
+    void TearDown() override
+    {
+        platform::win32::DestroyAllWindows();
+        UnregisterClassA("HeadlessHostTest", nullptr);
+        platform::host::ShutdownBackend();
+        platform::MutableOptions() = platform::Options{};
+        for (const std::string& f : files)
+            std::remove(f.c_str());
+    }
+    HWND Window()
+    {
+        return CreateWindowExA(0, "HeadlessHostTest", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+    }
+    std::string TempFile(const char* suffix)
+    {
+        std::string path = ::testing::TempDir() + "headless_host_test_" + std::to_string(files.size()) + suffix;
+        files.push_back(path);
+        return path;
+    }
+    std::vector<std::string> files;
+};
+
+TEST_F(HeadlessHostTest, TheVirtualDisplayHasItsDocumentedModes)
+{
+    Start({});
+    const auto& displays = platform::host::Displays();
+    ASSERT_EQ(displays.size(), 1u);
+    const auto& d = displays[0];
+    EXPECT_EQ(d.desktop, (platform::host::DisplayMode{1024, 768, 60, 22}));
+    auto has = [&](platform::host::DisplayMode m) { return std::find(d.modes.begin(), d.modes.end(), m) != d.modes.end(); };
+    EXPECT_TRUE(has({640, 480, 60, 22}));
+    EXPECT_TRUE(has({1920, 1080, 75, 23}));
+    EXPECT_FALSE(has({1920, 1200, 60, 22}));
+    EXPECT_EQ(d.modes.size(), 13u * 2u * 2u);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+
+    platform::host::ShutdownBackend();
+    platform::Options o;
+    o.desktop = {1000, 700, 50, 23};
+    Start(o);
+    EXPECT_EQ(platform::host::Displays()[0].desktop, (platform::host::DisplayMode{1000, 700, 50, 23}));
+    EXPECT_EQ(platform::host::Displays()[0].modes.back(), platform::host::Displays()[0].desktop);
+}
+
+TEST_F(HeadlessHostTest, FullScreenSwitchesTheModeAndSizesTheWindow)
+{
+    Start({});
+    HWND w = Window();
+    sizes.clear();
+    EXPECT_FALSE(platform::host::EnterFullScreen(w, 0, {700, 500, 60, 22})) << "not a mode of the display";
+    ASSERT_TRUE(platform::host::EnterFullScreen(w, 0, {800, 600, 75, 23}));
+    EXPECT_TRUE(platform::host::IsFullScreen(w));
+    EXPECT_EQ(platform::host::CurrentDisplayMode(0), (platform::host::DisplayMode{800, 600, 75, 23}));
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(LOWORD(sizes[0]), 800);
+    EXPECT_EQ(HIWORD(sizes[0]), 600);
+    platform::host::LeaveFullScreen(w);
+    EXPECT_FALSE(platform::host::IsFullScreen(w));
+    EXPECT_EQ(platform::host::CurrentDisplayMode(0), platform::host::Displays()[0].desktop);
+}
+
+TEST_F(HeadlessHostTest, SecondsAreFramesOnTheFixedStepClock)
+{
+    std::string script = TempFile(".txt");
+    std::ofstream(script) << "0.5s key A\n";
+    platform::Options o;
+    o.inputScript = script;
+    o.fixedStepSeconds = 0.25;
+    Start(o);
+    HWND w = Window();
+    sizes.clear();
+    MSG msg;
+    for (int frame = 1; frame <= 3; ++frame) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        EXPECT_EQ(sizes.size(), frame <= 2 ? 0u : 1u) << "after frame " << frame - 1;
+        platform::host::FramePresented(w);
+    }
+}
+
+TEST_F(HeadlessHostTest, TheCaptureFileHoldsTheLastFrame)
+{
+    platform::Options o;
+    o.capturePath = TempFile(".png");
+    Start(o);
+    HWND w = Window();
+    platform::win32::WindowSurfaceLock lock;
+    ASSERT_TRUE(platform::win32::LockWindowSurface(w, &lock));
+    for (int y = 0; y < lock.clientSize.cy; ++y)
+        for (int x = 0; x < lock.clientSize.cx; ++x)
+            lock.pixels[(lock.clientOrigin.y + y) * (lock.pitch / 4) + lock.clientOrigin.x + x] = 0x00FF8000;
+    RECT all{0, 0, lock.clientSize.cx, lock.clientSize.cy};
+    platform::win32::UnlockWindowSurfaceClient(w, &all);
+    platform::host::FramePresented(w);
+    ASSERT_TRUE(platform::win32::WriteCaptureFile());
+    std::ifstream png(o.capturePath, std::ios::binary);
+    char header[24] = {};
+    png.read(header, sizeof header);
+    EXPECT_EQ(std::string(header + 1, 3), "PNG");
+    auto be32 = [&](int at) {
+        return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16) |
+               (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 200) << "width of the client area";
+    EXPECT_EQ(be32(20), 100);
+}
+
+}  // namespace
