@@ -153,6 +153,33 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
     }
 }
 
+std::uint32_t Be32(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// A PNG without its empty IDAT chunks, when it has any (legal, but stb_image of this
+// vintage copies a zero-length chunk into a null buffer); otherwise empty.
+std::vector<std::uint8_t> WithoutEmptyDataChunks(const std::uint8_t* d, std::size_t n)
+{
+    std::vector<std::uint8_t> out;
+    bool found = false;
+    for (std::size_t at = 8; at + 12 <= n;) {
+        const std::uint32_t length = Be32(d + at);
+        if (length > n - at - 12) {  // a broken chunk: the decoder will refuse the rest
+            if (found) out.insert(out.end(), d + at, d + n);
+            return out;
+        }
+        if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) {
+            if (!found) out.assign(d, d + at);
+            found = true;
+        } else if (found) {
+            out.insert(out.end(), d + at, d + at + 12 + length);
+        }
+        at += 12 + length;
+        if (at + 12 > n && found) out.insert(out.end(), d + at, d + n);
+    }
+    if (!found) out.clear();
+    return out;
+}
+
 }  // namespace
 
 bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::string* error)
@@ -167,8 +194,12 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
         *error = "truncated image file";
         return false;
     }
+    std::vector<std::uint8_t> cleaned;
+    if (Sniff(data, size) == FileFormat::Png) cleaned = WithoutEmptyDataChunks(data, size);
+    const std::uint8_t* input = cleaned.empty() ? data : cleaned.data();
+    const std::size_t inputSize = cleaned.empty() ? size : cleaned.size();
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(input, static_cast<int>(inputSize), &w, &h, &channels, 4);
     if (!pixels) {
         *error = std::string("cannot decode image: ") + stbi_failure_reason();
         return false;
