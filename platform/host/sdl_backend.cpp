@@ -288,8 +288,16 @@ public:
         SDL_DisplayMode closest;
         if (!SDL_GetClosestDisplayMode(static_cast<int>(display), &want, &closest))
             return false;
-        const SDL_Rect b{displays_[display].bounds.left, displays_[display].bounds.top, 0, 0};
-        SDL_SetWindowPosition(w, b.x, b.y);
+        if (SDL_GetWindowDisplayIndex(w) != static_cast<int>(display)) {
+            // Full-screen operation takes the display the window is on: move it there
+            // first, and let the move be done before the switch (a move still under way
+            // would undo the switch's size when it is reported).
+            SDL_SetWindowPosition(w, displays_[display].bounds.left, displays_[display].bounds.top);
+            for (int i = 0; i < 20 && SDL_GetWindowDisplayIndex(w) != static_cast<int>(display); ++i) {
+                SDL_PumpEvents();
+                SDL_Delay(10);
+            }
+        }
         if (SDL_SetWindowDisplayMode(w, &closest) != 0 || SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
             std::fprintf(stderr, "afterimage: full-screen operation refused: %s\n", SDL_GetError());
             return false;

@@ -260,33 +260,38 @@ void EndSizeMove(HWND handle)
 void OnGeometry(Window& w, const host::Event& e)
 {
     HWND handle = w.handle;
-    ShowState show = e.minimized ? ShowState::Minimized : e.maximized ? ShowState::Maximized : ShowState::Normal;
+    const ShowState reported = e.minimized ? ShowState::Minimized : e.maximized ? ShowState::Maximized : ShowState::Normal;
+    const bool stateChanged = reported != w.hostShow;
+    w.hostShow = reported;
     RECT r{e.x, e.y, e.x + e.width, e.y + e.height};
-    if (show != w.show) {
+    if (stateChanged && reported != w.show) {
+        // The user changed the state through the host (title-bar buttons, window manager).
         if (w.show == ShowState::Normal)
             w.normalRect = w.rect;
-        if (show == ShowState::Minimized) {
+        if (reported == ShowState::Minimized) {
             w.restoreMaximized = w.show == ShowState::Maximized;
             r = w.rect;
         }
         EndSizeMove(handle);
         if (Window* live = FindWindow(handle))
-            ApplyWindowPosition(*live, r, show, SWP_NOZORDER | SWP_NOACTIVATE, true);
+            ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true);
         return;
     }
-    if (show == ShowState::Minimized)
+    // A host that did not follow a state we set (no window manager to minimize or
+    // maximize) keeps reporting its old state: that is no change by the user.
+    if (reported != w.show || reported == ShowState::Minimized)
         return;
     if (r.left == w.rect.left && r.top == w.rect.top && r.right == w.rect.right && r.bottom == w.rect.bottom)
         return;  // what we set ourselves, reported back
-    if (e.userSizing && show == ShowState::Normal && !w.fullScreen) {
+    if (e.userSizing && reported == ShowState::Normal && !w.fullScreen) {
         BeginSizeMove(w);
         if (!FindWindow(handle))
             return;
     }
     if (Window* live = FindWindow(handle)) {
-        if (show == ShowState::Normal)
+        if (reported == ShowState::Normal)
             live->normalRect = r;
-        ApplyWindowPosition(*live, r, show, SWP_NOZORDER | SWP_NOACTIVATE, true);
+        ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true);
     }
 }
 
@@ -360,9 +365,14 @@ void HandleHostEvent(const host::Event& e)
     case host::EventType::MouseWheel:
         OnMouse(*w, e);
         return;
-    case host::EventType::Geometry:
+    case host::EventType::Geometry: {
+        HWND handle = w->handle;
         OnGeometry(*w, e);
+        // A host may have dropped the window's pixels with its old surface: show them again.
+        if (Window* live = FindWindow(handle); live && live->framebuffer && live->show != ShowState::Minimized)
+            PresentWindow(*live, RECT{0, 0, live->framebuffer->width, live->framebuffer->height});
         return;
+    }
     case host::EventType::Request:
         OnRequest(*w, e);
         return;

@@ -60,6 +60,7 @@ struct Window {
     RECT normalRect{};   // the rectangle to restore to from minimized or maximized
     ShowState show = ShowState::Normal;
     bool restoreMaximized = false;  // minimized from the maximized state
+    ShowState hostShow = ShowState::Normal;  // the state the host last reported
     bool visible = false;
     bool enabled = true;
     bool destroyed = false;  // DestroyWindow has begun

@@ -2,10 +2,13 @@
 // saucer (its subsets and their colours, its size) and of the background (a texture file
 // per material that decodes, opaque and of power-of-two size for the mip chains;
 // coordinates inside [0, 1] because it is sampled with clamp addressing; everything
-// inside the far plane).
+// inside the far plane); and the effect's contract (the names the demo sets, looked up
+// silently, so a misspelt one would only show as a wrong picture).
+#include "d3dx/effect/effect_data.h"
 #include "d3dx/texture/image.h"
 #include "d3dx/xfile/document.h"
 #include "d3dx/xfile/model.h"
+#include "shader/hlsl/compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,76 @@ TEST(Media, BackgroundMaterialsNameTextureFilesTheLoaderCanMipmap)
         const float* p = &m.positions[3 * v];
         ASSERT_LT(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 96.0f);
     }
+}
+
+TEST(Media, EffectCompilesCleanlyAndHasTheParametersTheDemoSets)
+{
+    const std::string text = ReadFile(MediaPath("hlsl.fx"));
+    ASSERT_FALSE(text.empty());
+    hlsl::FrontEnd fe;
+    d3dx_effect::EffectData data;
+    ASSERT_TRUE(fe.Compile(text, "hlsl.fx", {}, nullptr) && d3dx_effect::BuildEffect(fe, &data))
+        << fe.diagnostics.Text();
+    EXPECT_EQ(fe.diagnostics.Text(), "") << "warnings";
+
+    auto find = [&](const std::string& name) -> const d3dx_effect::Parameter* {
+        for (std::size_t i = 0; i < data.topLevel; ++i)
+            if (data.parameters[i].name == name) return &data.parameters[i];
+        return nullptr;
+    };
+    // Matrices in either packing: SetMatrix fills both.
+    const struct {
+        const char* name;
+        bool matrix;
+        std::size_t components;
+    } contract[] = {
+        {"mWV", true, 16},        {"mVP", true, 16},      {"mLastWV", true, 16},
+        {"vLightDir", false, 4}, {"vEyePos", false, 4}, {"vCol", false, 4},
+    };
+    for (const auto& c : contract) {
+        SCOPED_TRACE(c.name);
+        const d3dx_effect::Parameter* p = find(c.name);
+        ASSERT_NE(p, nullptr);
+        if (c.matrix)
+            EXPECT_TRUE(p->cls == D3DXPC_MATRIX_ROWS || p->cls == D3DXPC_MATRIX_COLUMNS) << p->cls;
+        else
+            EXPECT_EQ(p->cls, D3DXPC_VECTOR);
+        EXPECT_EQ(p->ptype, D3DXPT_FLOAT);
+        EXPECT_EQ(p->count, c.components);
+    }
+
+    // SrcMap is read through a sampler that clamps: pass 1 samples it near its edges.
+    const d3dx_effect::Parameter* srcMap = find("SrcMap");
+    ASSERT_NE(srcMap, nullptr);
+    EXPECT_EQ(srcMap->ptype, D3DXPT_TEXTURE);
+    const int srcMapIndex = static_cast<int>(srcMap - data.parameters.data());
+    int sampler = -1;
+    for (std::size_t i = 0; i < data.topLevel; ++i)
+        if (data.parameters[i].samplerTexture == srcMapIndex) sampler = static_cast<int>(i);
+    ASSERT_GE(sampler, 0) << "no sampler reads SrcMap";
+    int clamped = 0;
+    for (const d3dx_effect::StateOp& op : data.parameters[sampler].samplerStates)
+        if (op.kind == d3dx_effect::StateKind::Sampler &&
+            (op.state == D3DSAMP_ADDRESSU || op.state == D3DSAMP_ADDRESSV) && op.value == D3DTADDRESS_CLAMP)
+            ++clamped;
+    EXPECT_EQ(clamped, 2);
+
+    // TShader: two passes with shaders of their own; pass 1's pixel shader reads SrcMap.
+    const d3dx_effect::TechniqueData* technique = nullptr;
+    for (const auto& t : data.techniques)
+        if (t.name == "TShader") technique = &t;
+    ASSERT_NE(technique, nullptr);
+    ASSERT_GE(technique->passes.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(technique->passes[i].vertexShader, 0) << "pass " << i;
+        EXPECT_GE(technique->passes[i].pixelShader, 0) << "pass " << i;
+    }
+    const int trailShader = technique->passes[1].pixelShader;
+    ASSERT_GE(trailShader, 0);
+    bool readsSrcMap = false;
+    for (const d3dx_effect::SamplerUse& use : data.shaders[trailShader].samplers)
+        readsSrcMap = readsSrcMap || use.parameter == sampler;
+    EXPECT_TRUE(readsSrcMap);
 }
 
 }  // namespace

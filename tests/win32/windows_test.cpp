@@ -219,6 +219,53 @@ TEST_F(WindowsTest, HostSizeBurstIsCoalescedIntoOneBracket)
     EXPECT_EQ(ClientOf(w).right, 330);
 }
 
+TEST_F(WindowsTest, HostStateChangesAreTheUsersOnly)
+{
+    platform::win32::DestroyAllWindows();
+    platform::host::ShutdownBackend();
+    auto burst = std::make_unique<BurstHost>(platform::host::CreateHeadlessBackend());
+    BurstHost* host = burst.get();
+    platform::host::SelectBackend(std::move(burst));
+    HWND w = CreateTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 300, 200);
+    auto id = platform::win32::FindWindow(w)->hostId;
+    auto report = [&](bool minimized, bool maximized, int width) {
+        platform::host::Event e;
+        e.type = platform::host::EventType::Geometry;
+        e.window = id;
+        e.x = 10;
+        e.y = 20;
+        e.width = width;
+        e.height = 200;
+        e.minimized = minimized;
+        e.maximized = maximized;
+        host->events.push_back(e);
+        Drain();
+        std::vector<WPARAM> kinds;
+        for (const LoggedMessage& m : TakeLog())
+            if (m.message == WM_SIZE)
+                kinds.push_back(m.wParam);
+        return kinds;
+    };
+    Drain();
+    TakeLog();
+    // A host without a window manager does not minimize; it goes on reporting the normal
+    // state, which is not a restore.
+    ShowWindow(w, SW_MINIMIZE);
+    TakeLog();
+    EXPECT_TRUE(report(false, false, 300).empty());
+    EXPECT_TRUE(IsIconic(w));
+    ShowWindow(w, SW_RESTORE);
+    TakeLog();
+    // The user minimizes and restores through the host.
+    EXPECT_THAT(report(true, false, 300), ElementsAre(static_cast<WPARAM>(SIZE_MINIMIZED)));
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_THAT(report(false, false, 300), ElementsAre(static_cast<WPARAM>(SIZE_RESTORED)));
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_THAT(report(false, true, 1024), ElementsAre(static_cast<WPARAM>(SIZE_MAXIMIZED)));
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_EQ(ClientOf(w).right, 1024);
+}
+
 TEST_F(WindowsTest, WindowLongsAndText)
 {
     HWND w = CreateTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
