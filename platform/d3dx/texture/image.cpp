@@ -204,6 +204,11 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
         *error = std::string("cannot decode image: ") + stbi_failure_reason();
         return false;
     }
+    if (w <= 0 || h <= 0) {  // stb_image lets some zero-sized BMPs through
+        stbi_image_free(pixels);
+        *error = "image has no pixels";
+        return false;
+    }
     image->width = static_cast<UINT>(w);
     image->height = static_cast<UINT>(h);
     image->fileFormat = Sniff(data, size);
