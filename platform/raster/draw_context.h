@@ -27,13 +27,14 @@ struct DrawContext {
     void FetchPretransformed(std::int64_t vertex, float* v);
 
     // Assembly and setup (raster/setup.cpp).
-    void Triangle(const float* v0, const float* v1, const float* v2);
-    void ClipTriangle(const float* v0, const float* v1, const float* v2, std::uint32_t planes);
-    void SetupTriangle(const float* v0, const float* v1, const float* v2, const float* provoking);
+    void AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t end);
+    void Triangle(Sink& sink, const float* v0, const float* v1, const float* v2);
+    void ClipTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, std::uint32_t planes);
+    void SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking);
     float PlaneDistance(const float* v, int plane) const;
-    void Line(const float* v0, const float* v1);
-    void SetupLine(const float* v0, const float* v1);
-    void Point(const float* v);
+    void Line(Sink& sink, const float* v0, const float* v1);
+    void SetupLine(Sink& sink, const float* v0, const float* v1);
+    void Point(Sink& sink, const float* v);
     std::uint32_t Outcode(const float* v) const;
     void Project(const float* v, float* x, float* y, float* z, float* invW) const;
 
@@ -42,6 +43,10 @@ struct DrawContext {
     void RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w);
     void ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t* mask, Worker& w);
+    void WriteColor(int target, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, std::uint32_t writeMask,
+                    Machine& m);
+    void BlendFactor(std::uint32_t factor, int channel, const LaneVector* src, const LaneVector* dst,
+                     LaneVector* out) const;
 
     Engine& e;
     const DrawCall& d;
@@ -61,6 +66,10 @@ struct DrawContext {
     bool floatTarget[kMaxRenderTargets] = {};
     bool hasAlpha[kMaxRenderTargets] = {};
     std::uint32_t colorWriteMask = 0xF;
+    // Blending with BOTHSRCALPHA / BOTHINVSRCALPHA already resolved.
+    std::uint32_t blendSrcColor = 2, blendDstColor = 1, blendOpColor = 1;
+    std::uint32_t blendSrcAlpha = 2, blendDstAlpha = 1, blendOpAlpha = 1;
+    float blendFactor[4] = {};
     bool usesPosition = false, usesFace = false;
 
     // Varyings: pixel input register and where its value comes from.

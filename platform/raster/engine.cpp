@@ -367,6 +367,27 @@ Result DrawContext::Prepare()
     key.separateAlpha = st.separateAlphaBlendEnable;
     key.earlyDepth = (key.depthTest || key.stencil) && !ps.kills && !ps.writesDepth && !key.alphaTest;
     colorWriteMask = st.colorWriteEnable & 0xF;
+    blendSrcColor = st.srcBlend;
+    blendDstColor = st.destBlend;
+    blendOpColor = st.blendOp;
+    blendSrcAlpha = key.separateAlpha ? st.srcBlendAlpha : st.srcBlend;
+    blendDstAlpha = key.separateAlpha ? st.destBlendAlpha : st.destBlend;
+    blendOpAlpha = key.separateAlpha ? st.blendOpAlpha : st.blendOp;
+    auto both = [](std::uint32_t* src, std::uint32_t* dst) {
+        if (*src == BLEND_BOTHSRCALPHA) {
+            *src = BLEND_SRCALPHA;
+            *dst = BLEND_INVSRCALPHA;
+        } else if (*src == BLEND_BOTHINVSRCALPHA) {
+            *src = BLEND_INVSRCALPHA;
+            *dst = BLEND_SRCALPHA;
+        }
+    };
+    both(&blendSrcColor, &blendDstColor);
+    both(&blendSrcAlpha, &blendDstAlpha);
+    blendFactor[0] = static_cast<float>((st.blendFactor >> 16) & 0xFF) / 255.0f;
+    blendFactor[1] = static_cast<float>((st.blendFactor >> 8) & 0xFF) / 255.0f;
+    blendFactor[2] = static_cast<float>(st.blendFactor & 0xFF) / 255.0f;
+    blendFactor[3] = static_cast<float>(st.blendFactor >> 24) / 255.0f;
     for (const shader::Instruction& in : ps.source.code)
         for (int i = 0; i < 4; ++i) {
             usesPosition |= in.src[i].file == shader::RegisterFile::Position;

@@ -66,6 +66,12 @@ struct PixelKey {
 
 struct DrawContext;
 
+// Primitives set up by one chunk of a draw.
+struct Sink {
+    std::vector<Primitive> prims;
+    std::vector<Plane> planes;
+};
+
 // Per-worker scratch.
 struct Worker {
     Machine vertexMachine;
@@ -89,6 +95,7 @@ private:
     std::vector<std::uint32_t> slots_;
     std::vector<Primitive> primitives_;
     std::vector<Plane> planes_;
+    std::vector<Sink> sinks_;
     std::vector<std::vector<std::uint32_t>> bins_;
     std::vector<std::uint32_t> activeTiles_;
 };

@@ -59,42 +59,12 @@ inline std::uint32_t ApplyStencilOp(std::uint32_t op, std::uint32_t s, std::uint
     }
 }
 
-inline void Eval(const Plane& p, float ox, float oy, float* out)
+inline void Eval(const Plane& p, float ox, float oy, float* __restrict out)
 {
-    float base = p.base + p.dx * ox + p.dy * oy;
+    const float dx = p.dx, dy = p.dy;
+    const float base = p.base + dx * ox + dy * oy;
     for (int i = 0; i < kLanes; ++i)
-        out[i] = base + p.dx * kLane.fx[i] + p.dy * kLane.fy[i];
-}
-
-inline float Factor(std::uint32_t f, int c, const float s[4], const float d[4], const float bf[4], bool alpha)
-{
-    switch (f) {
-    case BLEND_ZERO: return 0.0f;
-    case BLEND_ONE: return 1.0f;
-    case BLEND_SRCCOLOR: case BLEND_SRCCOLOR2: return s[c];
-    case BLEND_INVSRCCOLOR: case BLEND_INVSRCCOLOR2: return 1.0f - s[c];
-    case BLEND_SRCALPHA: return s[3];
-    case BLEND_INVSRCALPHA: return 1.0f - s[3];
-    case BLEND_DESTALPHA: return d[3];
-    case BLEND_INVDESTALPHA: return 1.0f - d[3];
-    case BLEND_DESTCOLOR: return d[c];
-    case BLEND_INVDESTCOLOR: return 1.0f - d[c];
-    case BLEND_SRCALPHASAT: return alpha ? 1.0f : std::min(s[3], 1.0f - d[3]);
-    case BLEND_BLENDFACTOR: return bf[c];
-    case BLEND_INVBLENDFACTOR: return 1.0f - bf[c];
-    default: return 1.0f;
-    }
-}
-
-inline float Combine(std::uint32_t op, float s, float sf, float d, float df)
-{
-    switch (op) {
-    case BLENDOP_SUBTRACT: return s * sf - d * df;
-    case BLENDOP_REVSUBTRACT: return d * df - s * sf;
-    case BLENDOP_MIN: return std::min(s, d);
-    case BLENDOP_MAX: return std::max(s, d);
-    default: return s * sf + d * df;
-    }
+        out[i] = base + dx * kLane.fx[i] + dy * kLane.fy[i];
 }
 
 }  // namespace
@@ -403,62 +373,130 @@ void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t b
         depthStencil(z);
     }
 
-    float bf[4] = {static_cast<float>((st.blendFactor >> 16) & 0xFF) / 255.0f,
-                   static_cast<float>((st.blendFactor >> 8) & 0xFF) / 255.0f,
-                   static_cast<float>(st.blendFactor & 0xFF) / 255.0f,
-                   static_cast<float>(st.blendFactor >> 24) / 255.0f};
-    std::uint32_t srcC = st.srcBlend, dstC = st.destBlend, opC = st.blendOp;
-    std::uint32_t srcA = key.separateAlpha ? st.srcBlendAlpha : srcC, dstA = key.separateAlpha ? st.destBlendAlpha : dstC;
-    std::uint32_t opA = key.separateAlpha ? st.blendOpAlpha : opC;
-    auto both = [](std::uint32_t* s, std::uint32_t* dd) {
-        if (*s == BLEND_BOTHSRCALPHA) {
-            *s = BLEND_SRCALPHA;
-            *dd = BLEND_INVSRCALPHA;
-        } else if (*s == BLEND_BOTHINVSRCALPHA) {
-            *s = BLEND_INVSRCALPHA;
-            *dd = BLEND_SRCALPHA;
-        }
-    };
-    both(&srcC, &dstC);
-    both(&srcA, &dstA);
     for (int t = 0; t < kMaxRenderTargets; ++t) {
         if (!(key.colorTargets & (1u << t)))
             continue;
-        const Surface& target = d.colorTargets[t];
         std::uint32_t wm = t == 0 ? colorWriteMask : 0xF;
         if (wm == 0)
             continue;
-        const float* out[4] = {m.Output(t, 0), m.Output(t, 1), m.Output(t, 2), m.Output(t, 3)};
-        bool clampSrc = !floatTarget[t];
-        bool needDst = key.blend || wm != 0xF;
-        for (int i = 0; i < kLanes; ++i) {
-            if (!mask[i])
-                continue;
-            std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
-            float s[4], dst[4] = {0, 0, 0, 1}, r[4];
-            for (int c = 0; c < 4; ++c)
-                s[c] = clampSrc ? std::clamp(out[c][i], 0.0f, 1.0f) : out[c][i];
-            if (!(s[0] == s[0]))
-                s[0] = 0.0f;
-            if (needDst)
-                colorFetch[t](target.bits, target.pitch, x, y, dst);
-            if (key.blend) {
-                for (int c = 0; c < 3; ++c)
-                    r[c] = Combine(opC, s[c], Factor(srcC, c, s, dst, bf, false), dst[c],
-                                   Factor(dstC, c, s, dst, bf, false));
-                r[3] = Combine(opA, s[3], Factor(srcA, 3, s, dst, bf, true), dst[3], Factor(dstA, 3, s, dst, bf, true));
-                if (clampSrc)
-                    for (int c = 0; c < 4; ++c)
-                        r[c] = std::clamp(r[c], 0.0f, 1.0f);
-            } else {
-                std::memcpy(r, s, sizeof r);
+        WriteColor(t, bx, by, mask, wm, m);
+    }
+}
+
+void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, std::uint32_t wm,
+                             Machine& m)
+{
+    const PipelineState& st = d.state;
+    const Surface& target = d.colorTargets[t];
+    const int bpp = colorBytes[t];
+    std::uint8_t* base = target.bits + static_cast<std::size_t>(by) * target.pitch + static_cast<std::size_t>(bx) * bpp;
+    std::size_t offset[kLanes];
+    for (int i = 0; i < kLanes; ++i)
+        offset[i] = static_cast<std::size_t>(kLane.y[i]) * target.pitch + static_cast<std::size_t>(kLane.x[i] * bpp);
+    LaneVector src[4], dst[4], res[4];
+    for (int c = 0; c < 4; ++c) {
+        const float* o = m.Output(t, c);
+        if (floatTarget[t])
+            std::memcpy(src[c].v, o, sizeof(LaneVector));
+        else
+            for (int i = 0; i < kLanes; ++i)
+                src[c].v[i] = o[i] > 0.0f ? (o[i] < 1.0f ? o[i] : 1.0f) : 0.0f;  // NaN to 0
+    }
+    bool needDst = key.blend || wm != 0xF;
+    const std::uint32_t format = target.format;
+    if (needDst) {
+        if (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) {
+            const float k = 1.0f / 255.0f;
+            bool alpha = format == FMT_A8R8G8B8;
+            for (int i = 0; i < kLanes; ++i) {
+                std::uint32_t v;
+                std::memcpy(&v, base + offset[i], 4);
+                dst[0].v[i] = static_cast<float>((v >> 16) & 0xFF) * k;
+                dst[1].v[i] = static_cast<float>((v >> 8) & 0xFF) * k;
+                dst[2].v[i] = static_cast<float>(v & 0xFF) * k;
+                dst[3].v[i] = alpha ? static_cast<float>(v >> 24) * k : 1.0f;
             }
-            if (wm != 0xF)
-                for (int c = 0; c < 4; ++c)
-                    if (!(wm & (1u << c)))
-                        r[c] = dst[c];
-            colorStore[t](target.bits, target.pitch, x, y, r);
+        } else {
+            for (int i = 0; i < kLanes; ++i) {
+                float c[4];
+                colorFetch[t](target.bits, target.pitch, bx + kLane.x[i], by + kLane.y[i], c);
+                for (int k = 0; k < 4; ++k)
+                    dst[k].v[i] = c[k];
+            }
         }
+    }
+    if (key.blend) {
+        for (int c = 0; c < 4; ++c) {
+            LaneVector sf, df;
+            BlendFactor(c == 3 ? blendSrcAlpha : blendSrcColor, c, src, dst, &sf);
+            BlendFactor(c == 3 ? blendDstAlpha : blendDstColor, c, src, dst, &df);
+            const float* s = src[c].v;
+            const float* dd = dst[c].v;
+            float* r = res[c].v;
+            switch (c == 3 ? blendOpAlpha : blendOpColor) {
+            case BLENDOP_SUBTRACT: for (int i = 0; i < kLanes; ++i) r[i] = s[i] * sf.v[i] - dd[i] * df.v[i]; break;
+            case BLENDOP_REVSUBTRACT: for (int i = 0; i < kLanes; ++i) r[i] = dd[i] * df.v[i] - s[i] * sf.v[i]; break;
+            case BLENDOP_MIN: for (int i = 0; i < kLanes; ++i) r[i] = s[i] < dd[i] ? s[i] : dd[i]; break;
+            case BLENDOP_MAX: for (int i = 0; i < kLanes; ++i) r[i] = s[i] > dd[i] ? s[i] : dd[i]; break;
+            default: for (int i = 0; i < kLanes; ++i) r[i] = s[i] * sf.v[i] + dd[i] * df.v[i]; break;
+            }
+            if (!floatTarget[t])
+                for (int i = 0; i < kLanes; ++i)
+                    r[i] = r[i] > 0.0f ? (r[i] < 1.0f ? r[i] : 1.0f) : 0.0f;
+        }
+    } else {
+        std::memcpy(res, src, sizeof res);
+    }
+    if (wm != 0xF)
+        for (int c = 0; c < 4; ++c)
+            if (!(wm & (1u << c)))
+                std::memcpy(res[c].v, dst[c].v, sizeof(LaneVector));
+    if (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) {
+        std::uint32_t packed[kLanes];
+        std::uint32_t forceAlpha = format == FMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        for (int i = 0; i < kLanes; ++i) {
+            auto q = [](float f) { return static_cast<std::uint32_t>(f * 255.0f + 0.5f); };
+            packed[i] = forceAlpha | (q(res[3].v[i]) << 24) | (q(res[0].v[i]) << 16) | (q(res[1].v[i]) << 8) |
+                        q(res[2].v[i]);
+        }
+        for (int i = 0; i < kLanes; ++i)
+            if (mask[i])
+                std::memcpy(base + offset[i], &packed[i], 4);
+        return;
+    }
+    for (int i = 0; i < kLanes; ++i) {
+        if (!mask[i])
+            continue;
+        float c[4] = {res[0].v[i], res[1].v[i], res[2].v[i], res[3].v[i]};
+        colorStore[t](target.bits, target.pitch, bx + kLane.x[i], by + kLane.y[i], c);
+    }
+    (void)st;
+}
+
+void DrawContext::BlendFactor(std::uint32_t f, int c, const LaneVector* s, const LaneVector* d, LaneVector* out) const
+{
+    float* o = out->v;
+    const float* sc = s[c].v;
+    const float* sa = s[3].v;
+    const float* dc = d[c].v;
+    const float* da = d[3].v;
+    switch (f) {
+    case BLEND_ZERO: for (int i = 0; i < kLanes; ++i) o[i] = 0.0f; break;
+    case BLEND_SRCCOLOR: case BLEND_SRCCOLOR2: for (int i = 0; i < kLanes; ++i) o[i] = sc[i]; break;
+    case BLEND_INVSRCCOLOR: case BLEND_INVSRCCOLOR2: for (int i = 0; i < kLanes; ++i) o[i] = 1.0f - sc[i]; break;
+    case BLEND_SRCALPHA: for (int i = 0; i < kLanes; ++i) o[i] = sa[i]; break;
+    case BLEND_INVSRCALPHA: for (int i = 0; i < kLanes; ++i) o[i] = 1.0f - sa[i]; break;
+    case BLEND_DESTALPHA: for (int i = 0; i < kLanes; ++i) o[i] = da[i]; break;
+    case BLEND_INVDESTALPHA: for (int i = 0; i < kLanes; ++i) o[i] = 1.0f - da[i]; break;
+    case BLEND_DESTCOLOR: for (int i = 0; i < kLanes; ++i) o[i] = dc[i]; break;
+    case BLEND_INVDESTCOLOR: for (int i = 0; i < kLanes; ++i) o[i] = 1.0f - dc[i]; break;
+    case BLEND_SRCALPHASAT:
+        for (int i = 0; i < kLanes; ++i)
+            o[i] = c == 3 ? 1.0f : (sa[i] < 1.0f - da[i] ? sa[i] : 1.0f - da[i]);
+        break;
+    case BLEND_BLENDFACTOR: for (int i = 0; i < kLanes; ++i) o[i] = blendFactor[c]; break;
+    case BLEND_INVBLENDFACTOR: for (int i = 0; i < kLanes; ++i) o[i] = 1.0f - blendFactor[c]; break;
+    default: for (int i = 0; i < kLanes; ++i) o[i] = 1.0f; break;
     }
 }
 

@@ -53,6 +53,7 @@ enum class StepKind : std::uint8_t {
 namespace {
 
 constexpr std::uint16_t kZeroVector = 0;
+constexpr std::uint8_t kSaturateFlag = 0x80;
 constexpr std::uint16_t kOneVector = 1;
 
 bool Compare(shader::Compare c, float a, float b)
@@ -329,9 +330,9 @@ private:
         return true;
     }
 
-    void Finish(const shader::Instruction& in, const Target& t)
+    void Finish(const shader::Instruction& in, const Target& t, bool saturated = false)
     {
-        if (in.dst.saturate) {
+        if (in.dst.saturate && !saturated) {
             Step& s = Emit(StepKind::Saturate);
             s.count = static_cast<std::uint8_t>(t.count);
             for (int k = 0; k < t.count; ++k)
@@ -384,7 +385,12 @@ private:
             s.b[k] = n > 1 ? src[1][c] : kZeroVector;
             s.c[k] = n > 2 ? src[2][c] : kZeroVector;
         }
-        Finish(in, t);
+        // Saturation rides on the operation's own loop.
+        bool fuse = in.dst.saturate && kind != StepKind::SetP && kind != StepKind::Round && kind != StepKind::Dsx &&
+                    kind != StepKind::Dsy;
+        if (fuse)
+            s.flags |= kSaturateFlag;
+        Finish(in, t, fuse);
         return true;
     }
 
@@ -501,13 +507,18 @@ private:
                                                 : SampleMode::Implicit;
         s.flags = static_cast<std::uint8_t>(mode);
         std::uint16_t raw = static_cast<std::uint16_t>(scratchExtra_ + 4);
+        bool direct = t.count == 4 && sw == shader::kSwizzleXYZW && !t.viaScratch;
         for (int k = 0; k < 4; ++k) {
             s.a[k] = coord[k];
             s.b[k] = ddx[k];
             s.c[k] = ddy[k];
-            s.d[k] = static_cast<std::uint16_t>(raw + k);
+            s.d[k] = direct ? t.write[k] : static_cast<std::uint16_t>(raw + k);
         }
         s.count = 4;
+        if (direct) {
+            Finish(in, t);
+            return true;
+        }
         Step& m = Emit(StepKind::Mov);
         m.count = static_cast<std::uint8_t>(t.count);
         for (int k = 0; k < t.count; ++k) {
@@ -895,7 +906,8 @@ inline bool Any(const LaneMask m)
 inline float Saturate(float x)
 {
     // NaN becomes 0, as the hardware does.
-    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+    x = x > 0.0f ? x : 0.0f;
+    return x < 1.0f ? x : 1.0f;
 }
 
 inline std::int32_t ToIndex(float f)
@@ -927,29 +939,35 @@ void Machine::Run(bool quads)
     while (true) {
         const Step& s = steps[pc++];
         switch (s.kind) {
-#define UNARY(expr)                                      \
-    for (int k = 0; k < s.count; ++k) {                  \
-        float* __restrict d = A[s.d[k]].v;               \
-        const float* __restrict a = A[s.a[k]].v;         \
-        LANES d[i] = (expr);                             \
-    }                                                    \
+#define LOOP_SAT(expr)                                           \
+    if (s.flags & kSaturateFlag) {                               \
+        LANES d[i] = Saturate(expr);                             \
+    } else {                                                     \
+        LANES d[i] = (expr);                                     \
+    }
+#define UNARY(expr)                                              \
+    for (int k = 0, n = s.count; k < n; ++k) {                   \
+        float* __restrict d = A[s.d[k]].v;                       \
+        const float* __restrict a = A[s.a[k]].v;                 \
+        LOOP_SAT(expr)                                           \
+    }                                                            \
     break;
-#define BINARY(expr)                                     \
-    for (int k = 0; k < s.count; ++k) {                  \
-        float* __restrict d = A[s.d[k]].v;               \
-        const float* __restrict a = A[s.a[k]].v;         \
-        const float* __restrict b = A[s.b[k]].v;         \
-        LANES d[i] = (expr);                             \
-    }                                                    \
+#define BINARY(expr)                                             \
+    for (int k = 0, n = s.count; k < n; ++k) {                   \
+        float* __restrict d = A[s.d[k]].v;                       \
+        const float* __restrict a = A[s.a[k]].v;                 \
+        const float* __restrict b = A[s.b[k]].v;                 \
+        LOOP_SAT(expr)                                           \
+    }                                                            \
     break;
-#define TERNARY(expr)                                    \
-    for (int k = 0; k < s.count; ++k) {                  \
-        float* __restrict d = A[s.d[k]].v;               \
-        const float* __restrict a = A[s.a[k]].v;         \
-        const float* __restrict b = A[s.b[k]].v;         \
-        const float* __restrict c = A[s.c[k]].v;         \
-        LANES d[i] = (expr);                             \
-    }                                                    \
+#define TERNARY(expr)                                            \
+    for (int k = 0, n = s.count; k < n; ++k) {                   \
+        float* __restrict d = A[s.d[k]].v;                       \
+        const float* __restrict a = A[s.a[k]].v;                 \
+        const float* __restrict b = A[s.b[k]].v;                 \
+        const float* __restrict c = A[s.c[k]].v;                 \
+        LOOP_SAT(expr)                                           \
+    }                                                            \
     break;
         case StepKind::Mov: UNARY(a[i])
         case StepKind::Add: BINARY(a[i] + b[i])
@@ -1324,6 +1342,7 @@ void Machine::Run(bool quads)
         case StepKind::Stop: return;
         }
     }
+#undef LOOP_SAT
 #undef UNARY
 #undef BINARY
 #undef TERNARY

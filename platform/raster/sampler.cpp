@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "raster/d3d_values.h"
 #include "raster/formats.h"
@@ -12,8 +13,25 @@ using namespace d3d;
 
 namespace {
 
+// floor for values well inside the int32 range, without a library call.
+inline std::int32_t FloorToInt(float f)
+{
+    auto i = static_cast<std::int32_t>(f);
+    return i - (static_cast<float>(i) > f ? 1 : 0);
+}
+
+inline float FloorF(float f) { return static_cast<float>(FloorToInt(f)); }
+
+// Periodic coordinates arrive reduced to about one period (see Fixed), so one
+// correction nearly always suffices; the division is the rare fallback.
 inline std::int32_t WrapIndex(std::int32_t x, std::int32_t n)
 {
+    if (x < 0)
+        x += n;
+    else if (x >= n)
+        x -= n;
+    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(n))
+        return x;
     std::int32_t r = x % n;
     return r < 0 ? r + n : r;
 }
@@ -43,15 +61,39 @@ inline std::int32_t Fixed(float u, std::int32_t n, std::uint32_t mode, float off
 {
     if (!(u == u))
         u = 0.0f;
+    u = std::clamp(u, -1048576.0f, 1048576.0f);
     if (mode == TADDRESS_WRAP)
-        u -= std::floor(u);
+        u -= FloorF(u);
     else if (mode == TADDRESS_MIRROR)
-        u -= 2.0f * std::floor(u * 0.5f);
+        u -= 2.0f * FloorF(u * 0.5f);
     float t = u * static_cast<float>(n) - offset;
     t = std::clamp(t, -1048576.0f, 1048576.0f);
-    return static_cast<std::int32_t>(std::floor(t * 256.0f + 0.5f));
+    return FloorToInt(t * 256.0f + 0.5f);
 }
 
+// Texel readers: the common 32-bit formats inline, every other format through the
+// unit's decoder.
+struct GenericTexel {
+    static void Fetch(const TextureUnit& unit, const Surface& level, std::int32_t x, std::int32_t y, float c[4])
+    {
+        unit.fetch(level.bits, level.pitch, x, y, c);
+    }
+};
+template <bool HasAlpha>
+struct Argb32Texel {
+    static void Fetch(const TextureUnit&, const Surface& level, std::int32_t x, std::int32_t y, float c[4])
+    {
+        std::uint32_t v;
+        std::memcpy(&v, level.bits + static_cast<std::size_t>(y) * level.pitch + static_cast<std::size_t>(x) * 4, 4);
+        constexpr float k = 1.0f / 255.0f;
+        c[0] = static_cast<float>((v >> 16) & 0xFF) * k;
+        c[1] = static_cast<float>((v >> 8) & 0xFF) * k;
+        c[2] = static_cast<float>(v & 0xFF) * k;
+        c[3] = HasAlpha ? static_cast<float>(v >> 24) * k : 1.0f;
+    }
+};
+
+template <class T>
 void Sample2D(const TextureUnit& unit, const Surface& level, float u, float v, bool linear, std::uint32_t addrU,
               std::uint32_t addrV, float out[4])
 {
@@ -68,7 +110,7 @@ void Sample2D(const TextureUnit& unit, const Surface& level, float u, float v, b
                 c[i] = unit.border[i];
             return;
         }
-        unit.fetch(level.bits, level.pitch, ax, ay, c);
+        T::Fetch(unit, level, ax, ay, c);
     };
     if (!linear) {
         std::int32_t fx = Fixed(u, w, addrU, 0.0f), fy = Fixed(v, h, addrV, 0.0f);
@@ -118,6 +160,7 @@ void CubeFace(float x, float y, float z, int* face, float* s, float* t, float* m
     *major = ma;
 }
 
+template <class T>
 void SampleLevel(const TextureUnit& unit, std::uint32_t level, float u, float v, float w, bool linear, float out[4])
 {
     const Texture& tex = *unit.texture;
@@ -125,11 +168,11 @@ void SampleLevel(const TextureUnit& unit, std::uint32_t level, float u, float v,
         int face;
         float s, t, ma;
         CubeFace(u, v, w, &face, &s, &t, &ma);
-        Sample2D(unit, tex.levels[static_cast<std::uint32_t>(face) * tex.levelCount + level], s, t, linear,
+        Sample2D<T>(unit, tex.levels[static_cast<std::uint32_t>(face) * tex.levelCount + level], s, t, linear,
                  TADDRESS_CLAMP, TADDRESS_CLAMP, out);
         return;
     }
-    Sample2D(unit, tex.levels[level], u, v, linear, unit.addressU, unit.addressV, out);
+    Sample2D<T>(unit, tex.levels[level], u, v, linear, unit.addressU, unit.addressV, out);
 }
 
 }  // namespace
@@ -162,9 +205,15 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit)
     unit->lodBias = s.mipLodBias;
     unit->lastLevel = t->levelCount - 1;
     unit->baseLevel = std::min(s.maxMipLevel, unit->lastLevel);
+    unit->needsLod = unit->magLinear != unit->minLinear || (unit->mipFilter != TEXF_NONE && unit->lastLevel > 0);
+    unit->borderArgb = b;
+    unit->argbOneLevel = !unit->needsLod && !unit->cube && (t->format == FMT_A8R8G8B8 || t->format == FMT_X8R8G8B8);
 }
 
-void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4])
+namespace {
+
+template <class T>
+void SampleOneT(const TextureUnit& unit, float u, float v, float w, float lod, float out[4])
 {
     if (!unit.texture) {
         out[0] = out[1] = out[2] = 0.0f;
@@ -175,27 +224,34 @@ void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, fl
         lod = 0.0f;
     bool linear = lod > 0.0f ? unit.minLinear : unit.magLinear;
     if (unit.mipFilter == TEXF_NONE || unit.lastLevel == 0) {
-        SampleLevel(unit, unit.baseLevel, u, v, w, linear, out);
+        SampleLevel<T>(unit, unit.baseLevel, u, v, w, linear, out);
         return;
     }
     float l = std::min(std::max(lod, 0.0f), 32.0f);
     if (unit.mipFilter == TEXF_POINT) {
-        auto level = static_cast<std::uint32_t>(std::floor(l + 0.5f));
+        auto level = static_cast<std::uint32_t>(FloorToInt(l + 0.5f));
         level = std::clamp(level, unit.baseLevel, unit.lastLevel);
-        SampleLevel(unit, level, u, v, w, linear, out);
+        SampleLevel<T>(unit, level, u, v, w, linear, out);
         return;
     }
-    auto i = static_cast<std::uint32_t>(std::floor(l));
+    auto i = static_cast<std::uint32_t>(FloorToInt(l));
     float f = l - static_cast<float>(i);
     std::uint32_t l0 = std::clamp(i, unit.baseLevel, unit.lastLevel);
     std::uint32_t l1 = std::clamp(i + 1, unit.baseLevel, unit.lastLevel);
-    SampleLevel(unit, l0, u, v, w, linear, out);
+    SampleLevel<T>(unit, l0, u, v, w, linear, out);
     if (l1 == l0 || f <= 0.0f)
         return;
     float second[4];
-    SampleLevel(unit, l1, u, v, w, linear, second);
+    SampleLevel<T>(unit, l1, u, v, w, linear, second);
     for (int k = 0; k < 4; ++k)
         out[k] += (second[k] - out[k]) * f;
+}
+
+}  // namespace
+
+void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4])
+{
+    SampleOneT<GenericTexel>(unit, u, v, w, lod, out);
 }
 
 namespace {
@@ -219,18 +275,140 @@ inline float LodFromGradients(const TextureUnit& unit, float dux, float dvx, flo
     return r > 0.0f ? 0.5f * std::log2(r) : -32.0f;
 }
 
-}  // namespace
-
-void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
-                   const float* const ddy[4], bool quads, float* const out[4])
+// The common case of a 32-bit ARGB texture read at one level with one filter (screen
+// quads, composites, previews): the lanes go through each step together.
+template <bool HasAlpha>
+void SampleArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, float* const out[4])
 {
-    if (!unit || !unit->texture) {
-        for (int i = 0; i < kLanes; ++i) {
-            out[0][i] = out[1][i] = out[2][i] = 0.0f;
-            out[3][i] = 1.0f;
-        }
-        return;
+    const Surface& level = unit.texture->levels[unit.baseLevel];
+    auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
+    const bool linear = unit.magLinear;
+    const float offset = linear ? 0.5f : 0.0f;
+    std::int32_t fx[kLanes], fy[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+        fx[i] = Fixed(u[i], w, unit.addressU, offset);
+        fy[i] = Fixed(v[i], h, unit.addressV, offset);
     }
+    const int taps = linear ? 4 : 1;
+    std::uint32_t texel[4][kLanes];
+    for (int t = 0; t < taps; ++t)
+        for (int i = 0; i < kLanes; ++i) {
+            std::int32_t x = Address((fx[i] >> 8) + (t & 1), w, unit.addressU);
+            std::int32_t y = Address((fy[i] >> 8) + (t >> 1), h, unit.addressV);
+            if (x < 0 || y < 0) {
+                texel[t][i] = unit.borderArgb;
+                continue;
+            }
+            std::memcpy(&texel[t][i], level.bits + static_cast<std::size_t>(y) * level.pitch + static_cast<std::size_t>(x) * 4,
+                        4);
+            if (!HasAlpha)
+                texel[t][i] |= 0xFF000000u;
+        }
+    constexpr float k = 1.0f / 255.0f;
+    const int shift[4] = {16, 8, 0, 24};
+    for (int c = 0; c < 4; ++c) {
+        float* o = out[c];
+        if (!linear) {
+            for (int i = 0; i < kLanes; ++i)
+                o[i] = static_cast<float>((texel[0][i] >> shift[c]) & 0xFF) * k;
+            continue;
+        }
+        for (int i = 0; i < kLanes; ++i) {
+            float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f), ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
+            float t00 = static_cast<float>((texel[0][i] >> shift[c]) & 0xFF) * k;
+            float t10 = static_cast<float>((texel[1][i] >> shift[c]) & 0xFF) * k;
+            float t01 = static_cast<float>((texel[2][i] >> shift[c]) & 0xFF) * k;
+            float t11 = static_cast<float>((texel[3][i] >> shift[c]) & 0xFF) * k;
+            float top = t00 + (t10 - t00) * ax;
+            float bottom = t01 + (t11 - t01) * ax;
+            o[i] = top + (bottom - top) * ay;
+        }
+    }
+}
+
+// 32-bit ARGB 2D textures with mip levels: each lane picks its level(s) and filter from
+// its level of detail, then all lanes fetch and filter together, one level pass at a time.
+template <bool HasAlpha>
+void SampleArgbMip(const TextureUnit& unit, const float* u, const float* v, const float* lod, float* const out[4])
+{
+    const Texture& tex = *unit.texture;
+    std::uint32_t level[2][kLanes];
+    float mipFrac[kLanes];
+    bool linear[kLanes];
+    bool second = false;
+    for (int i = 0; i < kLanes; ++i) {
+        float l = lod[i] == lod[i] ? lod[i] : 0.0f;
+        linear[i] = l > 0.0f ? unit.minLinear : unit.magLinear;
+        std::uint32_t l0 = unit.baseLevel, l1 = unit.baseLevel;
+        float f = 0.0f;
+        if (unit.mipFilter != TEXF_NONE && unit.lastLevel > 0) {
+            float c = std::min(std::max(l, 0.0f), 32.0f);
+            if (unit.mipFilter == TEXF_POINT) {
+                l0 = l1 = std::clamp(static_cast<std::uint32_t>(FloorToInt(c + 0.5f)), unit.baseLevel, unit.lastLevel);
+            } else {
+                auto li = static_cast<std::uint32_t>(FloorToInt(c));
+                f = c - static_cast<float>(li);
+                l0 = std::clamp(li, unit.baseLevel, unit.lastLevel);
+                l1 = std::clamp(li + 1, unit.baseLevel, unit.lastLevel);
+                if (l1 == l0)
+                    f = 0.0f;
+            }
+        }
+        level[0][i] = l0;
+        level[1][i] = l1;
+        mipFrac[i] = f;
+        second |= f > 0.0f;
+    }
+    constexpr float k = 1.0f / 255.0f;
+    const int shift[4] = {16, 8, 0, 24};
+    float result[2][4][kLanes];
+    for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
+        std::int32_t fx[kLanes], fy[kLanes];
+        std::uint32_t texel[4][kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            const Surface& s = tex.levels[level[pass][i]];
+            auto w = static_cast<std::int32_t>(s.width), h = static_cast<std::int32_t>(s.height);
+            float off = linear[i] ? 0.5f : 0.0f;
+            fx[i] = Fixed(u[i], w, unit.addressU, off);
+            fy[i] = Fixed(v[i], h, unit.addressV, off);
+            if (!linear[i]) {
+                fx[i] &= ~255;
+                fy[i] &= ~255;
+            }
+            for (int t = 0; t < 4; ++t) {
+                std::int32_t x = Address((fx[i] >> 8) + (t & 1), w, unit.addressU);
+                std::int32_t y = Address((fy[i] >> 8) + (t >> 1), h, unit.addressV);
+                if (x < 0 || y < 0 || !s.bits) {
+                    texel[t][i] = unit.borderArgb;
+                    continue;
+                }
+                std::memcpy(&texel[t][i], s.bits + static_cast<std::size_t>(y) * s.pitch + static_cast<std::size_t>(x) * 4, 4);
+                if (!HasAlpha)
+                    texel[t][i] |= 0xFF000000u;
+            }
+        }
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < kLanes; ++i) {
+                float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f);
+                float ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
+                float t00 = static_cast<float>((texel[0][i] >> shift[c]) & 0xFF) * k;
+                float t10 = static_cast<float>((texel[1][i] >> shift[c]) & 0xFF) * k;
+                float t01 = static_cast<float>((texel[2][i] >> shift[c]) & 0xFF) * k;
+                float t11 = static_cast<float>((texel[3][i] >> shift[c]) & 0xFF) * k;
+                float top = t00 + (t10 - t00) * ax;
+                float bottom = t01 + (t11 - t01) * ax;
+                result[pass][c][i] = top + (bottom - top) * ay;
+            }
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < kLanes; ++i)
+            out[c][i] = second ? result[0][c][i] + (result[1][c][i] - result[0][c][i]) * mipFrac[i] : result[0][c][i];
+}
+
+template <class T>
+void SampleLanes(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
+                 const float* const ddy[4], bool quads, float* const out[4])
+{
     float u[kLanes], v[kLanes], w[kLanes], lod[kLanes];
     for (int i = 0; i < kLanes; ++i) {
         u[i] = coords[0][i];
@@ -253,6 +431,9 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
     if (mode == SampleMode::Level) {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = coords[3][i];
+    } else if (!unit->needsLod) {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = 0.0f;
     } else if (mode == SampleMode::Gradient) {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = LodFromGradients(*unit, ddx[0][i], ddx[1][i], ddx[2][i], ddy[0][i], ddy[1][i], ddy[2][i], major[i]);
@@ -266,14 +447,50 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         for (int i = 0; i < kLanes; ++i)
             lod[i] = 0.0f;
     }
+    if (!unit->cube && (unit->texture->format == FMT_A8R8G8B8 || unit->texture->format == FMT_X8R8G8B8)) {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] += unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
+        if (unit->texture->format == FMT_A8R8G8B8)
+            SampleArgbMip<true>(*unit, u, v, lod, out);
+        else
+            SampleArgbMip<false>(*unit, u, v, lod, out);
+        return;
+    }
     for (int i = 0; i < kLanes; ++i) {
         float l = lod[i] + unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
         float c[4];
-        SampleOne(*unit, u[i], v[i], w[i], l, c);
+        SampleOneT<T>(*unit, u[i], v[i], w[i], l, c);
         out[0][i] = c[0];
         out[1][i] = c[1];
         out[2][i] = c[2];
         out[3][i] = c[3];
+    }
+}
+
+}  // namespace
+
+void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
+                   const float* const ddy[4], bool quads, float* const out[4])
+{
+    if (!unit || !unit->texture) {
+        for (int i = 0; i < kLanes; ++i) {
+            out[0][i] = out[1][i] = out[2][i] = 0.0f;
+            out[3][i] = 1.0f;
+        }
+        return;
+    }
+    if (unit->argbOneLevel && (mode == SampleMode::Implicit || mode == SampleMode::Bias || mode == SampleMode::Level ||
+                               mode == SampleMode::Gradient)) {
+        if (unit->texture->format == FMT_A8R8G8B8)
+            SampleArgbOneLevel<true>(*unit, coords[0], coords[1], out);
+        else
+            SampleArgbOneLevel<false>(*unit, coords[0], coords[1], out);
+        return;
+    }
+    switch (unit->texture->format) {
+    case FMT_A8R8G8B8: SampleLanes<Argb32Texel<true>>(unit, mode, coords, ddx, ddy, quads, out); break;
+    case FMT_X8R8G8B8: SampleLanes<Argb32Texel<false>>(unit, mode, coords, ddx, ddy, quads, out); break;
+    default: SampleLanes<GenericTexel>(unit, mode, coords, ddx, ddy, quads, out); break;
     }
 }
 

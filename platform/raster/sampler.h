@@ -31,6 +31,9 @@ struct TextureUnit {
     std::uint32_t baseLevel = 0;  // D3DSAMP_MAXMIPLEVEL clamped to the chain
     std::uint32_t lastLevel = 0;
     bool cube = false;
+    bool needsLod = false;  // the level of detail changes the result (mips or two filters)
+    bool argbOneLevel = false;  // 32-bit ARGB at one level with one filter: the lane-parallel path
+    std::uint32_t borderArgb = 0;
 };
 
 // Prepares a unit; a binding without a texture (or with a format that cannot be

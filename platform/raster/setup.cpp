@@ -81,54 +81,83 @@ std::uint32_t DrawContext::Outcode(const float* v) const
 
 void DrawContext::Assemble()
 {
+    // Primitives are set up in chunks, in parallel for big draws; the chunks are then
+    // joined in submission order.
+    constexpr std::uint32_t kChunk = 2048;
+    std::uint32_t n = d.primitiveCount;
+    std::uint32_t chunks = (n + kChunk - 1) / kChunk;
+    auto& sinks = e.sinks_;
+    if (sinks.size() < chunks)
+        sinks.resize(chunks);
+    auto job = [&](std::uint32_t chunk, unsigned) {
+        Sink& sink = sinks[chunk];
+        sink.prims.clear();
+        sink.planes.clear();
+        AssembleRange(sink, chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
+    };
+    if (chunks > 1)
+        e.pool_.ParallelFor(chunks, job);
+    else
+        job(0, 0);
     e.primitives_.clear();
     e.planes_.clear();
+    for (std::uint32_t c = 0; c < chunks; ++c) {
+        auto base = static_cast<std::uint32_t>(e.planes_.size());
+        for (Primitive p : sinks[c].prims) {
+            p.planes += base;
+            e.primitives_.push_back(p);
+        }
+        e.planes_.insert(e.planes_.end(), sinks[c].planes.begin(), sinks[c].planes.end());
+    }
+}
+
+void DrawContext::AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t end)
+{
     const std::vector<std::uint32_t>& slots = e.slots_;
     auto V = [&](std::uint32_t k) { return &e.vertices_[static_cast<std::size_t>(slots[k]) * stride]; };
-    std::uint32_t n = d.primitiveCount;
     switch (d.primitiveType) {
     case PT_TRIANGLELIST:
-        for (std::uint32_t i = 0; i < n; ++i)
-            Triangle(V(3 * i), V(3 * i + 1), V(3 * i + 2));
+        for (std::uint32_t i = first; i < end; ++i)
+            Triangle(sink, V(3 * i), V(3 * i + 1), V(3 * i + 2));
         break;
     case PT_TRIANGLESTRIP:
         // Odd triangles reverse their order to keep the winding; the first vertex leads.
-        for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t i = first; i < end; ++i)
             if (i & 1)
-                Triangle(V(i), V(i + 2), V(i + 1));
+                Triangle(sink, V(i), V(i + 2), V(i + 1));
             else
-                Triangle(V(i), V(i + 1), V(i + 2));
+                Triangle(sink, V(i), V(i + 1), V(i + 2));
         break;
     case PT_TRIANGLEFAN:
-        for (std::uint32_t i = 0; i < n; ++i)
-            Triangle(V(i + 1), V(i + 2), V(0));
+        for (std::uint32_t i = first; i < end; ++i)
+            Triangle(sink, V(i + 1), V(i + 2), V(0));
         break;
     case PT_LINELIST:
-        for (std::uint32_t i = 0; i < n; ++i)
-            Line(V(2 * i), V(2 * i + 1));
+        for (std::uint32_t i = first; i < end; ++i)
+            Line(sink, V(2 * i), V(2 * i + 1));
         break;
     case PT_LINESTRIP:
-        for (std::uint32_t i = 0; i < n; ++i)
-            Line(V(i), V(i + 1));
+        for (std::uint32_t i = first; i < end; ++i)
+            Line(sink, V(i), V(i + 1));
         break;
     case PT_POINTLIST:
-        for (std::uint32_t i = 0; i < n; ++i)
-            Point(V(i));
+        for (std::uint32_t i = first; i < end; ++i)
+            Point(sink, V(i));
         break;
     default: break;
     }
 }
 
-void DrawContext::Triangle(const float* v0, const float* v1, const float* v2)
+void DrawContext::Triangle(Sink& sink, const float* v0, const float* v1, const float* v2)
 {
     std::uint32_t c0 = Outcode(v0), c1 = Outcode(v1), c2 = Outcode(v2);
     if (c0 & c1 & c2)
         return;
     if (d.state.fillMode == FILL_SOLID) {
         if ((c0 | c1 | c2) == 0)
-            SetupTriangle(v0, v1, v2, v0);
+            SetupTriangle(sink, v0, v1, v2, v0);
         else
-            ClipTriangle(v0, v1, v2, c0 | c1 | c2);
+            ClipTriangle(sink, v0, v1, v2, c0 | c1 | c2);
         return;
     }
     // Wireframe and point fill: cull by the projected winding when it is known.
@@ -144,17 +173,17 @@ void DrawContext::Triangle(const float* v0, const float* v1, const float* v2)
             return;
     }
     if (d.state.fillMode == FILL_WIREFRAME) {
-        Line(v0, v1);
-        Line(v1, v2);
-        Line(v2, v0);
+        Line(sink, v0, v1);
+        Line(sink, v1, v2);
+        Line(sink, v2, v0);
     } else {
-        Point(v0);
-        Point(v1);
-        Point(v2);
+        Point(sink, v0);
+        Point(sink, v1);
+        Point(sink, v2);
     }
 }
 
-void DrawContext::ClipTriangle(const float* v0, const float* v1, const float* v2, std::uint32_t planes)
+void DrawContext::ClipTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, std::uint32_t planes)
 {
     // Sutherland-Hodgman over whole vertices (position and varyings).
     std::size_t s = static_cast<std::size_t>(stride);
@@ -187,7 +216,7 @@ void DrawContext::ClipTriangle(const float* v0, const float* v1, const float* v2
         count = outCount;
     }
     for (int i = 1; i + 1 < count; ++i)
-        SetupTriangle(in, in + static_cast<std::size_t>(i) * s, in + static_cast<std::size_t>(i + 1) * s, v0);
+        SetupTriangle(sink, in, in + static_cast<std::size_t>(i) * s, in + static_cast<std::size_t>(i + 1) * s, v0);
 }
 
 namespace {
@@ -202,7 +231,7 @@ inline Plane MakePlane(const Projected* p, float f0, float f1, float f2, float i
 
 }  // namespace
 
-void DrawContext::SetupTriangle(const float* v0, const float* v1, const float* v2, const float* provoking)
+void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking)
 {
     const float* v[3] = {v0, v1, v2};
     Projected p[3];
@@ -255,38 +284,38 @@ void DrawContext::SetupTriangle(const float* v0, const float* v1, const float* v
     prim.x0 = p[0].x;
     prim.y0 = p[0].y;
     prim.perspective = !(p[0].q == p[1].q && p[1].q == p[2].q);
-    prim.planes = static_cast<std::uint32_t>(e.planes_.size());
+    prim.planes = static_cast<std::uint32_t>(sink.planes.size());
 
     float invDet = 65536.0f / static_cast<float>(area);
     Plane z = MakePlane(p, p[0].z, p[1].z, p[2].z, invDet);
     const PipelineState& st = d.state;
     if (key.depthTest && (st.depthBias != 0.0f || st.slopeScaleDepthBias != 0.0f))
         z.base += st.depthBias + st.slopeScaleDepthBias * std::max(std::fabs(z.dx), std::fabs(z.dy));
-    e.planes_.push_back(z);
-    e.planes_.push_back(MakePlane(p, p[0].q, p[1].q, p[2].q, invDet));
+    sink.planes.push_back(z);
+    sink.planes.push_back(MakePlane(p, p[0].q, p[1].q, p[2].q, invDet));
     for (int k = 0; k < varyingCount; ++k)
         for (int c = 0; c < 4; ++c) {
             int at = 4 + 4 * k + c;
             if (varying[k].flat) {
-                e.planes_.push_back(Plane{provoking[at], 0.0f, 0.0f});
+                sink.planes.push_back(Plane{provoking[at], 0.0f, 0.0f});
                 continue;
             }
             float s = prim.perspective ? 1.0f : 0.0f;
             float f0 = v[0][at] * (s ? p[0].q : 1.0f), f1 = v[1][at] * (s ? p[1].q : 1.0f),
                   f2 = v[2][at] * (s ? p[2].q : 1.0f);
-            e.planes_.push_back(MakePlane(p, f0, f1, f2, invDet));
+            sink.planes.push_back(MakePlane(p, f0, f1, f2, invDet));
         }
-    e.primitives_.push_back(prim);
+    sink.prims.push_back(prim);
 }
 
-void DrawContext::Line(const float* v0, const float* v1)
+void DrawContext::Line(Sink& sink, const float* v0, const float* v1)
 {
     std::uint32_t c0 = Outcode(v0), c1 = Outcode(v1);
     if (c0 & c1)
         return;
     std::size_t s = static_cast<std::size_t>(stride);
     if ((c0 | c1) == 0) {
-        SetupLine(v0, v1);
+        SetupLine(sink, v0, v1);
         return;
     }
     float t0 = 0.0f, t1 = 1.0f;
@@ -309,10 +338,10 @@ void DrawContext::Line(const float* v0, const float* v1)
         a[k] = v0[k] + (v1[k] - v0[k]) * t0;
         b[k] = v0[k] + (v1[k] - v0[k]) * t1;
     }
-    SetupLine(a.data(), b.data());
+    SetupLine(sink, a.data(), b.data());
 }
 
-void DrawContext::SetupLine(const float* v0, const float* v1)
+void DrawContext::SetupLine(Sink& sink, const float* v0, const float* v1)
 {
     const float* v[2] = {v0, v1};
     Projected p[2];
@@ -360,28 +389,28 @@ void DrawContext::SetupLine(const float* v0, const float* v1)
     prim.x0 = p[0].x;
     prim.y0 = p[0].y;
     prim.perspective = p[0].q != p[1].q;
-    prim.planes = static_cast<std::uint32_t>(e.planes_.size());
+    prim.planes = static_cast<std::uint32_t>(sink.planes.size());
     // Values vary along the major axis only.
     auto plane = [&](float f0, float f1) {
         float g = (f1 - f0) / dm;
         return prim.xMajor ? Plane{f0, g, 0.0f} : Plane{f0, 0.0f, g};
     };
-    e.planes_.push_back(plane(p[0].z, p[1].z));
-    e.planes_.push_back(plane(p[0].q, p[1].q));
+    sink.planes.push_back(plane(p[0].z, p[1].z));
+    sink.planes.push_back(plane(p[0].q, p[1].q));
     for (int k = 0; k < varyingCount; ++k)
         for (int c = 0; c < 4; ++c) {
             int at = 4 + 4 * k + c;
             if (varying[k].flat) {
-                e.planes_.push_back(Plane{v0[at], 0.0f, 0.0f});
+                sink.planes.push_back(Plane{v0[at], 0.0f, 0.0f});
                 continue;
             }
             float s0 = prim.perspective ? p[0].q : 1.0f, s1 = prim.perspective ? p[1].q : 1.0f;
-            e.planes_.push_back(plane(v0[at] * s0, v1[at] * s1));
+            sink.planes.push_back(plane(v0[at] * s0, v1[at] * s1));
         }
-    e.primitives_.push_back(prim);
+    sink.prims.push_back(prim);
 }
 
-void DrawContext::Point(const float* v)
+void DrawContext::Point(Sink& sink, const float* v)
 {
     if (Outcode(v))
         return;
@@ -403,13 +432,13 @@ void DrawContext::Point(const float* v)
         return;
     prim.x0 = p.x;
     prim.y0 = p.y;
-    prim.planes = static_cast<std::uint32_t>(e.planes_.size());
-    e.planes_.push_back(Plane{p.z, 0.0f, 0.0f});
-    e.planes_.push_back(Plane{1.0f, 0.0f, 0.0f});
+    prim.planes = static_cast<std::uint32_t>(sink.planes.size());
+    sink.planes.push_back(Plane{p.z, 0.0f, 0.0f});
+    sink.planes.push_back(Plane{1.0f, 0.0f, 0.0f});
     for (int k = 0; k < varyingCount; ++k)
         for (int c = 0; c < 4; ++c)
-            e.planes_.push_back(Plane{v[4 + 4 * k + c], 0.0f, 0.0f});
-    e.primitives_.push_back(prim);
+            sink.planes.push_back(Plane{v[4 + 4 * k + c], 0.0f, 0.0f});
+    sink.prims.push_back(prim);
 }
 
 void DrawContext::Bin()

@@ -7,3 +7,11 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sampler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_pool.cpp)
+# The per-pixel and per-vertex loops are written for the vectorizer.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/pixel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sampler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  PROPERTIES COMPILE_OPTIONS "-O3")

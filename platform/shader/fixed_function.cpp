@@ -371,6 +371,18 @@ namespace {
 
 constexpr std::uint16_t kPsDiffuse = 0, kPsSpecular = 1, kPsTex0 = 2;
 
+// Whether operation `op` reads argument a (0: arg1, 1: arg2, 2: arg0).
+bool ArgUsed(std::uint8_t op, int a)
+{
+    if (op == TOP_SELECTARG1)
+        return a == 0;
+    if (op == TOP_SELECTARG2)
+        return a == 1;
+    if (op == TOP_MULTIPLYADD || op == TOP_LERP)
+        return true;
+    return a < 2;
+}
+
 class PixelGenerator {
 public:
     explicit PixelGenerator(const FixedFunctionPixelKey& k) : k_(k), b_(Stage::Pixel) {}
@@ -382,20 +394,43 @@ public:
         if (k_.specularFromInput)
             b_.DeclareInput(Input(kPsSpecular), {Usage::Color, 1});
         b_.DefineFloat(kPsUtility, 0.0f, 1.0f, 0.5f, 4.0f);
+        bool readsTemp = false, readsCurrentFirst = false;
         for (int n = 0; n < k_.stageCount; ++n) {
-            if (k_.stages[n].texture) {
+            const FixedFunctionPixelKey::Stage& st = k_.stages[n];
+            if (st.texture) {
                 b_.DeclareInput(Input(static_cast<std::uint16_t>(kPsTex0 + n)), {Usage::TexCoord, static_cast<std::uint8_t>(n)});
                 b_.DeclareSampler(static_cast<std::uint16_t>(n),
-                                  k_.stages[n].texture == 2 ? TextureType::Cube : TextureType::Texture2D);
+                                  st.texture == 2 ? TextureType::Cube : TextureType::Texture2D);
             }
+            for (int a = 0; a < 3; ++a) {
+                bool colorUses = ArgUsed(st.colorOp, a), alphaUses = ArgUsed(st.alphaOp, a);
+                readsTemp |= (colorUses && (st.colorArg[a] & TA_SELECTMASK) == TA_TEMP) ||
+                             (alphaUses && (st.alphaArg[a] & TA_SELECTMASK) == TA_TEMP);
+                if (n == 0)
+                    readsCurrentFirst |= (colorUses && (st.colorArg[a] & TA_SELECTMASK) == TA_CURRENT) ||
+                                         (alphaUses && (st.alphaArg[a] & TA_SELECTMASK) == TA_CURRENT);
+            }
+            if (n == 0)
+                readsCurrentFirst |= st.colorOp == TOP_BLENDCURRENTALPHA || st.alphaOp == TOP_BLENDCURRENTALPHA ||
+                                     st.resultTemp;
         }
-        b_.Emit(Op::Mov, kCurrent, Diffuse());
-        b_.Emit(Op::Mov, kTemp, Util("x"));
-        for (int n = 0; n < k_.stageCount; ++n)
-            Stage(n);
-        if (k_.specularAdd && k_.specularFromInput)
-            b_.Emit(Op::Add, kCurrent.Mask("xyz").Sat(), kCurrent, Input(kPsSpecular));
-        b_.Emit(Op::Mov, Output(0), kCurrent);
+        // CURRENT starts as the diffuse colour, TEMP as zero.
+        if (readsCurrentFirst || k_.stageCount == 0)
+            b_.Emit(Op::Mov, kCurrent, Diffuse());
+        if (readsTemp)
+            b_.Emit(Op::Mov, kTemp, Util("x"));
+        for (int n = 0; n < k_.stageCount; ++n) {
+            bool last = n + 1 == k_.stageCount && !(k_.specularAdd && k_.specularFromInput);
+            Stage(n, last && !k_.stages[n].resultTemp);
+        }
+        bool wroteOutput = k_.stageCount > 0 && !k_.stages[k_.stageCount - 1].resultTemp &&
+                           !(k_.specularAdd && k_.specularFromInput);
+        if (k_.specularAdd && k_.specularFromInput) {
+            b_.Emit(Op::Add, Output(0).Mask("xyz").Sat(), kCurrent, Input(kPsSpecular));
+            b_.Emit(Op::Mov, Output(0).Mask("w"), kCurrent);
+        } else if (!wroteOutput) {
+            b_.Emit(Op::Mov, Output(0), kCurrent);
+        }
         return b_.Finish();
     }
 
@@ -403,7 +438,6 @@ private:
     static constexpr Register kCurrent = {RegisterFile::Temp, 0};
     static constexpr Register kTemp = {RegisterFile::Temp, 1};
     static constexpr Register kTexture = {RegisterFile::Temp, 2};
-    static constexpr Register kResult = {RegisterFile::Temp, 6};
 
     Source Util(const char* swz) { return Const(kPsUtility).Swz(swz); }
     Source Diffuse() { return k_.diffuseFromInput ? Source(Input(kPsDiffuse)) : Util("y"); }
@@ -434,14 +468,18 @@ private:
         return s;
     }
 
-    // One operation into kResult's `mask` components.
-    void Operation(int stage, std::uint8_t op, const std::uint8_t* args, bool alpha, std::uint8_t mask)
+    // One operation into `result`'s `mask` components.
+    void Operation(int stage, std::uint8_t op, const std::uint8_t* args, bool alpha, std::uint8_t mask,
+                   Register kResult)
     {
-        Source a1 = Arg(stage, args[0], 0, alpha);
-        Source a2 = Arg(stage, args[1], 1, alpha);
+        Source a1 = op != TOP_SELECTARG2 ? Arg(stage, args[0], 0, alpha) : Util("x");
+        Source a2 = op != TOP_SELECTARG1 ? Arg(stage, args[1], 1, alpha) : Util("x");
         Source a0 = (op == TOP_MULTIPLYADD || op == TOP_LERP) ? Arg(stage, args[2], 2, alpha) : Util("x");
         Destination d = Destination(kResult).Mask(mask).Sat();
-        Destination raw = Destination(kResult).Mask(mask);
+        // Intermediate values live in r9: only the last instruction writes the result, so
+        // the result may be a register the arguments read (or an output).
+        const Register mid = Temp(9);
+        Destination raw = Destination(mid).Mask(mask);
         auto alphaOf = [&](Source s) { return s.Swz("w"); };
         switch (op) {
         case TOP_SELECTARG1: b_.Emit(Op::Mov, d, a1); break;
@@ -449,26 +487,26 @@ private:
         case TOP_MODULATE: b_.Emit(Op::Mul, d, a1, a2); break;
         case TOP_MODULATE2X:
             b_.Emit(Op::Mul, raw, a1, a2);
-            b_.Emit(Op::Add, d, kResult, kResult);
+            b_.Emit(Op::Add, d, mid, mid);
             break;
         case TOP_MODULATE4X:
             b_.Emit(Op::Mul, raw, a1, a2);
-            b_.Emit(Op::Mul, d, kResult, Util("w"));
+            b_.Emit(Op::Mul, d, mid, Util("w"));
             break;
         case TOP_ADD: b_.Emit(Op::Add, d, a1, a2); break;
         case TOP_ADDSIGNED:
             b_.Emit(Op::Add, raw, a1, a2);
-            b_.Emit(Op::Add, d, kResult, -Util("z"));
+            b_.Emit(Op::Add, d, mid, -Util("z"));
             break;
         case TOP_ADDSIGNED2X:
             b_.Emit(Op::Add, raw, a1, a2);
-            b_.Emit(Op::Add, raw, kResult, -Util("z"));
-            b_.Emit(Op::Add, d, kResult, kResult);
+            b_.Emit(Op::Add, raw, mid, -Util("z"));
+            b_.Emit(Op::Add, d, mid, mid);
             break;
         case TOP_SUBTRACT: b_.Emit(Op::Add, d, a1, -a2); break;
         case TOP_ADDSMOOTH:  // a1 + a2 (1 - a1)
             b_.Emit(Op::Mad, raw, -a1, a2, a2);
-            b_.Emit(Op::Add, d, kResult, a1);
+            b_.Emit(Op::Add, d, mid, a1);
             break;
         case TOP_BLENDDIFFUSEALPHA: b_.Emit(Op::Lrp, d, alphaOf(Diffuse()), a1, a2); break;
         case TOP_BLENDTEXTUREALPHA:
@@ -479,18 +517,18 @@ private:
         case TOP_BLENDTEXTUREALPHAPM: {  // a1 + a2 (1 - texture alpha)
             Source ta = k_.stages[stage].texture ? alphaOf(kTexture) : Util("y");
             b_.Emit(Op::Mad, raw, -ta, a2, a2);
-            b_.Emit(Op::Add, d, kResult, a1);
+            b_.Emit(Op::Add, d, mid, a1);
             break;
         }
         case TOP_MODULATEALPHA_ADDCOLOR: b_.Emit(Op::Mad, d, alphaOf(a1), a2, a1); break;
         case TOP_MODULATECOLOR_ADDALPHA: b_.Emit(Op::Mad, d, a1, a2, alphaOf(a1)); break;
         case TOP_MODULATEINVALPHA_ADDCOLOR:  // (1 - a1.a) a2 + a1
             b_.Emit(Op::Mad, raw, -alphaOf(a1), a2, a2);
-            b_.Emit(Op::Add, d, kResult, a1);
+            b_.Emit(Op::Add, d, mid, a1);
             break;
         case TOP_MODULATEINVCOLOR_ADDALPHA:  // (1 - a1) a2 + a1.a
             b_.Emit(Op::Mad, raw, -a1, a2, a2);
-            b_.Emit(Op::Add, d, kResult, alphaOf(a1));
+            b_.Emit(Op::Add, d, mid, alphaOf(a1));
             break;
         case TOP_DOTPRODUCT3: {
             // 4 (a1 - 0.5).(a2 - 0.5), in every channel.
@@ -498,7 +536,7 @@ private:
             b_.Emit(Op::Add, t1.Mask("xyz"), a1, -Util("z"));
             b_.Emit(Op::Add, t2.Mask("xyz"), a2, -Util("z"));
             b_.Emit(Op::Dp3, raw, t1, t2);
-            b_.Emit(Op::Mul, d, kResult, Util("w"));
+            b_.Emit(Op::Mul, d, mid, Util("w"));
             break;
         }
         case TOP_MULTIPLYADD: b_.Emit(Op::Mad, d, a1, a2, a0); break;
@@ -508,7 +546,7 @@ private:
         }
     }
 
-    void Stage(int n)
+    void Stage(int n, bool toOutput)
     {
         const FixedFunctionPixelKey::Stage& s = k_.stages[n];
         if (s.texture) {
@@ -522,11 +560,14 @@ private:
             }
             b_.Emit(op, kTexture, coord, Sampler(static_cast<std::uint16_t>(n)));
         }
-        bool dot3 = s.colorOp == TOP_DOTPRODUCT3;
-        Operation(n, s.colorOp, s.colorArg, false, dot3 ? kMaskXYZW : static_cast<std::uint8_t>(kMaskX | kMaskY | kMaskZ));
-        if (!dot3)  // DOTPRODUCT3 fills alpha too
-            Operation(n, s.alphaOp, s.alphaArg, true, kMaskW);
-        b_.Emit(Op::Mov, s.resultTemp ? kTemp : kCurrent, kResult);
+        // The colour operation writes .xyz and the alpha operation .w of the result.
+        Register result = toOutput ? Output(0) : (s.resultTemp ? kTemp : kCurrent);
+        if (s.colorOp == TOP_DOTPRODUCT3) {  // fills alpha too
+            Operation(n, s.colorOp, s.colorArg, false, kMaskXYZW, result);
+            return;
+        }
+        Operation(n, s.colorOp, s.colorArg, false, static_cast<std::uint8_t>(kMaskX | kMaskY | kMaskZ), result);
+        Operation(n, s.alphaOp, s.alphaArg, true, kMaskW, result);
     }
 
     const FixedFunctionPixelKey& k_;

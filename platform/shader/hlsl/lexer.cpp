@@ -180,6 +180,7 @@ void Tokenize(const std::string& text, int file, Diagnostics& diagnostics, std::
         } else {
             bool found = false;
             for (const char* p : kPunctuators) {
+                if (p[0] != c) continue;
                 size_t n = std::strlen(p);
                 bool match = true;
                 for (size_t i = 0; i < n && match; ++i) match = r.Peek(i) == p[i];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace hlsl {
 
@@ -18,10 +19,11 @@ bool ParseBuiltinTypeName(const std::string& name, Type* type)
     } kScalars[] = {{"bool", BaseType::Bool},   {"int", BaseType::Int},     {"uint", BaseType::UInt},
                     {"dword", BaseType::UInt},  {"half", BaseType::Half},   {"float", BaseType::Float},
                     {"double", BaseType::Double}};
+    if (name.empty() || !std::strchr("bidhfvmsTtS", name[0])) return false;  // no type starts otherwise
     for (const auto& s : kScalars) {
         size_t n = std::strlen(s.name);
         if (name.compare(0, n, s.name) != 0) continue;
-        std::string rest = name.substr(n);
+        std::string_view rest = std::string_view(name).substr(n);
         if (rest.empty()) {
             *type = Type::Scalar(s.base);
             return true;
@@ -789,6 +791,7 @@ private:
         DepthGuard g(*this);
         ExprPtr lhs = ParseConditional();
         if (!lhs) return nullptr;
+        if (Peek().kind != TokenKind::Punctuator || Peek().text.back() != '=') return lhs;
         static const char* const kOps[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
         for (const char* op : kOps) {
             if (Peek().Is(op)) {
@@ -823,16 +826,27 @@ private:
 
     static constexpr int kLevels = 10;
     static constexpr int kAdditiveLevel = 8;
+    // The precedence level of a binary operator, -1 for anything else. Hot: it is asked
+    // at every level for every operand.
     static int LevelOf(const Token& t)
     {
-        if (t.kind != TokenKind::Punctuator) return -1;
-        static const char* const levels[kLevels][4] = {{"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="},
-                                                        {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-                                                        {"*", "/", "%"}};
-        for (int l = 0; l < kLevels; ++l)
-            for (const char* o : levels[l])
-                if (o && t.text == o) return l;
-        return -1;
+        if (t.kind != TokenKind::Punctuator || t.text.size() > 2) return -1;
+        char a = t.text[0], b = t.text.size() > 1 ? t.text[1] : '\0';
+        switch (a) {
+        case '|': return b == '|' ? 0 : b == '\0' ? 2 : -1;
+        case '&': return b == '&' ? 1 : b == '\0' ? 4 : -1;
+        case '^': return b == '\0' ? 3 : -1;
+        case '=':
+        case '!': return b == '=' ? 5 : -1;
+        case '<':
+        case '>': return b == '\0' || b == '=' ? 6 : b == a ? 7 : -1;
+        case '+':
+        case '-': return b == '\0' ? 8 : -1;
+        case '*':
+        case '/':
+        case '%': return b == '\0' ? 9 : -1;
+        default: return -1;
+        }
     }
 
     // binary(level) -> binary(level+1) { op(level) binary(level+1) }, from || down to * / %

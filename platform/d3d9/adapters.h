@@ -1,0 +1,50 @@
+// The adapters a Direct3D object sees: the host's displays, or the test control's virtual
+// adapters. Taken once when the Direct3D object is created.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "d3d9/test_control.h"
+
+namespace d3d9 {
+
+struct AdapterDeviceType {
+    D3DDEVTYPE type;
+    D3DCAPS9 caps;
+    test::CheckHook checks;  // null: the reference answers
+};
+
+struct Adapter {
+    std::string description;
+    std::string driver;
+    std::string deviceName;
+    D3DDISPLAYMODE desktop{};
+    std::vector<D3DDISPLAYMODE> modes;
+    std::vector<AdapterDeviceType> deviceTypes;
+    bool hostDisplay = false;  // a display of the host (full-screen switches it)
+    unsigned hostIndex = 0;
+
+    const AdapterDeviceType* Find(D3DDEVTYPE type) const
+    {
+        for (const AdapterDeviceType& d : deviceTypes)
+            if (d.type == type) return &d;
+        return nullptr;
+    }
+};
+
+std::vector<Adapter> SnapshotAdapters();
+
+// Failure injections, read by the runtime.
+namespace injected {
+bool Direct3DCreateFails();
+// The code the next CreateDevice / Reset must fail with, or S_OK (consumes a one-shot).
+HRESULT TakeCreateDeviceFailure();
+HRESULT TakeResetFailure();
+// True when this default-pool creation must fail (counts down).
+bool TakeVideoMemoryFailure();
+bool RasterStatusFails();
+}  // namespace injected
+
+}  // namespace d3d9

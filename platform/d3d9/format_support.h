@@ -1,0 +1,44 @@
+// Which formats the runtime accepts for what, and their memory layout.
+//
+// The table lists only formats the reference rasterizer reads and writes correctly; the
+// checks of IDirect3D9 and the resource creation calls answer from it. Layout follows the
+// rasterizer's pitch rule: an uncompressed row is width x bytes per pixel rounded up to 4
+// bytes; a DXT row is one row of 4x4 blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "d3d9.h"
+
+namespace d3d9 {
+
+struct FormatTraits {
+    D3DFORMAT format;
+    std::uint8_t bytes;        // per pixel, or per 4x4 block when compressed
+    bool compressed;
+    std::uint8_t depthBits;
+    std::uint8_t stencilBits;
+    bool display;              // an adapter (display) format
+    bool backBuffer;           // a back buffer / render target format
+    bool texture;              // sampled by the rasterizer
+    bool depthStencil;
+    bool lockableDepth;        // a depth format whose surfaces may be locked
+};
+
+// Null for a format the runtime does not accept at all.
+const FormatTraits* FindFormatTraits(D3DFORMAT format);
+
+std::uint32_t FormatRowPitch(D3DFORMAT format, std::uint32_t width);
+std::uint32_t FormatRowCount(D3DFORMAT format, std::uint32_t height);
+std::size_t FormatSurfaceBytes(D3DFORMAT format, std::uint32_t width, std::uint32_t height);
+
+bool IsDisplayFormat(D3DFORMAT format);
+bool IsBackBufferFormat(D3DFORMAT format);
+bool IsTextureFormat(D3DFORMAT format);
+bool IsDepthStencilFormat(D3DFORMAT format);
+
+// The display format a back buffer format is shown in (alpha dropped), or UNKNOWN.
+D3DFORMAT DisplayFormatOf(D3DFORMAT backBufferFormat);
+
+}  // namespace d3d9

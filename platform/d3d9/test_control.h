@@ -1,0 +1,106 @@
+// Test control of the Direct3D 9 runtime: virtual adapters and injected failures.
+//
+// Not part of the API surface: tests (and the shell's tests) include it as
+// "d3d9/test_control.h" and link `platform_internal`. Every setting lasts until Reset()
+// or the end of a ScopedTestControl; adapters are read when Direct3DCreate9 runs, so set
+// them up before creating the Direct3D object.
+//
+//   d3d9::test::ScopedTestControl control;
+//   d3d9::test::VirtualAdapter adapter;
+//   adapter.description = "Test adapter";
+//   adapter.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}};
+//   adapter.devices.push_back(d3d9::test::VirtualDevice::Hal(caps));
+//   d3d9::test::SetAdapters({adapter});
+//   d3d9::test::FailCreateDevice(D3DERR_OUTOFVIDEOMEMORY);  // the next CreateDevice only
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "d3d9.h"
+
+namespace d3d9::test {
+
+// One question of IDirect3D9's checks, as a device type's check hook sees it.
+struct Check {
+    enum Kind { DeviceType, DeviceFormat, DepthStencilMatch, MultiSampleType, DeviceFormatConversion };
+    Kind kind = DeviceType;
+    UINT adapter = 0;
+    D3DDEVTYPE deviceType = D3DDEVTYPE_REF;
+    D3DFORMAT adapterFormat = D3DFMT_UNKNOWN;  // DeviceType, DeviceFormat, DepthStencilMatch
+    D3DFORMAT format = D3DFMT_UNKNOWN;         // back buffer / checked / render target / surface / source format
+    D3DFORMAT otherFormat = D3DFMT_UNKNOWN;    // depth/stencil format, conversion target
+    BOOL windowed = FALSE;                     // DeviceType, MultiSampleType
+    DWORD usage = 0;                           // DeviceFormat
+    D3DRESOURCETYPE resourceType = D3DRTYPE_SURFACE;
+    D3DMULTISAMPLE_TYPE multiSampleType = D3DMULTISAMPLE_NONE;
+};
+
+// Decides a check: receives the reference device's own answer and returns the one to
+// give. For MultiSampleType, *qualityLevels (never null here) may be changed too.
+using CheckHook = std::function<HRESULT(const Check& check, HRESULT referenceAnswer, DWORD* qualityLevels)>;
+
+// A device type of a virtual adapter. Whatever its type, it is executed by the reference
+// rasterizer; it reports its own caps and answers the checks through its hook.
+struct VirtualDevice {
+    D3DDEVTYPE type = D3DDEVTYPE_REF;
+    bool useReferenceCaps = true;  // false: report `caps` (DeviceType and AdapterOrdinal filled in)
+    D3DCAPS9 caps{};
+    CheckHook checks;  // null: the reference device's answers
+
+    static VirtualDevice Reference();
+    static VirtualDevice Hal(const D3DCAPS9& caps, CheckHook checks = nullptr);
+    static VirtualDevice Software(const D3DCAPS9& caps, CheckHook checks = nullptr);
+};
+
+struct VirtualAdapter {
+    std::string description = "Virtual display";
+    std::string driver = "afterimage-virtual";
+    std::string deviceName;  // empty: "\\.\DISPLAYn"
+    D3DDISPLAYMODE desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    std::vector<D3DDISPLAYMODE> modes;  // all formats; EnumAdapterModes filters by format
+    std::vector<VirtualDevice> devices = {VirtualDevice::Reference()};
+};
+
+// The reference device's caps, as GetDeviceCaps reports them for D3DDEVTYPE_REF.
+D3DCAPS9 ReferenceCaps(UINT adapterOrdinal = 0);
+
+// Replaces the host's displays by these adapters (for Direct3D objects created from now on).
+void SetAdapters(std::vector<VirtualAdapter> adapters);
+// Back to the host's displays.
+void UseHostAdapters();
+
+// Direct3DCreate9 returns null while set.
+void FailDirect3DCreate(bool fail = true);
+
+// CreateDevice / Reset fail with `code`: the next call only, or every call while `always`.
+// S_OK clears the injection.
+void FailCreateDevice(HRESULT code, bool always = false);
+void FailReset(HRESULT code, bool always = false);
+
+// Creation of D3DPOOL_DEFAULT resources (textures, surfaces, buffers) fails with
+// D3DERR_OUTOFVIDEOMEMORY after `succeedFirst` more successful creations; -1 clears it.
+void FailVideoMemoryAfter(int succeedFirst);
+
+// GetRasterStatus fails with D3DERR_INVALIDCALL while set.
+void FailRasterStatus(bool fail = true);
+
+// Loses a device as if its window had lost the focus: Present answers D3DERR_DEVICELOST
+// and TestCooperativeLevel D3DERR_DEVICELOST until RegainFocus, then
+// D3DERR_DEVICENOTRESET until a successful Reset.
+void LoseDevice(IDirect3DDevice9* device);
+void RegainFocus(IDirect3DDevice9* device);
+
+// Forgets every setting above.
+void Reset();
+
+class ScopedTestControl {
+public:
+    ScopedTestControl() { Reset(); }
+    ~ScopedTestControl() { Reset(); }
+    ScopedTestControl(const ScopedTestControl&) = delete;
+    ScopedTestControl& operator=(const ScopedTestControl&) = delete;
+};
+
+}  // namespace d3d9::test
