@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,16 +202,28 @@ TEST_F(DeviceTest, AModelWithoutMaterialsHasNoneAndBigModelsGet32BitIndices)
     ASSERT_EQ(big.hr, D3D_OK);
     EXPECT_EQ(big.mesh->GetNumVertices(), 257u * 257u);
     EXPECT_TRUE(big.mesh->GetOptions() & D3DXMESH_32BIT);
-    EXPECT_EQ(*std::max_element(Indices(big.mesh).begin(), Indices(big.mesh).end()), 257u * 257u - 1);
+    const std::vector<DWORD> bigIndices = Indices(big.mesh);
+    EXPECT_EQ(*std::max_element(bigIndices.begin(), bigIndices.end()), 257u * 257u - 1);
     big.Release();
 }
 
 TEST_F(DeviceTest, OptimizeInplaceSortsCompactsAndReordersForTheCache)
 {
-    // A grid whose two materials alternate, with an unused vertex appended.
+    // A grid in shuffled face order (the worst for a vertex cache), its faces in two
+    // materials at random, with an unused vertex appended.
     xgen::Scene scene = xgen::GridScene(24);
-    scene.meshes[0].positions.insert(scene.meshes[0].positions.end(), {9, 9, 9});
-    scene.meshes[0].texCoords.insert(scene.meshes[0].texCoords.end(), {0, 0});
+    xgen::Mesh& grid = scene.meshes[0];
+    std::mt19937 random(3);
+    std::vector<std::size_t> order(grid.faces.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::vector<std::uint32_t>> shuffled, shuffledNormals;
+    for (std::size_t f : order) shuffled.push_back(grid.faces[f]), shuffledNormals.push_back(grid.normalFaces[f]);
+    grid.faces.swap(shuffled);
+    grid.normalFaces.swap(shuffledNormals);
+    for (std::uint32_t& m : grid.faceMaterials) m = random() % 2;
+    grid.positions.insert(grid.positions.end(), {9, 9, 9});
+    grid.texCoords.insert(grid.texCoords.end(), {0, 0});
     Loaded l = Load(device, WriteTemp("grid.x", xgen::Write(scene, xgen::Encoding::Binary)));
     ASSERT_EQ(l.hr, D3D_OK);
     ID3DXMesh* m = l.mesh;
@@ -230,7 +244,8 @@ TEST_F(DeviceTest, OptimizeInplaceSortsCompactsAndReordersForTheCache)
 
     const std::vector<DWORD> attr = Attributes(m), idx = Indices(m);
     EXPECT_TRUE(std::is_sorted(attr.begin(), attr.end()));
-    EXPECT_LT(d3dx::AverageCacheMissRatio(idx.data(), faces, 16), acmrBefore * 0.8);
+    EXPECT_GT(acmrBefore, 2.5);
+    EXPECT_LT(d3dx::AverageCacheMissRatio(idx.data(), faces, 16), 1.2);
 
     DWORD tableSize = 0;
     m->GetAttributeTable(nullptr, &tableSize);
