@@ -27,7 +27,7 @@ HRESULT CheckTextureParameters(const D3DCAPS9& caps, UINT width, UINT height, DW
     if (!ValidPool(pool) || (usage & ~kTextureUsages)) return D3DERR_INVALIDCALL;
     // The rasterizer samples no depth textures.
     if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !IsBackBufferFormat(format)))
+    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !IsRenderTargetFormat(format)))
         return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && (pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH))
@@ -203,7 +203,7 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
 {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (shared || ms != D3DMULTISAMPLE_NONE || quality != 0 || !IsBackBufferFormat(format)) return D3DERR_INVALIDCALL;
+    if (shared || ms != D3DMULTISAMPLE_NONE || quality != 0 || !IsRenderTargetFormat(format)) return D3DERR_INVALIDCALL;
     return CreateSurfaceObject(width, height, format, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable != FALSE, out);
 }
 
@@ -314,7 +314,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, I
         CopyBytes(*src, s, *dst, 0, 0);
         return D3D_OK;
     }
-    if (!IsBackBufferFormat(dst->desc().Format) && dst->desc().Format != src->desc().Format) return D3DERR_INVALIDCALL;
+    if (!IsRenderTargetFormat(dst->desc().Format) && dst->desc().Format != src->desc().Format) return D3DERR_INVALIDCALL;
     if (!raster::CopyRect(src->view(), ToRaster(s), dst->view(), ToRaster(d), DWORD(filter)))
         return D3DERR_INVALIDCALL;
     if (dst->container()) dst->container()->MarkAutoMipsStale();

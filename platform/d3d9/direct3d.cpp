@@ -170,13 +170,13 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ada
         // Depth buffers are surfaces only: the rasterizer does not sample depth textures.
         if (!f->depthStencil || rtype != D3DRTYPE_SURFACE || (usage & D3DUSAGE_RENDERTARGET)) hr = D3DERR_NOTAVAILABLE;
     } else if (usage & D3DUSAGE_RENDERTARGET) {
-        if (!f->backBuffer) hr = D3DERR_NOTAVAILABLE;
+        if (!f->renderTarget) hr = D3DERR_NOTAVAILABLE;
     } else if (texture) {
         if (!f->texture) hr = D3DERR_NOTAVAILABLE;
     } else {
         if (f->depthStencil && !f->lockableDepth) hr = D3DERR_NOTAVAILABLE;  // plain surfaces of colour formats
     }
-    if (hr == D3D_OK && (usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) && !f->backBuffer) hr = D3DERR_NOTAVAILABLE;
+    if (hr == D3D_OK && (usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) && !f->renderTarget) hr = D3DERR_NOTAVAILABLE;
     if (hr == D3D_OK && (usage & D3DUSAGE_QUERY_FILTER) && !f->texture) hr = D3DERR_NOTAVAILABLE;
     if (hr == D3D_OK && (usage & D3DUSAGE_AUTOGENMIPMAP)) {
         if (!texture) hr = D3DERR_NOTAVAILABLE;
@@ -206,7 +206,7 @@ HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DF
     HRESULT hr = D3D_OK;
     DWORD quality = 0;
     if (msType > D3DMULTISAMPLE_16_SAMPLES) hr = D3DERR_INVALIDCALL;
-    else if (!f || !(f->backBuffer || f->depthStencil) || msType != D3DMULTISAMPLE_NONE) hr = D3DERR_NOTAVAILABLE;
+    else if (!f || !(f->renderTarget || f->depthStencil) || msType != D3DMULTISAMPLE_NONE) hr = D3DERR_NOTAVAILABLE;
     else quality = 1;
     test::Check check;
     check.kind = test::Check::MultiSampleType;
@@ -228,7 +228,7 @@ HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMA
     const AdapterDeviceType* device = a->Find(type);
     if (!device) return D3DERR_NOTAVAILABLE;
     // Any depth format works with any render target format.
-    HRESULT hr = IsDisplayFormat(adapterFormat) && IsBackBufferFormat(renderTargetFormat) &&
+    HRESULT hr = IsDisplayFormat(adapterFormat) && IsRenderTargetFormat(renderTargetFormat) &&
                          IsDepthStencilFormat(depthStencilFormat)
                      ? D3D_OK
                      : D3DERR_NOTAVAILABLE;

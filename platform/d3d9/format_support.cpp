@@ -1,57 +1,79 @@
 #include "d3d9/format_support.h"
 
+#include <vector>
+
+#include "raster/formats.h"
+
 namespace d3d9 {
 
 namespace {
 
-//                 format                 bytes  dxt    depth stencil display bb     tex    ds     lockD
-constexpr FormatTraits kFormats[] = {
-    {D3DFMT_A8R8G8B8,      4, false, 0, 0, false, true,  true,  false, false},
-    {D3DFMT_X8R8G8B8,      4, false, 0, 0, true,  true,  true,  false, false},
-    {D3DFMT_R5G6B5,        2, false, 0, 0, true,  true,  true,  false, false},
-    {D3DFMT_X1R5G5B5,      2, false, 0, 0, true,  true,  true,  false, false},
-    {D3DFMT_A1R5G5B5,      2, false, 0, 0, false, true,  true,  false, false},
-    {D3DFMT_A2R10G10B10,   4, false, 0, 0, true,  true,  true,  false, false},
-    {D3DFMT_A4R4G4B4,      2, false, 0, 0, false, false, true,  false, false},
-    {D3DFMT_L8,            1, false, 0, 0, false, false, true,  false, false},
-    {D3DFMT_A8,            1, false, 0, 0, false, false, true,  false, false},
-    {D3DFMT_A8L8,          2, false, 0, 0, false, false, true,  false, false},
-    {D3DFMT_DXT1,          8, true,  0, 0, false, false, true,  false, false},
-    {D3DFMT_DXT2,         16, true,  0, 0, false, false, true,  false, false},
-    {D3DFMT_DXT3,         16, true,  0, 0, false, false, true,  false, false},
-    {D3DFMT_DXT4,         16, true,  0, 0, false, false, true,  false, false},
-    {D3DFMT_DXT5,         16, true,  0, 0, false, false, true,  false, false},
-    {D3DFMT_D16,           2, false, 16, 0, false, false, false, true, false},
-    {D3DFMT_D16_LOCKABLE,  2, false, 16, 0, false, false, false, true, true},
-    {D3DFMT_D15S1,         2, false, 15, 1, false, false, false, true, false},
-    {D3DFMT_D24X8,         4, false, 24, 0, false, false, false, true, false},
-    {D3DFMT_D24S8,         4, false, 24, 8, false, false, false, true, false},
-    {D3DFMT_D24X4S4,       4, false, 24, 4, false, false, false, true, false},
-    {D3DFMT_D32,           4, false, 32, 0, false, false, false, true, false},
+// The formats the runtime knows, with its own policy; the rest comes from the rasterizer.
+struct Policy {
+    D3DFORMAT format;
+    bool display;
+    bool backBuffer;
+    bool lockableDepth;
 };
+
+constexpr Policy kPolicies[] = {
+    {D3DFMT_A8R8G8B8, false, true, false},      {D3DFMT_X8R8G8B8, true, true, false},
+    {D3DFMT_R5G6B5, true, true, false},         {D3DFMT_X1R5G5B5, true, true, false},
+    {D3DFMT_A1R5G5B5, false, true, false},      {D3DFMT_A2R10G10B10, true, true, false},
+    {D3DFMT_R8G8B8, false, false, false},       {D3DFMT_A4R4G4B4, false, false, false},
+    {D3DFMT_R3G3B2, false, false, false},       {D3DFMT_A8, false, false, false},
+    {D3DFMT_A8R3G3B2, false, false, false},     {D3DFMT_X4R4G4B4, false, false, false},
+    {D3DFMT_A2B10G10R10, false, false, false},  {D3DFMT_A8B8G8R8, false, false, false},
+    {D3DFMT_X8B8G8R8, false, false, false},     {D3DFMT_G16R16, false, false, false},
+    {D3DFMT_A16B16G16R16, false, false, false}, {D3DFMT_L8, false, false, false},
+    {D3DFMT_A8L8, false, false, false},         {D3DFMT_A4L4, false, false, false},
+    {D3DFMT_L16, false, false, false},          {D3DFMT_DXT1, false, false, false},
+    {D3DFMT_DXT2, false, false, false},         {D3DFMT_DXT3, false, false, false},
+    {D3DFMT_DXT4, false, false, false},         {D3DFMT_DXT5, false, false, false},
+    {D3DFMT_R16F, false, false, false},         {D3DFMT_G16R16F, false, false, false},
+    {D3DFMT_A16B16G16R16F, false, false, false}, {D3DFMT_R32F, false, false, false},
+    {D3DFMT_G32R32F, false, false, false},      {D3DFMT_A32B32G32R32F, false, false, false},
+    {D3DFMT_D16, false, false, false},          {D3DFMT_D16_LOCKABLE, false, false, true},
+    {D3DFMT_D15S1, false, false, false},        {D3DFMT_D24X8, false, false, false},
+    {D3DFMT_D24S8, false, false, false},        {D3DFMT_D24X4S4, false, false, false},
+    {D3DFMT_D32, false, false, false},          {D3DFMT_D32F_LOCKABLE, false, false, true},
+};
+
+const std::vector<FormatTraits>& Table()
+{
+    static const std::vector<FormatTraits> table = [] {
+        std::vector<FormatTraits> t;
+        for (const Policy& p : kPolicies) {
+            const raster::FormatInfo* info = raster::FindFormat(p.format);
+            if (!info) continue;  // the rasterizer cannot read or write it: not offered
+            const bool depth = info->kind == raster::FormatClass::Depth;
+            t.push_back({p.format, info->bytes, info->kind == raster::FormatClass::Compressed, info->depthBits,
+                         info->stencilBits, p.display && info->renderTarget, p.backBuffer && info->renderTarget,
+                         info->renderTarget && !depth, info->texture && !depth, depth && info->depthStencil,
+                         p.lockableDepth});
+        }
+        return t;
+    }();
+    return table;
+}
 
 }  // namespace
 
 const FormatTraits* FindFormatTraits(D3DFORMAT format)
 {
-    for (const FormatTraits& f : kFormats)
+    for (const FormatTraits& f : Table())
         if (f.format == format) return &f;
     return nullptr;
 }
 
 std::uint32_t FormatRowPitch(D3DFORMAT format, std::uint32_t width)
 {
-    const FormatTraits* f = FindFormatTraits(format);
-    if (!f) return 0;
-    if (f->compressed) return ((width + 3) / 4) * f->bytes;
-    return (width * f->bytes + 3) & ~3u;
+    return FindFormatTraits(format) ? raster::RowPitch(format, width) : 0;
 }
 
 std::uint32_t FormatRowCount(D3DFORMAT format, std::uint32_t height)
 {
-    const FormatTraits* f = FindFormatTraits(format);
-    if (!f) return 0;
-    return f->compressed ? (height + 3) / 4 : height;
+    return FindFormatTraits(format) ? raster::RowCount(format, height) : 0;
 }
 
 std::size_t FormatSurfaceBytes(D3DFORMAT format, std::uint32_t width, std::uint32_t height)
@@ -69,6 +91,12 @@ bool IsBackBufferFormat(D3DFORMAT format)
 {
     const FormatTraits* f = FindFormatTraits(format);
     return f && f->backBuffer;
+}
+
+bool IsRenderTargetFormat(D3DFORMAT format)
+{
+    const FormatTraits* f = FindFormatTraits(format);
+    return f && f->renderTarget;
 }
 
 bool IsTextureFormat(D3DFORMAT format)

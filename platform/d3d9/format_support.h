@@ -1,9 +1,10 @@
 // Which formats the runtime accepts for what, and their memory layout.
 //
-// The table lists only formats the reference rasterizer reads and writes correctly; the
-// checks of IDirect3D9 and the resource creation calls answer from it. Layout follows the
-// rasterizer's pitch rule: an uncompressed row is width x bytes per pixel rounded up to 4
-// bytes; a DXT row is one row of 4x4 blocks.
+// What the rasterizer samples, renders into and tests depth with comes from its own format
+// table, so the checks of IDirect3D9 and the creation calls accept exactly what renders
+// correctly; which formats are display and back-buffer formats is the runtime's policy.
+// Layout follows the rasterizer's pitch rule: an uncompressed row is width x bytes per
+// pixel rounded up to 4 bytes; a DXT row is one row of 4x4 blocks.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ struct FormatTraits {
     std::uint8_t depthBits;
     std::uint8_t stencilBits;
     bool display;              // an adapter (display) format
-    bool backBuffer;           // a back buffer / render target format
+    bool backBuffer;           // a back buffer format
+    bool renderTarget;         // drawn into by the rasterizer
     bool texture;              // sampled by the rasterizer
     bool depthStencil;
     bool lockableDepth;        // a depth format whose surfaces may be locked
@@ -35,6 +37,7 @@ std::size_t FormatSurfaceBytes(D3DFORMAT format, std::uint32_t width, std::uint3
 
 bool IsDisplayFormat(D3DFORMAT format);
 bool IsBackBufferFormat(D3DFORMAT format);
+bool IsRenderTargetFormat(D3DFORMAT format);
 bool IsTextureFormat(D3DFORMAT format);
 bool IsDepthStencilFormat(D3DFORMAT format);
 

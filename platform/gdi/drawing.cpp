@@ -109,6 +109,43 @@ bool RopUsesSource(DWORD rop)
     return ((code >> 2) & 0x33) != (code & 0x33);
 }
 
+// SRCCOPY between two colour or two monochrome surfaces; false when the depths differ.
+bool CopyRows(DeviceContext& dst, DeviceContext& src, int x, int y, int cx, int cy, int x1, int y1)
+{
+    std::vector<std::uint32_t> rows;
+    RECT from{};
+    bool srcMono = false;
+    {
+        Surface s(src);
+        if (!s.Ok()) return false;
+        srcMono = s.GetCanvas().monochrome;
+        POINT o = s.Origin();
+        from = Intersect(s.Clip(), RECT{x1 + o.x, y1 + o.y, x1 + o.x + cx, y1 + o.y + cy});
+        if (IsEmpty(from)) return true;
+        const int w = from.right - from.left;
+        rows.resize(static_cast<std::size_t>(w) * (from.bottom - from.top));
+        for (int j = from.top; j < from.bottom; ++j)
+            std::copy(s.GetCanvas().Row(j) + from.left, s.GetCanvas().Row(j) + from.right,
+                      rows.begin() + static_cast<std::ptrdiff_t>(j - from.top) * w);
+        from = Offset(from, -o.x, -o.y);  // in source logical coordinates
+    }
+    Surface d(dst);
+    if (!d.Ok()) return true;
+    if (d.GetCanvas().monochrome != srcMono) return false;
+    const POINT o = d.Origin();
+    const int w = from.right - from.left;
+    // Where the readable source part lands, then clipped to the destination.
+    const RECT target = Offset(from, x - x1 + o.x, y - y1 + o.y);
+    const RECT area = Intersect(d.Clip(), target);
+    for (int py = area.top; py < area.bottom; ++py) {
+        const std::uint32_t* in = rows.data() + static_cast<std::ptrdiff_t>(py - target.top) * w + (area.left - target.left);
+        std::uint32_t* out = d.GetCanvas().Row(py) + area.left;
+        for (int i = 0; i < area.right - area.left; ++i) out[i] = in[i] & 0x00FFFFFF;
+    }
+    d.Touch(area);
+    return true;
+}
+
 }  // namespace
 
 }  // namespace platform::gdi
@@ -322,17 +359,20 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     }
     if (cx == 0 || cy == 0) return TRUE;
 
+    // A plain copy between surfaces of one depth moves whole rows.
+    if (rop == SRCCOPY && usesSource && CopyRows(*dst, *src, x, y, cx, cy, x1, y1)) return TRUE;
+
     // Read the source first (it may be the destination), converting between colour and
     // monochrome as GDI does: a monochrome source's black takes the destination's text
     // colour and its white the background colour; a colour source becomes white where it
     // equals the source DC's background colour and black elsewhere.
     std::vector<std::uint32_t> srcPixels;
-    std::vector<bool> srcValid;
+    std::vector<std::uint8_t> srcValid;
     bool srcMono = false;
     if (usesSource) {
         Surface s(*src);
         srcPixels.assign(static_cast<std::size_t>(cx) * cy, 0);
-        srcValid.assign(static_cast<std::size_t>(cx) * cy, false);
+        srcValid.assign(static_cast<std::size_t>(cx) * cy, 0);
         if (s.Ok()) {
             srcMono = s.GetCanvas().monochrome;
             POINT o = s.Origin();
@@ -345,7 +385,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
                     int sx = x1 + i + o.x;
                     if (sx < clip.left || sx >= clip.right) continue;
                     srcPixels[static_cast<std::size_t>(j) * cx + i] = row[sx] & 0x00FFFFFF;
-                    srcValid[static_cast<std::size_t>(j) * cx + i] = true;
+                    srcValid[static_cast<std::size_t>(j) * cx + i] = 1;
                 }
             }
         }

@@ -210,16 +210,6 @@ static_assert(sizeof(MENUITEMINFOA) == 80, "MENUITEMINFOA is 80 bytes on 64-bit 
 typedef void MENUTEMPLATEA;
 typedef void* LPMENUTEMPLATEA;
 
-#define TPM_LEFTBUTTON 0x0000L
-#define TPM_RIGHTBUTTON 0x0002L
-#define TPM_LEFTALIGN 0x0000L
-#define TPM_CENTERALIGN 0x0004L
-#define TPM_RIGHTALIGN 0x0008L
-#define TPM_TOPALIGN 0x0000L
-#define TPM_VCENTERALIGN 0x0010L
-#define TPM_BOTTOMALIGN 0x0020L
-#define TPM_NONOTIFY 0x0080L
-#define TPM_RETURNCMD 0x0100L
 
 // ---------------------------------------------------------------------------------------
 // Icons and cursors as objects.
@@ -496,7 +486,6 @@ DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
 HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate);
-BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
 
 // Icons and cursors.
 HICON WINAPI CreateIconIndirect(PICONINFO piconinfo);

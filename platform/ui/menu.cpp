@@ -415,6 +415,17 @@ int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax,
     return static_cast<int>(n);
 }
 
+HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName)
+{
+    HRSRC resource = FindResourceA(hInstance, lpMenuName, RT_MENU);
+    if (!resource) return nullptr;
+    HGLOBAL loaded = LoadResource(hInstance, resource);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = SizeofResource(hInstance, resource);
+    if (!data || size == 0) return nullptr;
+    return MenuFromTemplate(data, size);
+}
+
 HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate)
 {
     if (!lpMenuTemplate) return nullptr;

@@ -230,3 +230,55 @@ TEST_F(AdaptersTest, CreateDeviceFailuresAreInjectedOnceOrAlways)
 
 }  // namespace
 }  // namespace d3d9test
+
+namespace d3d9test {
+namespace {
+
+// Every format the checks accept can really be created.
+TEST(FormatChecks, WhatTheChecksAcceptCanBeCreated)
+{
+    d3d9::test::ScopedTestControl control;
+    TestWindow window;
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = WindowedParameters(window.hwnd(), 8, 8);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, window.hwnd(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    int textures = 0, targets = 0, depths = 0;
+    for (DWORD value = 1; value < 200; ++value) {
+        const D3DFORMAT f = D3DFORMAT(value);
+        if (SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f))) {
+            IDirect3DTexture9* t = nullptr;
+            EXPECT_EQ(device->CreateTexture(8, 8, 0, 0, f, D3DPOOL_MANAGED, &t, nullptr), D3D_OK) << value;
+            if (t) t->Release();
+            ++textures;
+        }
+        if (SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, f))) {
+            IDirect3DTexture9* t = nullptr;
+            EXPECT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, f, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK) << value;
+            if (t) t->Release();
+            ++targets;
+        }
+        if (SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, f))) {
+            IDirect3DSurface9* s = nullptr;
+            EXPECT_EQ(device->CreateDepthStencilSurface(8, 8, f, D3DMULTISAMPLE_NONE, 0, TRUE, &s, nullptr), D3D_OK) << value;
+            if (s) s->Release();
+            ++depths;
+        }
+    }
+    const DWORD dxt[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
+    for (DWORD f : dxt) {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFORMAT(f), D3DPOOL_MANAGED, &t, nullptr), D3D_OK) << f;
+        if (t) t->Release();
+    }
+    // At least the formats the program and D3DX rely on.
+    EXPECT_GE(textures, 10);
+    EXPECT_GE(targets, 6);
+    EXPECT_GE(depths, 6);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace d3d9test

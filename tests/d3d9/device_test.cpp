@@ -170,6 +170,38 @@ TEST_F(DeviceTest, AFullScreenDeviceIsLostWhenItsWindowIsMinimized)
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
+TEST_F(DeviceTest, ResetSwitchesBetweenWindowedAndFullScreenOperation)
+{
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    CreateDevice(WindowedParameters(window.hwnd(), 16, 16));
+    // A full-screen mode other than the desktop's.
+    D3DDISPLAYMODE mode{};
+    for (UINT i = 0; i < d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8); ++i) {
+        d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, i, &mode);
+        if (mode.Width != desktop.Width) break;
+    }
+    ASSERT_NE(mode.Width, desktop.Width);
+    D3DPRESENT_PARAMETERS full = WindowedParameters(window.hwnd(), mode.Width, mode.Height);
+    full.Windowed = FALSE;
+    full.FullScreen_RefreshRateInHz = mode.RefreshRate;
+    ASSERT_EQ(device->Reset(&full), D3D_OK);
+    D3DDISPLAYMODE now;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &now), D3D_OK);
+    EXPECT_EQ(now.Width, mode.Width);
+    EXPECT_EQ(now.Height, mode.Height);
+    RECT client;
+    GetClientRect(window.hwnd(), &client);
+    EXPECT_EQ(UINT(client.right), mode.Width);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    D3DPRESENT_PARAMETERS windowed = WindowedParameters(window.hwnd(), 16, 16);
+    ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &now), D3D_OK);
+    EXPECT_EQ(now.Width, desktop.Width);  // the desktop mode is back
+    EXPECT_EQ(now.Height, desktop.Height);
+}
+
 TEST_F(DeviceTest, PresentShowsTheBackBufferInTheClientArea)
 {
     CreateDevice(WindowedParameters(window.hwnd(), 32, 24));  // stretched five times onto the 160 x 120 client area

@@ -49,6 +49,22 @@ TEST(Menus, TemplateGivesThePopupWithItsCommandsAndSeparator)
     EXPECT_FALSE(IsMenu(file)) << "destroyed with its parent";
 }
 
+TEST(Menus, LoadMenuFindsMenu141AmongTheProgramsResources)
+{
+    HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(141));
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    char text[64];
+    GetMenuStringA(bar, 0, text, sizeof(text), MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File");
+    ASSERT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_EQ(GetMenuItemID(file, 0), 40002u);
+    EXPECT_NE(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    EXPECT_EQ(GetMenuItemID(file, 2), 40006u);
+    DestroyMenu(bar);
+    EXPECT_EQ(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(999)), nullptr);
+}
+
 TEST(Menus, MalformedTemplatesAreRefusedWithoutLeaks)
 {
     const std::size_t before = platform::ui::LiveMenuCount();

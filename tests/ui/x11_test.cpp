@@ -1,6 +1,7 @@
 // Under a real X server with the SDL host: text drawn on a window DC reaches the screen
 // exactly as a memory DC draws it, and the menu bar opens and chooses with real clicks.
 #include "golden.h"
+#include "ui/dialog.h"
 #include "template_builder.h"
 #include "ui_window_fixture.h"
 
@@ -121,6 +122,52 @@ TEST_F(X11Test, TheMenuOpensWithAClickAndAnItemIsChosenWithAnother)
     EXPECT_EQ(menu[1].message, static_cast<UINT>(WM_INITMENUPOPUP));
     EXPECT_EQ(menu[2].message, static_cast<UINT>(WM_EXITMENULOOP));
     EXPECT_EQ(LOWORD(menu[3].wParam), 40002);
+}
+
+INT_PTR CALLBACK SettingsProc(HWND h, UINT m, WPARAM wp, LPARAM)
+{
+    static const char* const adapters[] = {"First adapter", "Second adapter"};
+    if (m == WM_INITDIALOG) {
+        for (const char* a : adapters) SendDlgItemMessageA(h, 1002, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(a));
+        SendDlgItemMessageA(h, 1002, CB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    if (m == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        // The choice is read before the dialog goes.
+        EndDialog(h, LOWORD(wp) == IDOK ? 100 + SendDlgItemMessageA(h, 1002, CB_GETCURSEL, 0, 0) : IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(X11Test, TheSettingsDialogIsAWindowOfItsOwnAndTakesRealKeys)
+{
+    HWND w = CreateRecordingWindow(nullptr, 320, 200);
+    ASSERT_NE(w, nullptr);
+    PumpUntil(0.3, [] { return false; });
+    testsupport::Image screen;
+    RECT dialogRect{};
+    platform::ui::SetDialogStartHook([&](HWND dialog) {
+        GetWindowRect(dialog, &dialogRect);
+        PumpUntil(0.5, [] { return false; });
+        GrabScreen(&screen);
+        // Keys go where the pointer is: over the dialog. Down picks the second adapter.
+        const std::string command = "xdotool mousemove " + std::to_string((dialogRect.left + dialogRect.right) / 2) + " " +
+                                    std::to_string(dialogRect.bottom - 60) + " sleep 0.3 key Down sleep 0.2 key Return &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    });
+    INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(144), w, SettingsProc, 0);
+    platform::ui::SetDialogStartHook(nullptr);
+    EXPECT_EQ(result, 101);
+    // The dialog was on the screen: its face colour fills most of its area there.
+    ASSERT_GT(screen.width, 0);
+    int face = 0, total = 0;
+    for (int y = dialogRect.top; y < dialogRect.bottom; y += 4)
+        for (int x = dialogRect.left; x < dialogRect.right; x += 4) {
+            ++total;
+            face += (screen.At(x, y) & 0xFFFFFF) == 0xF0F0F0;
+        }
+    EXPECT_GT(face * 2, total);
 }
 
 }  // namespace
