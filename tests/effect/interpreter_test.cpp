@@ -204,3 +204,19 @@ TEST(InterpreterVertex, VertexShaderWritesPosition)
 }
 
 }  // namespace
+
+namespace {
+
+// Arrays of parameters indexed at run time in a vertex shader (through a0).
+TEST(InterpreterVertex, DynamicIndexOfParameterArrays)
+{
+    auto r = RunShader("float4 k[3]; float4x4 m[2];\n"
+                       "float4 main(float4 p : POSITION) : POSITION { int i = p.x; return k[i] + mul(float4(1, 0, 0, 0), m[i]); }",
+                       "main", "vs_2_0",
+                       {{"k", {1, 1, 1, 1, 2, 3, 4, 5, 9, 9, 9, 9}},
+                        {"m", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.lanes[0], (std::array<float, 4>{12, 23, 34, 45}));  // p.x = 1: k[1] + row 0 of m[1]
+}
+
+}  // namespace

@@ -1546,9 +1546,14 @@ private:
         std::optional<double> k = index.size() == 1 ? ConstantOf(index[0]) : std::nullopt;
         size_t n = ComponentBases(e.type).size();
         if (!k) {
-            Error(e.args[1]->location, code::kProfile,
-                  "dynamic indexing is not supported here; use an index known at compile time (loops with a "
-                  "constant trip count are unrolled)");
+            if (!lvalue && e.args[0]->type.IsArray()) {
+                Value element;
+                if (DynamicElement(base, index, e.args[0]->type.arraySize, n, &element)) return element;
+            }
+            if (!failed())
+                Error(e.args[1]->location, code::kProfile,
+                      "dynamic indexing is supported only for arrays of parameters in vertex shaders; use an index "
+                      "known at compile time (loops with a constant trip count are unrolled)");
             return {};
         }
         long i = static_cast<long>(*k);
@@ -1557,6 +1562,41 @@ private:
             return {};
         }
         return Slice(base, static_cast<size_t>(i) * n, n);
+    }
+
+    // An element of an array of parameters picked at run time: a0 holds the register
+    // offset and the element is copied out through relative addressing (vertex shaders).
+    bool DynamicElement(const Value& base, const Value& index, int count, size_t n, Value* out)
+    {
+        if (profile_.stage != shader::Stage::Vertex || base.size() != static_cast<size_t>(count) * n || n == 0) return false;
+        for (const Comp& c : base)
+            if (c.file != RegisterFile::Const || c.index >= kImmediateBase || c.neg) return false;
+        // Every element must repeat the first one's layout at a fixed register stride.
+        int stride = count > 1 ? base[n].index - base[0].index : 1;
+        if (stride <= 0) return false;
+        for (int el = 0; el < count; ++el)
+            for (size_t i = 0; i < n; ++i) {
+                const Comp& c = base[static_cast<size_t>(el) * n + i];
+                if (c.index != base[i].index + el * stride || c.c != base[i].c) return false;
+            }
+        Value offset = stride == 1 ? index : Op2(Op::Mul, index, Imms(stride, 1));
+        shader::Source s = SourceOf(offset, 0, 1);
+        shader::Instruction& mova = Emit(Op::Mova);
+        mova.dst = shader::Destination{RegisterFile::Address, 0, shader::kMaskX};
+        mova.src[0] = s;
+        std::map<std::uint16_t, std::uint16_t> copies;
+        for (size_t i = 0; i < n; ++i) {
+            std::uint16_t reg = base[i].index;
+            if (copies.count(reg)) continue;
+            std::uint16_t t = NewTemp();
+            shader::Instruction& in = Emit(Op::Mov);
+            in.dst = shader::Destination{RegisterFile::Temp, t, shader::kMaskXYZW};
+            in.src[0] = shader::Source{RegisterFile::Const, reg}.Rel(RegisterFile::Address, 0);
+            copies[reg] = t;
+        }
+        out->clear();
+        for (size_t i = 0; i < n; ++i) out->push_back(Comp{RegisterFile::Temp, copies[base[i].index], base[i].c});
+        return true;
     }
 
     Value LowerUnary(const Expr& e)

@@ -577,6 +577,11 @@ private:
             } else if (Peek().IsIdent("asm")) {
                 Fail(Peek(), "syntax error: assembly shaders are not supported, use 'compile'");
                 return false;
+            } else if (Peek().kind == TokenKind::Identifier && Peek(1).Is(";")) {
+                // A bare name: an enumerator (which may spell a type, as `Texture` does) or a
+                // parameter.
+                const Token& t = Next();
+                s.value = Make(ExprKind::Name, t.location, t.text);
             } else {
                 s.value = ParseAssignment();
                 if (!s.value) return false;
