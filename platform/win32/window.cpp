@@ -151,11 +151,15 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
     WindowSystem& s = System();
     const bool child = (style & WS_CHILD) != 0;
-    Window* parent = parentHandle ? FindWindow(parentHandle) : nullptr;
+    // A message-only window (parent HWND_MESSAGE) is never shown and has no host window.
+    const bool messageOnly = parentHandle == HWND_MESSAGE;
+    Window* parent = parentHandle && !messageOnly ? FindWindow(parentHandle) : nullptr;
     if (child && !parent)
         return nullptr;  // a child needs a live parent
-    if (parentHandle && parentHandle != HWND_MESSAGE && !parent)
+    if (parentHandle && !messageOnly && !parent)
         return nullptr;
+    if (messageOnly)
+        style &= ~static_cast<DWORD>(WS_VISIBLE);
 
     auto owned = std::make_unique<Window>();
     Window* w = owned.get();
@@ -199,7 +203,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     else
         s.topLevels.push_back(handle);
 
-    if (!child) {
+    if (messageOnly) {
+        w->rect = {x, y, x + width, y + height};
+        w->messageOnly = true;
+    } else if (!child) {
         w->framebuffer = std::make_unique<Framebuffer>();
         w->rect = {x, y, x + width, y + height};
         QueryMinMax(*w);

@@ -65,6 +65,7 @@ struct Window {
     bool enabled = true;
     bool destroyed = false;  // DestroyWindow has begun
     bool created = false;    // WM_CREATE succeeded
+    bool messageOnly = false;  // HWND_MESSAGE parent: never shown
 
     bool updatePending = false;  // has an invalid region
     RECT update{};               // its bounding rectangle, client coordinates
