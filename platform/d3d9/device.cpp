@@ -85,12 +85,9 @@ Device::~Device()
 
 void Device::OnLastPublicRef()
 {
-    if (recording_) {
-        StateBlock* block = recording_;
-        recording_ = nullptr;
-        block->AddRefPublic();
-        block->ReleasePublic();
-    }
+    // A block still being recorded was never handed out: nobody else refers to it.
+    delete recording_;
+    recording_ = nullptr;
     state_ = DeviceState{};
     fvfDeclarations_.clear();
     for (auto& rt : renderTargets_) rt.Reset();

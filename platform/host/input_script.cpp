@@ -242,15 +242,24 @@ ParsedScript ParseInputScript(const std::string& text)
 
 ParsedScript LoadInputScript(const std::string& path)
 {
+    ParsedScript script;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        ParsedScript script;
         script.error = "cannot read the input script '" + path + "'";
         return script;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseInputScript(text.str());
+    // A script is small text; a file without end (a device) is refused, not read for ever.
+    constexpr std::size_t kLimit = 16u << 20;
+    std::string text;
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > kLimit) {
+            script.error = "the input script '" + path + "' is larger than 16 MiB";
+            return script;
+        }
+    }
+    return ParseInputScript(text);
 }
 
 }  // namespace platform::host

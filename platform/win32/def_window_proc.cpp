@@ -166,7 +166,7 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         if (child)
             if (LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wParam, lParam))
                 return r;
-        return 1;  // MA_ACTIVATE
+        return MA_ACTIVATE;
     case WM_SETCURSOR:
         if (child && SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;

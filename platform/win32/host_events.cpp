@@ -215,9 +215,9 @@ bool ConvertMouse(const host::Event& e, HWND topHandle, WPARAM mouseKeys, MSG* o
         Window* t = TopLevelOf(FindWindow(handle));
         if (t && (!s.appActive || s.active != t->handle)) {
             LRESULT ma = SendMessageA(handle, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(t->handle), MAKELPARAM(hit, message));
-            if (ma != 3 /* MA_NOACTIVATE */ && ma != 4 /* MA_NOACTIVATEANDEAT */ && FindWindow(t->handle))
+            if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT && FindWindow(t->handle))
                 ActivateWindow(t->handle, false);
-            if (ma == 4 || ma == 2 /* MA_ACTIVATEANDEAT */)
+            if (ma == MA_NOACTIVATEANDEAT || ma == MA_ACTIVATEANDEAT)
                 return false;
         }
     }
@@ -283,7 +283,10 @@ void OnGeometry(Window& w, const host::Event& e)
         return;
     if (r.left == w.rect.left && r.top == w.rect.top && r.right == w.rect.right && r.bottom == w.rect.bottom)
         return;  // what we set ourselves, reported back
-    if (e.userSizing && reported == ShowState::Normal && !w.fullScreen) {
+    const bool resized = r.right - r.left != w.rect.right - w.rect.left || r.bottom - r.top != w.rect.bottom - w.rect.top;
+    // A drag of the frame is bracketed; a move alone (e.g. a window manager placing the
+    // window) is only a WM_MOVE, since a host tells no drag from a placement.
+    if (e.userSizing && resized && reported == ShowState::Normal && !w.fullScreen) {
         BeginSizeMove(w);
         if (!FindWindow(handle))
             return;
@@ -305,6 +308,12 @@ void OnRequest(Window& w, const host::Event& e)
     case host::Request::Move: {
         if (w.show != ShowState::Normal || w.fullScreen)
             return;
+        if (e.request == host::Request::Resize) {
+            // As at the start of a drag of the frame: the limits are asked for again.
+            QueryMinMax(w);
+            if (!FindWindow(handle))
+                return;
+        }
         RECT r = w.rect;
         if (e.request == host::Request::Resize) {
             RECT client = ClientRectInWindow(w);

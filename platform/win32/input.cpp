@@ -37,8 +37,8 @@ SHORT WINAPI GetAsyncKeyState(int vk)
 {
     if (vk <= 0 || vk > 255)
         return 0;
-    // The physical state as of now: pending host events are taken first.
-    PumpHost(false);
+    // The state as of the host's last events: it does not pump the host, which would run
+    // window messages inside the caller (the program samples keys in the middle of a frame).
     InputState& in = System().input;
     bool down = Down(in.asyncDown, vk);
     bool pressed = in.asyncPressed[vk] != 0;

@@ -52,7 +52,7 @@ HWND CloseTarget()
     if (s.mainWindow && FindWindow(s.mainWindow))
         return s.mainWindow;
     for (HWND h : s.topLevels)
-        if (Window* w = FindWindow(h); w && !w->owner)
+        if (Window* w = FindWindow(h); w && !w->owner && !w->messageOnly)
             return h;
     return nullptr;
 }

@@ -120,6 +120,26 @@ Window* WindowOfHost(platform::host::HostWindowId id)
     return nullptr;
 }
 
+void DiscardAllWindows()
+{
+    WindowSystem& s = System();
+    for (std::size_t i = 0; i < s.slots.size(); ++i) {
+        if (!s.slots[i])
+            continue;
+        if (s.slots[i]->hostId)
+            Host().CloseWindow(s.slots[i]->hostId);
+        s.slots[i]->cls->windowCount--;
+        s.slots[i].reset();
+        s.generations[i] = static_cast<std::uint16_t>(s.generations[i] % 0x7FFF + 1);
+    }
+    s.topLevels.clear();
+    s.queue.clear();
+    s.quitPosted = false;
+    s.timers.clear();
+    s.active = s.focus = s.lastActive = s.mainWindow = nullptr;
+    s.appActive = false;
+}
+
 void DestroyAllWindows()
 {
     WindowSystem& s = System();
@@ -151,11 +171,15 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
     WindowSystem& s = System();
     const bool child = (style & WS_CHILD) != 0;
-    Window* parent = parentHandle ? FindWindow(parentHandle) : nullptr;
+    // A message-only window (parent HWND_MESSAGE) is never shown and has no host window.
+    const bool messageOnly = parentHandle == HWND_MESSAGE;
+    Window* parent = parentHandle && !messageOnly ? FindWindow(parentHandle) : nullptr;
     if (child && !parent)
         return nullptr;  // a child needs a live parent
-    if (parentHandle && parentHandle != HWND_MESSAGE && !parent)
+    if (parentHandle && !messageOnly && !parent)
         return nullptr;
+    if (messageOnly)
+        style &= ~static_cast<DWORD>(WS_VISIBLE);
 
     auto owned = std::make_unique<Window>();
     Window* w = owned.get();
@@ -199,7 +223,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     else
         s.topLevels.push_back(handle);
 
-    if (!child) {
+    if (messageOnly) {
+        w->rect = {x, y, x + width, y + height};
+        w->messageOnly = true;
+    } else if (!child) {
         w->framebuffer = std::make_unique<Framebuffer>();
         w->rect = {x, y, x + width, y + height};
         QueryMinMax(*w);

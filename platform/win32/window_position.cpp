@@ -90,6 +90,7 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     const SIZE sizeBefore = clientBefore ? *clientBefore : ClientSizeOf(*w);
     const POINT originBefore = ClientOriginOnScreen(*w);
     const SIZE windowBefore{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    const RECT rectBefore = w->rect;
     w->rect = rect;
     w->show = show;
     if (show != ShowState::Minimized)
@@ -108,7 +109,17 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     if (moved || sized || (flags & SWP_FRAMECHANGED))
         SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
 
-    if (!(w = FindWindow(handle)) || !w->visible || show == ShowState::Minimized)
+    if (!(w = FindWindow(handle)))
+        return;
+    if ((w->style & WS_CHILD) && w->visible && (moved || sized)) {
+        // The parent shows what the child covered before and covers now.
+        if (Window* parent = FindWindow(w->parent)) {
+            RECT area{std::min(rectBefore.left, rect.left), std::min(rectBefore.top, rect.top),
+                      std::max(rectBefore.right, rect.right), std::max(rectBefore.bottom, rect.bottom)};
+            InvalidateWindow(*parent, &area, true);
+        }
+    }
+    if (!w->visible || show == ShowState::Minimized)
         return;
     const SIZE windowAfter{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     if (windowAfter.cx != windowBefore.cx || showBefore == ShowState::Minimized)
@@ -220,6 +231,8 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
         return FALSE;
     const BOOL wasVisible = w->visible ? TRUE : FALSE;
     const bool child = (w->style & WS_CHILD) != 0;
+    if (w->messageOnly)
+        return FALSE;
     WindowSystem& s = System();
 
     if (command == SW_HIDE) {

@@ -168,3 +168,20 @@ TEST_F(StateBlockTest, LightsAreRecordedAndCaptured)
 
 }  // namespace
 }  // namespace d3d9test
+
+namespace d3d9test {
+namespace {
+
+TEST_F(DeviceTest, ADeviceReleasedWhileRecordingDropsTheBlock)
+{
+    CreateDevice(WindowedParameters(window.hwnd(), 8, 8));
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+    device->SetTexture(0, texture);
+    texture->Release();
+    EXPECT_EQ(ReleaseDevice(), 0u);
+}
+
+}  // namespace
+}  // namespace d3d9test

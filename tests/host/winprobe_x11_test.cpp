@@ -1,6 +1,6 @@
 // The window probe in a real window (SDL host under Xvfb), driven with xdotool: a click on
 // the menu and an item, Esc in the menu, Alt+Enter, a resize, and Esc to exit; the window
-// procedure must have received the messages in this order.
+// procedure must have received the messages in this order. The window shows the icon.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -47,6 +47,9 @@ TEST(WinprobeX11Test, MenuKeysAndResizeReachTheWindowInOrder)
     EXPECT_EQ(g.width, 400);
     EXPECT_EQ(g.height, 320) << "a 400 x 300 client area under a 20-pixel menu bar";
     ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id));
+    std::string icon;
+    ASSERT_TRUE(RunCommand("xprop -id " + id + " _NET_WM_ICON", &icon));
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << "the class icon is the window's icon";
 
     // The File menu, then its first item.
     ASSERT_TRUE(RunCommand(At(g, 14, 10) + " click 1"));

@@ -140,6 +140,8 @@ TEST_F(InputTest, KeyStatesAndTheCursor)
     RestartHost("0 keydown LEFT\n");
     HWND w = CreateTestWindow();
     (void)w;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the host's events come in
     EXPECT_EQ(GetAsyncKeyState(VK_LEFT) & 0x8000, 0x8000) << "the physical state, before any message is read";
     EXPECT_EQ(GetKeyState(VK_LEFT) & 0x8000, 0) << "the message state follows the messages read";
     Drain();
@@ -165,6 +167,36 @@ TEST_F(InputTest, KeyStatesAndTheCursor)
 
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+TEST_F(InputTest, FocusLossAndReturnAreActivationMessages)
+{
+    RestartHost("0 focusout\n1 focusin\n");
+    HWND w = CreateTestWindow();
+    TakeLog();
+    const std::vector<UINT> watched = {WM_ACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS, WM_KILLFOCUS};
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_THAT(Names(TakeMessages(watched)), ElementsAre("WM_ACTIVATE", "WM_ACTIVATEAPP", "WM_KILLFOCUS"));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    Drain();
+    platform::win32::PumpHost(true);  // waiting: the next frame-keyed action comes now
+    EXPECT_THAT(Names(TakeMessages(watched)), ElementsAre("WM_ACTIVATEAPP", "WM_ACTIVATE", "WM_SETFOCUS"));
+    EXPECT_EQ(GetForegroundWindow(), w);
+}
+
+TEST_F(InputTest, ADisabledWindowGetsNoInput)
+{
+    RestartHost("0 click left 10 10\n0 key A\n");
+    HWND w = CreateTestWindow();
+    EnableWindow(w, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(w));
+    EXPECT_EQ(GetFocus(), nullptr) << "the focus leaves a disabled window";
+    TakeLog();
+    Drain();
+    EXPECT_TRUE(TakeMessages({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR}).empty());
+    EXPECT_TRUE(EnableWindow(w, TRUE)) << "it was disabled";
 }
 
 }  // namespace

@@ -136,19 +136,22 @@ TEST_F(MessagesTest, CreationMessagesReachTheProcedureFirst)
 
 TEST_F(MessagesTest, GetMessageBlocksUntilAHostEventWithoutSpinning)
 {
-    RestartHost("0.3s keydown A\n");
+    auto start = std::chrono::steady_clock::now();
+    RestartHost("0.6s keydown A\n");  // seconds from the host's start
     HWND w = CreateTestWindow();
     Drain();
     std::clock_t cpu0 = std::clock();
     auto wall0 = std::chrono::steady_clock::now();
     MSG msg;
     ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    auto end = std::chrono::steady_clock::now();
+    double waited = std::chrono::duration<double>(end - wall0).count();
     double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
     EXPECT_EQ(msg.hwnd, w);
-    EXPECT_GE(wall, 0.25);
-    EXPECT_LT(cpu, wall * 0.5) << "the wait must not spin";
+    EXPECT_GE(std::chrono::duration<double>(end - start).count(), 0.59) << "not before the key";
+    ASSERT_GT(waited, 0.2) << "the setup took most of the time; nothing to measure";
+    EXPECT_LT(cpu, waited * 0.5) << "the wait must not spin";
 }
 
 TEST_F(MessagesTest, GetMessageWokenByAMessagePostedWhileItWaits)

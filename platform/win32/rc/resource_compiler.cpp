@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -108,13 +109,22 @@ std::string FolderOf(const std::string& path)
 
 bool ReadFile(const std::string& path, std::string* out)
 {
+    // Only regular files, and not without bound: a script is small text, an icon small.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return out->size() < (64u << 20);
+    constexpr std::size_t kLimit = 16u << 20;
+    out->clear();
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        out->append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (out->size() > kLimit)
+            return false;
+    }
+    return true;
 }
 
 // Reads the tokens of a script, running its preprocessor directives.

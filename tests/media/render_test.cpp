@@ -1,5 +1,6 @@
-// hlsl.fx and ufo.x on the reference device, driven the way the demo drives them: pass 0
-// into one 512x512 target, pass 1 into another with the first bound as SrcMap, the model's
+// The media on the reference device, drawn the way the demo draws them: map.x with its
+// textures through fixed function, and ufo.x through hlsl.fx with pass 0 into one 512x512
+// target and pass 1 into another that reads the first as SrcMap, given the model's
 // matrices of this frame and of the previous one.
 #include "fixture.h"
 
@@ -51,7 +52,7 @@ bool Centroid(const Pixels& p, Test test, float* x, float* y, int* count)
     return true;
 }
 
-class TrailRender : public d3d9test::DeviceTest {
+class MediaRender : public d3d9test::DeviceTest {
 protected:
     void SetUp() override
     {
@@ -192,7 +193,7 @@ protected:
 
 // The first frame (or a model at rest) passes this frame's matrix as the last one: pass 1
 // then redraws exactly pass 0's image, texel for pixel.
-TEST_F(TrailRender, StillModelComesOutOfPassOneAsPassZeroDrewIt)
+TEST_F(MediaRender, StillModelComesOutOfPassOneAsPassZeroDrewIt)
 {
     Pixels pass0, pass1;
     Draw(0.3f, 0.3f, &pass0, &pass1);
@@ -210,7 +211,7 @@ TEST_F(TrailRender, StillModelComesOutOfPassOneAsPassZeroDrewIt)
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(TrailRender, MovingModelLeavesAFadingPremultipliedTrailBehindIt)
+TEST_F(MediaRender, MovingModelLeavesAFadingPremultipliedTrailBehindIt)
 {
     const float time = 0.3f, frame = 1.0f / 60;
     Pixels before, unused, pass0, pass1;
@@ -243,6 +244,87 @@ TEST_F(TrailRender, MovingModelLeavesAFadingPremultipliedTrailBehindIt)
     const float motionX = mx - bx, motionY = my - by;
     EXPECT_GT(std::hypot(motionX, motionY), 2.0f);
     EXPECT_LT((tx - mx) * motionX + (ty - my) * motionY, 0.0f) << "the trail is not behind the model";
+}
+
+// Everything the arrow keys can turn the scene to: the sky sphere and the terrain fill the
+// whole view, and what they show is not one flat colour.
+TEST_F(MediaRender, BackgroundFillsTheViewAtEveryRotation)
+{
+    ID3DXBuffer* materialBuffer = nullptr;
+    ID3DXMesh* loaded = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(D3DXLoadMeshFromXA(MediaPath("map.x").c_str(), D3DXMESH_SYSTEMMEM, device, nullptr, &materialBuffer,
+                                 nullptr, &count, &loaded),
+              D3D_OK);
+    ID3DXMesh* background = nullptr;
+    HRESULT hr = loaded->CloneMeshFVF(0, loaded->GetFVF(), device, &background);
+    loaded->Release();
+    ASSERT_EQ(hr, D3D_OK);
+    auto* materials = static_cast<D3DXMATERIAL*>(materialBuffer->GetBufferPointer());
+    std::vector<IDirect3DTexture9*> textures(count, nullptr);
+    for (DWORD i = 0; i < count; ++i) {
+        ASSERT_NE(materials[i].pTextureFilename, nullptr);
+        EXPECT_EQ(D3DXCreateTextureFromFileA(device, MediaPath(materials[i].pTextureFilename).c_str(), &textures[i]),
+                  D3D_OK)
+            << materials[i].pTextureFilename;
+    }
+    materialBuffer->Release();
+
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 1.0f, 1.0f, 100.0f);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+
+    IDirect3DSurface9* oldTarget = nullptr;
+    IDirect3DSurface9* oldDepth = nullptr;
+    device->GetRenderTarget(0, &oldTarget);
+    device->GetDepthStencilSurface(&oldDepth);
+    // angleX, angleY: the start, turned about either axis, from below, upside down.
+    const float rotations[][2] = {{-0.54f, 1.41f}, {-0.54f, 4.55f}, {0.0f, 0.0f},  {0.8f, 2.5f},
+                                  {1.57f, 1.41f},  {-1.57f, 0.3f},  {3.14f, 1.0f}, {-2.3f, 5.5f}};
+    for (const auto& r : rotations) {
+        SCOPED_TRACE(testing::Message() << "angleX " << r[0] << ", angleY " << r[1]);
+        D3DXMATRIX rx, ry, world;
+        D3DXMatrixRotationY(&ry, r[1]);
+        D3DXMatrixRotationX(&rx, r[0]);
+        world = ry * rx;
+        device->SetTransform(D3DTS_WORLD, &world);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        device->SetRenderTarget(0, surfaces[0]);
+        device->SetDepthStencilSurface(depths[0]);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+        for (DWORD i = 0; i < count; ++i) {
+            device->SetTexture(0, textures[i]);
+            background->DrawSubset(i);
+        }
+        device->EndScene();
+        Pixels image;
+        Read(surfaces[0], &image);
+        int uncovered = 0, unlike = 0;
+        for (D3DCOLOR c : image.c) {
+            uncovered += Pixels::A(c) != 255;
+            unlike += (c & 0xFFFFFF) != (image.c[0] & 0xFFFFFF);
+        }
+        EXPECT_EQ(uncovered, 0);
+        EXPECT_GT(unlike, static_cast<int>(image.c.size() / 2));
+    }
+    device->SetTexture(0, nullptr);
+    device->SetRenderTarget(0, oldTarget);
+    device->SetDepthStencilSurface(oldDepth);
+    SafeRelease(oldTarget);
+    SafeRelease(oldDepth);
+    for (IDirect3DTexture9*& t : textures) SafeRelease(t);
+    SafeRelease(background);
 }
 
 }  // namespace
