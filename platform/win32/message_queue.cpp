@@ -7,6 +7,7 @@
 #include "host/virtual_keys.h"
 #include "win32/run_control.h"
 #include "win32/window_manager.h"
+#include "windows.h"
 
 namespace platform::win32 {
 
@@ -365,14 +366,23 @@ BOOL WINAPI UpdateWindow(HWND handle)
     return TRUE;
 }
 
-BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL)
+BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL erase)
 {
     Window* w = FindWindow(handle);
     if (!w)
         return FALSE;
     if (rect)
         *rect = w->updatePending ? w->update : RECT{};
-    return w->updatePending ? TRUE : FALSE;
+    if (erase && w->updatePending && w->erase) {
+        // The background is erased now, as BeginPaint would.
+        w->erase = false;
+        if (HDC dc = GetDC(handle)) {
+            SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            ReleaseDC(handle, dc);
+        }
+        w = FindWindow(handle);
+    }
+    return w && w->updatePending ? TRUE : FALSE;
 }
 
 UINT_PTR WINAPI SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc)
