@@ -6,11 +6,23 @@
 //   reset <w>x<h> windowed|fullscreen menu|nomenu   its objects were reset (OnResetDeviceObjects)
 //   lost | destroy | shutdown                the other hooks
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "app/entry.h"
 
 namespace {
+
+// One line per event, flushed at once: a test reads the output while the probe runs.
+__attribute__((format(printf, 1, 2))) void Say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 class CShellProbe : public CRenderApp {
 public:
@@ -65,14 +77,6 @@ protected:
         return S_OK;
     }
 
-private:
-    template <typename... Args>
-    static void Say(const char* format, Args... args)
-    {
-        std::printf(format, args...);
-        std::printf("\n");
-        std::fflush(stdout);
-    }
 };
 
 }  // namespace
