@@ -1033,7 +1033,7 @@ HRESULT ErrorBuffer(const std::string& text, LPD3DXBUFFER* out)
 }
 
 HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::string& name, CONST D3DXMACRO* defines,
-               ID3DXInclude* include, ID3DXEffectPool* pool, ID3DXEffect** effect, LPD3DXBUFFER* errors)
+               ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect, LPD3DXBUFFER* errors)
 {
     if (errors) *errors = nullptr;
     if (!device || !effect || pool) return D3DERR_INVALIDCALL;
@@ -1041,6 +1041,7 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
     std::vector<hlsl::MacroDefinition> macros;
     for (const D3DXMACRO* m = defines; m && m->Name; ++m) macros.push_back({m->Name, m->Definition ? m->Definition : ""});
     hlsl::FrontEnd fe;
+    fe.rowMajorByDefault = (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
     EffectData data;
     bool ok;
     {
@@ -1066,7 +1067,7 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
 }  // namespace d3dx_effect
 
 HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, CONST D3DXMACRO* pDefines,
-                                         LPD3DXINCLUDE pInclude, DWORD, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
+                                         LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
                                          LPD3DXBUFFER* ppCompilationErrors)
 {
     if (ppCompilationErrors) *ppCompilationErrors = nullptr;
@@ -1074,15 +1075,15 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcF
     *ppEffect = nullptr;
     std::string text;
     if (!d3dx_effect::ReadFile(d3dx_effect::Slashes(pSrcFile), &text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    return d3dx_effect::Create(pDevice, text, pSrcFile, pDefines, pInclude, pPool, ppEffect, ppCompilationErrors);
+    return d3dx_effect::Create(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect, ppCompilationErrors);
 }
 
 HRESULT WINAPI D3DXCreateEffect(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataLen, CONST D3DXMACRO* pDefines,
-                                LPD3DXINCLUDE pInclude, DWORD, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
+                                LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
                                 LPD3DXBUFFER* ppCompilationErrors)
 {
     if (ppCompilationErrors) *ppCompilationErrors = nullptr;
     if (!pDevice || !pSrcData || !ppEffect) return D3DERR_INVALIDCALL;
     std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
-    return d3dx_effect::Create(pDevice, text, "memory", pDefines, pInclude, pPool, ppEffect, ppCompilationErrors);
+    return d3dx_effect::Create(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect, ppCompilationErrors);
 }

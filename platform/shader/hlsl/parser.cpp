@@ -84,7 +84,10 @@ struct Modifiers {
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& t, Diagnostics& d, Module* m) : tokens_(t), diag_(d), module_(m) {}
+    Parser(const std::vector<Token>& t, Diagnostics& d, Module* m, bool rowMajor, const std::vector<PackMatrixPragma>& pack)
+        : tokens_(t), diag_(d), module_(m), rowMajorByDefault_(rowMajor), pack_(pack)
+    {
+    }
 
     // module -> { topLevelDeclaration } End
     bool ParseModule()
@@ -297,10 +300,18 @@ private:
         return raw;
     }
 
-    static void ApplyLayout(Type* t, const Modifiers& m)
+    void ApplyLayout(Type* t, const Modifiers& m) const
     {
         if (m.rowMajor) t->rowMajor = true;
-        if (m.columnMajor) t->rowMajor = false;
+        else if (m.columnMajor) t->rowMajor = false;
+        else if (t->IsMatrix() || (t->Element().shape == Shape::Matrix)) t->rowMajor = DefaultRowMajor();
+    }
+    bool DefaultRowMajor() const
+    {
+        bool row = rowMajorByDefault_;
+        for (const PackMatrixPragma& p : pack_)
+            if (p.token <= pos_) row = p.rowMajor;
+        return row;
     }
 
     // arrayDim -> [ '[' IntLiteral ']' ]
@@ -1060,14 +1071,17 @@ private:
     int depth_ = 0;
     bool failed_ = false;
     std::map<std::string, Type> typeNames_;
+    bool rowMajorByDefault_;
+    const std::vector<PackMatrixPragma>& pack_;
 };
 
 }  // namespace
 
-bool Parse(const std::vector<Token>& tokens, Diagnostics& diagnostics, Module* module)
+bool Parse(const std::vector<Token>& tokens, Diagnostics& diagnostics, Module* module, bool rowMajorByDefault,
+           const std::vector<PackMatrixPragma>& packMatrix)
 {
     if (tokens.empty()) return false;
-    Parser p(tokens, diagnostics, module);
+    Parser p(tokens, diagnostics, module, rowMajorByDefault, packMatrix);
     return p.ParseModule();
 }
 
