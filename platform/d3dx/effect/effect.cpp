@@ -272,7 +272,7 @@ public:
     // ---- values
     HRESULT STDMETHODCALLTYPE SetValue(D3DXHANDLE h, LPCVOID data, UINT bytes) override
     {
-        int p = ParamIndex(h, true);
+        int p = ParamIndex(h, false);
         if (p < 0 || !data) return D3DERR_INVALIDCALL;
         Parameter& q = data_.parameters[p];
         if (q.type.IsTexture() && bytes >= sizeof(void*)) {
@@ -413,8 +413,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetTexture(D3DXHANDLE h, IDirect3DBaseTexture9* t) override
     {
         int p = ParamIndex(h, false);
-        if (p < 0 || !data_.parameters[p].type.IsTexture() || data_.parameters[p].type.IsArray()) return D3DERR_INVALIDCALL;
-        Parameter& r = data_.parameters[data_.parameters[p].root];
+        // One texture per parameter: arrays of textures (and their elements) hold none.
+        if (p < 0 || !data_.parameters[p].type.IsTexture() || data_.parameters[p].type.IsArray() ||
+            data_.parameters[p].root != p)
+            return D3DERR_INVALIDCALL;
+        Parameter& r = data_.parameters[p];
         if (t) t->AddRef();
         if (r.texture) r.texture->Release();
         r.texture = t;
