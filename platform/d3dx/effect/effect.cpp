@@ -162,7 +162,7 @@ public:
         d->Annotations = static_cast<UINT>(q.annotations.size());
         d->StructMembers = q.type.IsStruct() ? static_cast<UINT>(q.members.size()) : 0;
         d->Flags = q.isAnnotation ? D3DX_PARAMETER_ANNOTATION : 0;
-        d->Bytes = q.type.IsTexture() || q.type.IsSampler() || q.type.base == BaseType::String
+        d->Bytes = q.type.shape == hlsl::Shape::Object || q.type.base == BaseType::String
                        ? static_cast<UINT>(sizeof(void*))
                        : ValueBytes(q);
         return D3D_OK;
