@@ -120,6 +120,26 @@ Window* WindowOfHost(platform::host::HostWindowId id)
     return nullptr;
 }
 
+void DiscardAllWindows()
+{
+    WindowSystem& s = System();
+    for (std::size_t i = 0; i < s.slots.size(); ++i) {
+        if (!s.slots[i])
+            continue;
+        if (s.slots[i]->hostId)
+            Host().CloseWindow(s.slots[i]->hostId);
+        s.slots[i]->cls->windowCount--;
+        s.slots[i].reset();
+        s.generations[i] = static_cast<std::uint16_t>(s.generations[i] % 0x7FFF + 1);
+    }
+    s.topLevels.clear();
+    s.queue.clear();
+    s.quitPosted = false;
+    s.timers.clear();
+    s.active = s.focus = s.lastActive = s.mainWindow = nullptr;
+    s.appActive = false;
+}
+
 void DestroyAllWindows()
 {
     WindowSystem& s = System();

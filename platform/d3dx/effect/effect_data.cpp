@@ -173,6 +173,10 @@ private:
         auto& list = const_cast<std::vector<hlsl::Annotation>&>(constList);
         std::vector<int> ids;
         for (hlsl::Annotation& a : list) {
+            if (!a.type.IsNumeric() && a.type.base != BaseType::String) {
+                diag_.Error(a.location, code::kTypeMismatch, "annotation '" + a.name + "' must be a number or a string");
+                continue;
+            }
             Parameter p;
             p.name = a.name;
             p.fullName = a.name;

@@ -336,7 +336,6 @@ private:
     }
     static void AllocLayout(const Type& t, std::vector<std::pair<int, int>>* out)
     {
-        Type rowMajor = t;
         std::function<void(const Type&, int&)> walk;
         int next = 0;
         walk = [&](const Type& ty, int& base) {
@@ -360,7 +359,7 @@ private:
                 ++base;
             }
         };
-        walk(rowMajor, next);
+        walk(t, next);
     }
 
     // ---- instructions
@@ -1304,7 +1303,6 @@ private:
         const VarDecl* counter = nullptr;
         std::vector<double> trips;
         if (StaticTrips(s, &counter, &trips)) {
-            Value storage;
             bool declared = s.init->kind == StmtKind::Declaration;
             for (double x : trips) {
                 vars_[counter] = Value{Imm(x)};
@@ -1332,9 +1330,7 @@ private:
             if (declared) {
                 vars_[counter] = Value{Imm(last)};
             } else {
-                auto it = vars_.find(counter);
                 Value target = Lower(*StripCasts(s.init->expression->args[0].get()));
-                (void)it;
                 if (!target.empty() && target[0].file == RegisterFile::Temp) Store(target, Value{Imm(last)});
                 ReleaseScratch();
             }
