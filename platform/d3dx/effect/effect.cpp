@@ -17,6 +17,7 @@
 
 #include "d3dx/effect/effect_data.h"
 #include "d3dx9effect.h"
+#include "windows.h"
 
 namespace d3dx_effect {
 namespace {
@@ -1046,8 +1047,11 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
         Includes includes(include);
         ok = fe.Compile(text, name, macros, &includes) && BuildEffect(fe, &data);
     }
-    ErrorBuffer(fe.diagnostics.Text(), errors);
-    if (!ok) return D3DXERR_INVALIDDATA;
+    if (!ok) {
+        ErrorBuffer(fe.diagnostics.Text(), errors);
+        return D3DXERR_INVALIDDATA;
+    }
+    if (!fe.diagnostics.Text().empty()) OutputDebugStringA(fe.diagnostics.Text().c_str());
     Effect* e = new Effect(device, std::move(data), static_cast<int>(fe.module.functions.size()));
     HRESULT hr = e->CreateShaders();
     if (FAILED(hr)) {
