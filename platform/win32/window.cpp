@@ -156,6 +156,7 @@ void DestroyAllWindows()
     s.active = s.focus = s.lastActive = s.mainWindow = nullptr;
     s.appActive = false;
     s.closeRequestSent = false;
+    s.emptyPolls = 0;
     s.input = InputState{};
 }
 

@@ -186,6 +186,25 @@ TEST_F(InputTest, FocusLossAndReturnAreActivationMessages)
     EXPECT_EQ(GetForegroundWindow(), w);
 }
 
+TEST_F(InputTest, AProgramThatPollsWithoutFramesStillGetsItsScript)
+{
+    // As a full-screen program waiting for its lost device does: it polls an empty queue
+    // and presents nothing, so the focus can only come back if the script moves on.
+    RestartHost("0 focusout\n100 focusin\n");
+    HWND w = CreateTestWindow();
+    Drain();
+    ASSERT_EQ(GetForegroundWindow(), nullptr);
+    MSG msg;
+    int polls = 0;
+    while (GetForegroundWindow() != w && polls < 50) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        ++polls;
+    }
+    EXPECT_EQ(GetForegroundWindow(), w);
+    EXPECT_LE(polls, 11);
+}
+
 TEST_F(InputTest, ADisabledWindowGetsNoInput)
 {
     RestartHost("0 click left 10 10\n0 key A\n");
