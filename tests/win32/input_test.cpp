@@ -132,7 +132,7 @@ TEST_F(InputTest, MouseMessagesInClientCoordinatesAfterHitTest)
     EXPECT_EQ(cursor.x, origin.x + 30);
     EXPECT_EQ(cursor.y, origin.y - 5);
     DestroyWindow(w);
-    DestroyMenu(menu);
+    EXPECT_FALSE(IsMenu(menu)) << "the window's menu goes with the window";
 }
 
 TEST_F(InputTest, KeyStatesAndTheCursor)
