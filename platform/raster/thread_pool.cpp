@@ -21,33 +21,40 @@ ThreadPool::~ThreadPool()
         t.join();
 }
 
-void ThreadPool::RunItems(unsigned worker)
+void ThreadPool::RunItems(std::uint32_t generation, std::uint32_t count,
+                          const std::function<void(std::uint32_t, unsigned)>* job, unsigned worker)
 {
+    std::uint64_t t = ticket_.load(std::memory_order_acquire);
     while (true) {
-        std::uint32_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count_)
-            break;
-        (*job_)(i, worker);
+        if (static_cast<std::uint32_t>(t >> 32) != generation || static_cast<std::uint32_t>(t) >= count)
+            return;
+        if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        (*job)(static_cast<std::uint32_t>(t), worker);
+        if (completed_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_one();
+        }
+        t = ticket_.load(std::memory_order_acquire);
     }
 }
 
 void ThreadPool::Work(unsigned worker)
 {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     while (true) {
+        const std::function<void(std::uint32_t, unsigned)>* job;
+        std::uint32_t count, generation;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
-            seen = generation_;
+            seen = generation = generation_;
+            job = job_;
+            count = count_;
         }
-        RunItems(worker);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0)
-                done_.notify_one();
-        }
+        RunItems(generation, count, job, worker);
     }
 }
 
@@ -60,19 +67,19 @@ void ThreadPool::ParallelFor(std::uint32_t count, const std::function<void(std::
             job(i, 0);
         return;
     }
+    std::uint32_t generation;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = &job;
         count_ = count;
-        next_.store(0, std::memory_order_relaxed);
-        busy_ = static_cast<unsigned>(threads_.size());
-        ++generation_;
+        generation = ++generation_;
+        completed_.store(0, std::memory_order_relaxed);
+        ticket_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
     }
     wake_.notify_all();
-    RunItems(0);
+    RunItems(generation, count, &job, 0);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
-    job_ = nullptr;
+    done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == count; });
 }
 
 }  // namespace raster
