@@ -189,7 +189,9 @@ TEST(InterpreterTextures, SamplersUseTheirDeclaredStates)
         "  float4 b = tex2D(clamped, float2(1.75, 0.75));\n"   // clamped to (1, 1): blue
         "  float4 c = tex2D(wrapped, float2(1.25, 1.75));\n"   // wraps to (0, 1): green
         "  float4 d = tex2Dlod(wrapped, float4(0.25, 0.25, 0, 0));\n"  // (0, 0): black
-        "  return float4(a.r, b.b, c.g, d.a + d.r);\n"
+        "  float4 e = tex2Dproj(clamped, float4(1.5, 0.5, 0, 2));\n"  // (0.75, 0.25): red
+        "  float4 f = tex2Dbias(clamped, float4(0.75, 0.75, 0, 0));\n"  // (1, 1): blue
+        "  return float4(a.r * e.r, b.b * f.b, c.g, d.a + d.r);\n"
         "}\n";
     auto r = RunShader(source, "main", "ps_3_0", {}, texels);
     ASSERT_EQ(r.error, "");
