@@ -1532,7 +1532,7 @@ private:
         if (it != vars_.end()) return it->second;
         if (v->isGlobal && !v->isStatic) {
             if (v->type.Element().IsSampler()) return SamplerValue(*v, e.location);
-            if (v->type.shape == Shape::Object || v->type.base == BaseType::String) {
+            if (v->type.shape == Shape::Object && v->type.base != BaseType::Struct) {
                 Error(e.location, code::kTypeMismatch,
                       "'" + v->name + "': " + v->type.Name() + " objects can only be used through a sampler");
                 return {};
