@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -97,5 +98,140 @@ void BM_VertexCacheOrder(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_VertexCacheOrder)->Arg(0)->Arg(1)->ArgName("shuffled")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+// ---- through the public API, on the reference device -----------------------------------
+
+#include <d3dx9.h>
+#include <windows.h>
+
+namespace {
+
+struct DeviceHolder {
+    HWND window = nullptr;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    DeviceHolder()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "D3DX Bench";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "D3DX Bench", "bench", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                                 nullptr);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = 64;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = window;
+        pp.Windowed = TRUE;
+        if (d3d)
+            d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
+    }
+};
+
+IDirect3DDevice9* Device()
+{
+    static DeviceHolder holder;
+    return holder.device;
+}
+
+void LoadMesh(benchmark::State& state, xgen::Encoding encoding)
+{
+    if (!Device()) {
+        state.SkipWithError("no reference device");
+        return;
+    }
+    const std::string& file = GridFile(encoding);
+    for (auto _ : state) {
+        ID3DXMesh* mesh = nullptr;
+        ID3DXBuffer* adjacency = nullptr;
+        ID3DXBuffer* materials = nullptr;
+        DWORD count = 0;
+        HRESULT hr = D3DXLoadMeshFromXInMemory(file.data(), static_cast<DWORD>(file.size()), D3DXMESH_SYSTEMMEM,
+                                               Device(), &adjacency, &materials, nullptr, &count, &mesh);
+        if (FAILED(hr)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        mesh->Release();
+        adjacency->Release();
+        materials->Release();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+
+void BM_LoadMeshFromXText(benchmark::State& state) { LoadMesh(state, xgen::Encoding::Text); }
+void BM_LoadMeshFromXBinary(benchmark::State& state) { LoadMesh(state, xgen::Encoding::Binary); }
+BENCHMARK(BM_LoadMeshFromXText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadMeshFromXBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+double MeshCacheMissRatio(ID3DXMesh* mesh)
+{
+    void* data = nullptr;
+    mesh->LockIndexBuffer(D3DLOCK_READONLY, &data);
+    std::vector<std::uint32_t> idx(mesh->GetNumFaces() * 3);
+    std::memcpy(idx.data(), data, idx.size() * 4);
+    mesh->UnlockIndexBuffer();
+    return d3dx::AverageCacheMissRatio(idx.data(), mesh->GetNumFaces(), 16);
+}
+
+// The million-triangle grid with its two materials in halves (top and bottom), its faces
+// in row order or shuffled.
+const std::string& OptimizeInput(bool shuffled)
+{
+    static std::string files[2];
+    std::string& file = files[shuffled ? 1 : 0];
+    if (file.empty()) {
+        xgen::Scene scene = xgen::GridScene(kGrid);
+        xgen::Mesh& grid = scene.meshes[0];
+        for (std::size_t f = 0; f < grid.faces.size(); ++f) grid.faceMaterials[f] = f < grid.faces.size() / 2 ? 0 : 1;
+        if (shuffled) {
+            std::vector<std::size_t> order(grid.faces.size());
+            for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::shuffle(order.begin(), order.end(), std::mt19937(11));
+            xgen::Mesh copy = grid;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                grid.faces[i] = copy.faces[order[i]];
+                grid.normalFaces[i] = copy.normalFaces[order[i]];
+                grid.faceMaterials[i] = copy.faceMaterials[order[i]];
+            }
+        }
+        file = xgen::Write(scene, xgen::Encoding::Binary);
+    }
+    return file;
+}
+
+// OptimizeInplace(COMPACT | ATTRSORT | VERTEXCACHE) with the loader's adjacency.
+void BM_OptimizeInplace(benchmark::State& state)
+{
+    if (!Device()) {
+        state.SkipWithError("no reference device");
+        return;
+    }
+    const std::string& file = OptimizeInput(state.range(0) != 0);
+    double before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ID3DXMesh* mesh = nullptr;
+        ID3DXBuffer* adjacency = nullptr;
+        D3DXLoadMeshFromXInMemory(file.data(), static_cast<DWORD>(file.size()), D3DXMESH_SYSTEMMEM, Device(), &adjacency,
+                                  nullptr, nullptr, nullptr, &mesh);
+        before = MeshCacheMissRatio(mesh);
+        state.ResumeTiming();
+        mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                              static_cast<const DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        after = MeshCacheMissRatio(mesh);
+        mesh->Release();
+        adjacency->Release();
+        state.ResumeTiming();
+    }
+    state.counters["acmr16_before"] = before;
+    state.counters["acmr16_after"] = after;
+}
+BENCHMARK(BM_OptimizeInplace)->Arg(0)->Arg(1)->ArgName("shuffled")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kEmptyPollsWithoutFrames = 10;
+
 bool MatchesWindow(HWND filter, HWND hwnd)
 {
     if (!filter)
@@ -230,7 +232,21 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND filter, UINT min, UINT max, UINT remove
         return FALSE;
     PumpHost(false);
     CheckRunLength();
-    return Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    if (Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0)) {
+        System().emptyPolls = 0;
+        return TRUE;
+    }
+    // A program that keeps finding the queue empty without presenting frames (e.g. waiting
+    // for a lost device) is not rendering: frame-keyed scripted input would never come, so
+    // the next action comes now.
+    if (++System().emptyPolls >= kEmptyPollsWithoutFrames) {
+        System().emptyPolls = 0;
+        if (Host().SkipToNextScriptedAction()) {
+            PumpHost(false);
+            return Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+        }
+    }
+    return FALSE;
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND filter, UINT min, UINT max)

@@ -87,6 +87,7 @@ void StartRun()
     run = RunState{};
     presentedFrames = 0;
     System().closeRequestSent = false;
+    System().emptyPolls = 0;
 }
 
 void SetCloseTarget(HWND window) { Run().closeTarget = window; }

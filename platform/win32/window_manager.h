@@ -133,6 +133,7 @@ struct WindowSystem {
     bool closeRequestSent = false;
     InputState input;
     DWORD lastMessageTime = 0;
+    int emptyPolls = 0;          // PeekMessage found nothing this many times since the last frame
     DWORD lastMessagePos = 0;
 };
 

@@ -14,7 +14,7 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MAX_DIMENSIONS 8192  // 256 MiB of pixels at most
 #include <stb_image.h>
 
 namespace d3dx {
@@ -62,9 +62,9 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// Every DHT segment's tables: at most 256 codes each, inside the segment. (stb_image of
-// this vintage overruns its table on more.)
-bool HuffmanTablesFit(const std::uint8_t* d, std::size_t n)
+// Every DHT segment's tables: at most 256 codes each, inside the segment (stb_image of
+// this vintage overruns its table on more); a frame size the file can hold.
+bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
 {
     std::size_t i = 0;
     while (i < n && d[i] == 0xFF) ++i;
@@ -87,6 +87,14 @@ bool HuffmanTablesFit(const std::uint8_t* d, std::size_t n)
         if (i + 4 > n) return false;
         const std::size_t length = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
         if (length < 2 || i + 2 + length > n) return false;
+        if ((m == 0xC0 || m == 0xC1 || m == 0xC2) && length >= 7) {
+            // Every 8x8 luminance block takes at least one bit of entropy-coded data: a
+            // frame far larger than the file could code is a truncated (or forged) file,
+            // which stb_image would decode at length into zeros.
+            const std::uint64_t h = static_cast<std::uint64_t>(d[i + 5] << 8 | d[i + 6]);
+            const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
+            if (w * h / 1024 > n) return false;
+        }
         if (m == 0xC4) {
             std::size_t p = i + 4;
             const std::size_t end = i + 2 + length;
@@ -142,7 +150,7 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         return true;
     }
     case FileFormat::Jpg: {
-        if (!HuffmanTablesFit(d, n)) return false;
+        if (!JpegSegmentsFit(d, n)) return false;
         // The end-of-image marker, allowing for padding after it.
         const std::size_t from = n > 1024 ? n - 1024 : 0;
         for (std::size_t i = n; i-- > from + 1;)
