@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     platform::win32::StartRun();
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     bool captured = platform::win32::WriteCaptureFile();
-    platform::win32::DestroyAllWindows();
+    platform::win32::DiscardAllWindows();
     platform::host::ShutdownBackend();
     return captured ? code : (code != 0 ? code : 1);
 }

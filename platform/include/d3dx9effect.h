@@ -10,8 +10,10 @@
 #include "d3dx9core.h"
 #include "d3dx9math.h"
 
-// Compiler flags (D3DXCreateEffect*'s Flags). The compiler always optimises alike; the
-// flags are accepted for compatibility.
+// Compiler flags (D3DXCreateEffect*'s Flags). PACKMATRIX_ROWMAJOR makes matrices without
+// row_major/column_major row-major in their constant registers (column-major is the
+// default); the compiler always optimises alike, so the others are accepted and change
+// nothing.
 #define D3DXSHADER_DEBUG (1 << 0)
 #define D3DXSHADER_SKIPVALIDATION (1 << 1)
 #define D3DXSHADER_SKIPOPTIMIZATION (1 << 2)
@@ -136,16 +138,8 @@ DEFINE_GUID(IID_ID3DXEffect, 0xf6ceb4b3, 0x4e4c, 0x40dd, 0xb8, 0x83, 0x8d, 0x8d,
 struct ID3DXEffectPool : public IUnknown {};
 typedef ID3DXEffectPool* LPD3DXEFFECTPOOL;
 
-// A compiled effect bound to one device.
-//
-// Values of parameters live in the effect. Begin makes the current technique's state
-// saving start, BeginPass (or Pass) applies a pass: its states, its shaders and the
-// current values of every parameter its shaders read, with the textures and sampler
-// states of the samplers they use. While a pass is active every Set* call sends the new
-// value to the device at once, so it reaches the draws that follow without a
-// CommitChanges (which re-sends everything and exists for code written that way).
-// End restores what Begin saved.
-struct ID3DXEffect : public IUnknown {
+// What every effect offers: descriptions, handles and parameter values.
+struct ID3DXBaseEffect : public IUnknown {
     // Descriptions.
     virtual HRESULT STDMETHODCALLTYPE GetDesc(D3DXEFFECT_DESC* pDesc) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetParameterDesc(D3DXHANDLE hParameter, D3DXPARAMETER_DESC* pDesc) = 0;
@@ -192,6 +186,19 @@ struct ID3DXEffect : public IUnknown {
     // Adds a reference to the texture it returns.
     virtual HRESULT STDMETHODCALLTYPE GetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9** ppTexture) = 0;
 
+};
+typedef ID3DXBaseEffect* LPD3DXBASEEFFECT;
+
+// A compiled effect bound to one device.
+//
+// Values of parameters live in the effect. Begin makes the current technique's state
+// saving start, BeginPass (or Pass) applies a pass: its states, its shaders and the
+// current values of every parameter its shaders read, with the textures and sampler
+// states of the samplers they use. While a pass is active every Set* call sends the new
+// value to the device at once, so it reaches the draws that follow without a
+// CommitChanges (which re-sends everything and exists for code written that way).
+// End restores what Begin saved.
+struct ID3DXEffect : public ID3DXBaseEffect {
     // Techniques and passes.
     virtual HRESULT STDMETHODCALLTYPE GetPool(ID3DXEffectPool** ppPool) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetTechnique(D3DXHANDLE hTechnique) = 0;
@@ -216,7 +223,9 @@ typedef ID3DXEffect* LPD3DXEFFECT;
 
 // Compiles an effect file. On failure *ppCompilationErrors (when asked for) receives the
 // compiler's messages as one null-terminated text; a missing file fails with
-// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) and no message buffer. pPool must be null.
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) and no message buffer. On success no buffer
+// comes back (warnings go to the debugger output), so callers that only release it on
+// failure lose nothing. pPool must be null.
 HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, CONST D3DXMACRO* pDefines,
                                          LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool,
                                          LPD3DXEFFECT* ppEffect, LPD3DXBUFFER* ppCompilationErrors);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "raster/d3d_values.h"
 #include "raster/draw_context.h"
@@ -256,6 +257,73 @@ struct DepthAccess {
 
 }  // namespace
 
+namespace {
+
+// Depth test and write without stencil, per buffer format and comparison: the common
+// case, with nothing decided per pixel.
+struct DepthU16 {
+    using T = std::uint16_t;
+    static std::uint32_t Get(const std::uint8_t* p) { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
+    static void Put(std::uint8_t* p, std::uint32_t z) { auto v = static_cast<std::uint16_t>(z); std::memcpy(p, &v, 2); }
+    static constexpr int kBytes = 2;
+};
+struct DepthD24 {
+    static std::uint32_t Get(const std::uint8_t* p) { std::uint32_t v; std::memcpy(&v, p, 4); return v >> 8; }
+    static void Put(std::uint8_t* p, std::uint32_t z)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        v = (v & 0xFF) | (z << 8);
+        std::memcpy(p, &v, 4);
+    }
+    static constexpr int kBytes = 4;
+};
+struct DepthU32 {
+    static std::uint32_t Get(const std::uint8_t* p) { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
+    static void Put(std::uint8_t* p, std::uint32_t z) { std::memcpy(p, &z, 4); }
+    static constexpr int kBytes = 4;
+};
+
+template <class Z, class Cmp>
+void DepthOnly(std::uint8_t* base, std::uint32_t pitch, const std::uint32_t* zq, std::uint32_t* mask, bool write)
+{
+    for (int i = 0; i < kLanes; ++i) {
+        if (!mask[i])
+            continue;
+        std::uint8_t* p = base + static_cast<std::size_t>(kLane.y[i]) * pitch + static_cast<std::size_t>(kLane.x[i]) * Z::kBytes;
+        if (!Cmp()(zq[i], Z::Get(p))) {
+            mask[i] = 0;
+            continue;
+        }
+        if (write)
+            Z::Put(p, zq[i]);
+    }
+}
+
+template <class Z>
+void DepthOnlyFor(std::uint32_t func, std::uint8_t* base, std::uint32_t pitch, const std::uint32_t* zq,
+                  std::uint32_t* mask, bool write)
+{
+    switch (func) {
+    case CMP_NEVER: for (int i = 0; i < kLanes; ++i) mask[i] = 0; break;
+    case CMP_LESS: DepthOnly<Z, std::less<std::uint32_t>>(base, pitch, zq, mask, write); break;
+    case CMP_EQUAL: DepthOnly<Z, std::equal_to<std::uint32_t>>(base, pitch, zq, mask, write); break;
+    case CMP_LESSEQUAL: DepthOnly<Z, std::less_equal<std::uint32_t>>(base, pitch, zq, mask, write); break;
+    case CMP_GREATER: DepthOnly<Z, std::greater<std::uint32_t>>(base, pitch, zq, mask, write); break;
+    case CMP_NOTEQUAL: DepthOnly<Z, std::not_equal_to<std::uint32_t>>(base, pitch, zq, mask, write); break;
+    case CMP_GREATEREQUAL: DepthOnly<Z, std::greater_equal<std::uint32_t>>(base, pitch, zq, mask, write); break;
+    default: {
+        struct Always {
+            bool operator()(std::uint32_t, std::uint32_t) const { return true; }
+        };
+        DepthOnly<Z, Always>(base, pitch, zq, mask, write);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
 void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t* mask, Worker& w)
 {
     Machine& m = w.pixelMachine;
@@ -346,8 +414,33 @@ void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t b
         }
     };
     bool depthStage = key.depthTest || key.stencil;
+    // Formats with a plain integer depth and no stencil take the specialised loop.
+    bool plainDepth = !key.stencil && (ds.format == FMT_D16 || ds.format == FMT_D16_LOCKABLE ||
+                                       ds.format == FMT_D24S8 || ds.format == FMT_D24X8 ||
+                                       ds.format == FMT_D24X4S4 || ds.format == FMT_D32);
+    auto depthTest = [&](const float* zv) {
+        if (!plainDepth) {
+            depthStencil(zv);
+            return;
+        }
+        std::uint32_t zq[kLanes];
+        for (int i = 0; i < kLanes; ++i)
+            zq[i] = QuantizeDepth(ds.format, zv[i]);
+        std::uint8_t* base = ds.bits + static_cast<std::size_t>(by) * ds.pitch;
+        switch (ds.format) {
+        case FMT_D16: case FMT_D16_LOCKABLE:
+            DepthOnlyFor<DepthU16>(st.zFunc, base + static_cast<std::size_t>(bx) * 2, ds.pitch, zq, mask, key.depthWrite);
+            break;
+        case FMT_D32:
+            DepthOnlyFor<DepthU32>(st.zFunc, base + static_cast<std::size_t>(bx) * 4, ds.pitch, zq, mask, key.depthWrite);
+            break;
+        default:
+            DepthOnlyFor<DepthD24>(st.zFunc, base + static_cast<std::size_t>(bx) * 4, ds.pitch, zq, mask, key.depthWrite);
+            break;
+        }
+    };
     if (depthStage && key.earlyDepth) {
-        depthStencil(z);
+        depthTest(z);
         std::uint32_t any = 0;
         for (int i = 0; i < kLanes; ++i)
             any |= mask[i];
@@ -370,7 +463,7 @@ void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t b
             for (int i = 0; i < kLanes; ++i)
                 z[i] = std::clamp(dz[i], 0.0f, 1.0f);
         }
-        depthStencil(z);
+        depthTest(z);
     }
 
     for (int t = 0; t < kMaxRenderTargets; ++t) {

@@ -936,6 +936,7 @@ void Machine::Run(bool quads)
     calls_.clear();
     const Step* steps = prog.steps.data();
     std::int32_t pc = 0;
+    std::uint32_t iterationBudget = 65536;
     while (true) {
         const Step& s = steps[pc++];
         switch (s.kind) {
@@ -1186,7 +1187,7 @@ void Machine::Run(bool quads)
             for (int k = 0; k < s.count; ++k) {
                 float* d = A[s.d[k]].v;
                 LANES {
-                    std::int32_t r = s.target + ((s.flags & 1) ? aL : ToIndex(addr[i]));
+                    std::int64_t r = static_cast<std::int64_t>(s.target) + ((s.flags & 1) ? aL : ToIndex(addr[i]));
                     d[i] = r >= 0 && r < n ? constTable_[static_cast<size_t>(r) * 4 + s.c[k]] : 0.0f;
                 }
             }
@@ -1194,7 +1195,7 @@ void Machine::Run(bool quads)
         }
         case StepKind::RelInput: {
             std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
-            std::int32_t r = s.target + aL;
+            std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
             bool ok = r >= 0 && r < shader::LimitsOf(prog.source.stage).inputs;
             for (int k = 0; k < s.count; ++k) {
                 float* d = A[s.d[k]].v;
@@ -1207,7 +1208,7 @@ void Machine::Run(bool quads)
         }
         case StepKind::RelOutput: {
             std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
-            std::int32_t r = s.target + aL;
+            std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
             if (r < 0 || r >= shader::LimitsOf(prog.source.stage).outputs)
                 break;
             for (int k = 0; k < s.count; ++k) {
@@ -1276,7 +1277,9 @@ void Machine::Run(bool quads)
         }
         case StepKind::LoopEnd: {
             LoopFrame& f = loops_.back();
-            bool again = --f.remaining > 0;
+            // Nested loops could run 255^4 times; the shader models promise 65535
+            // executed loop iterations, and that is where a run stops looping.
+            bool again = --f.remaining > 0 && --iterationBudget > 0;
             if (f.masked) {
                 LANES exec_[i] = f.entry[i] & ~f.broken[i];
                 again = again && Any(exec_);
@@ -1284,7 +1287,9 @@ void Machine::Run(bool quads)
                     LANES exec_[i] = f.entry[i];
             }
             if (again) {
-                f.counter += f.step;
+                // Wrapping, so that wild steps stay defined.
+                f.counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.counter) +
+                                                      static_cast<std::uint32_t>(f.step));
                 pc = s.target;
             } else {
                 loops_.pop_back();

@@ -13,6 +13,7 @@ using namespace d3d;
 namespace {
 
 constexpr int kMaxClipVertices = 24;
+constexpr std::size_t kMaxStride = 4 + 4 * kMaxVaryings + 1;  // position, varyings, point size
 constexpr float kScreenGuard = 16384.0f;  // pre-transformed positions are kept inside +-this
 
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
@@ -187,9 +188,9 @@ void DrawContext::ClipTriangle(Sink& sink, const float* v0, const float* v1, con
 {
     // Sutherland-Hodgman over whole vertices (position and varyings).
     std::size_t s = static_cast<std::size_t>(stride);
-    std::vector<float> bufA(kMaxClipVertices * s), bufB(kMaxClipVertices * s);
-    float* in = bufA.data();
-    float* out = bufB.data();
+    float bufA[kMaxClipVertices * kMaxStride], bufB[kMaxClipVertices * kMaxStride];
+    float* in = bufA;
+    float* out = bufB;
     int count = 3;
     std::memcpy(in, v0, s * sizeof(float));
     std::memcpy(in + s, v1, s * sizeof(float));
@@ -333,12 +334,12 @@ void DrawContext::Line(Sink& sink, const float* v0, const float* v1)
     }
     if (t0 >= t1)
         return;
-    std::vector<float> a(s), b(s);
+    float a[kMaxStride], b[kMaxStride];
     for (std::size_t k = 0; k < s; ++k) {
         a[k] = v0[k] + (v1[k] - v0[k]) * t0;
         b[k] = v0[k] + (v1[k] - v0[k]) * t1;
     }
-    SetupLine(sink, a.data(), b.data());
+    SetupLine(sink, a, b);
 }
 
 void DrawContext::SetupLine(Sink& sink, const float* v0, const float* v1)

@@ -451,9 +451,8 @@ void PumpHost(bool wait)
     host::Backend& backend = Host();
     host::Event e;
     if (wait) {
-        bool closeNow = false;
-        int timeout = MinTimeout(MinTimeout(NextTimerTimeoutMs(), SettleTimeoutMs()), RunLengthTimeoutMs(&closeNow));
-        if (closeNow) {
+        int timeout = MinTimeout(MinTimeout(NextTimerTimeoutMs(), SettleTimeoutMs()), RunLengthTimeoutMs());
+        if (NothingCanCome(timeout)) {
             RequestClose();
             return;
         }

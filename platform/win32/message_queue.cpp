@@ -7,12 +7,15 @@
 #include "host/virtual_keys.h"
 #include "win32/run_control.h"
 #include "win32/window_manager.h"
+#include "windows.h"
 
 namespace platform::win32 {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kEmptyPollsWithoutFrames = 10;
 
 bool MatchesWindow(HWND filter, HWND hwnd)
 {
@@ -229,7 +232,21 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND filter, UINT min, UINT max, UINT remove
         return FALSE;
     PumpHost(false);
     CheckRunLength();
-    return Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    if (Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0)) {
+        System().emptyPolls = 0;
+        return TRUE;
+    }
+    // A program that keeps finding the queue empty without presenting frames (e.g. waiting
+    // for a lost device) is not rendering: frame-keyed scripted input would never come, so
+    // the next action comes now.
+    if (++System().emptyPolls >= kEmptyPollsWithoutFrames) {
+        System().emptyPolls = 0;
+        if (Host().SkipToNextScriptedAction()) {
+            PumpHost(false);
+            return Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+        }
+    }
+    return FALSE;
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND filter, UINT min, UINT max)
@@ -365,14 +382,23 @@ BOOL WINAPI UpdateWindow(HWND handle)
     return TRUE;
 }
 
-BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL)
+BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL erase)
 {
     Window* w = FindWindow(handle);
     if (!w)
         return FALSE;
     if (rect)
         *rect = w->updatePending ? w->update : RECT{};
-    return w->updatePending ? TRUE : FALSE;
+    if (erase && w->updatePending && w->erase) {
+        // The background is erased now, as BeginPaint would.
+        w->erase = false;
+        if (HDC dc = GetDC(handle)) {
+            SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            ReleaseDC(handle, dc);
+        }
+        w = FindWindow(handle);
+    }
+    return w && w->updatePending ? TRUE : FALSE;
 }
 
 UINT_PTR WINAPI SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc)

@@ -87,6 +87,7 @@ void StartRun()
     run = RunState{};
     presentedFrames = 0;
     System().closeRequestSent = false;
+    System().emptyPolls = 0;
 }
 
 void SetCloseTarget(HWND window) { Run().closeTarget = window; }
@@ -116,22 +117,20 @@ void CheckRunLength()
         RequestClose();
 }
 
-int RunLengthTimeoutMs(bool* closeNow)
+int RunLengthTimeoutMs()
 {
     const Options& o = GetOptions();
-    *closeNow = false;
-    if (System().closeRequestSent)
+    if (System().closeRequestSent || o.runSeconds <= 0.0)
         return -1;
-    if (o.runFrames > 0 && !host::ActiveBackend().HasScriptedInput() &&
-        std::string(host::ActiveBackend().Name()) == "headless") {
-        *closeNow = true;
-        return 0;
-    }
-    if (o.runSeconds > 0.0) {
-        double left = o.runSeconds - std::chrono::duration<double>(Clock::now() - Run().start).count();
-        return left <= 0.0 ? 0 : static_cast<int>(left * 1000.0) + 1;
-    }
-    return -1;
+    double left = o.runSeconds - std::chrono::duration<double>(Clock::now() - Run().start).count();
+    return left <= 0.0 ? 0 : static_cast<int>(left * 1000.0) + 1;
+}
+
+bool NothingCanCome(int timeoutMs)
+{
+    host::Backend& backend = host::ActiveBackend();
+    return timeoutMs < 0 && !System().closeRequestSent && !backend.HasScriptedInput() &&
+           std::string(backend.Name()) == "headless";
 }
 
 void NoteWindowDestroying(Window& w)

@@ -17,10 +17,14 @@ void StartRun();
 // Sends the close request once the run length is reached.
 void CheckRunLength();
 
-// Called when the program waits for input: the milliseconds after which the run length
-// ends the wait (-1: no limit). A frame-counted run of a program that waits with no
-// scripted input left ends at once, since no frame can come.
-int RunLengthTimeoutMs(bool* closeNow);
+// Called when the program waits for input: the milliseconds after which the run length in
+// seconds ends the wait (-1: no limit).
+int RunLengthTimeoutMs();
+
+// True when a program that waits `timeoutMs` (-1: for ever) waits for input that can never
+// come: on the headless host with no scripted input left and nothing timed. The run is
+// then over, and the main window is asked to close.
+bool NothingCanCome(int timeoutMs);
 
 // Sends the close request now: WM_CLOSE posted to the main window (the first top-level
 // window the program made that is still alive, unless SetCloseTarget chose one).

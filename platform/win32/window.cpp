@@ -8,6 +8,7 @@
 #include "win32/run_control.h"
 #include "win32/window_class.h"
 #include "win32/window_manager.h"
+#include "windows.h"
 
 namespace platform::win32 {
 
@@ -88,6 +89,10 @@ void SendNcDestroyAndFree(HWND handle)
     w = FindWindow(handle, true);
     if (!w)
         return;
+    // As on Windows, the menu attached to a window goes with it.
+    if (w->menu && !(w->style & WS_CHILD) && IsMenu(w->menu))
+        DestroyMenu(w->menu);
+    w->menu = nullptr;
     WindowSystem& s = System();
     RemoveFromParent(*w);
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [&](const QueueEntry& e) { return e.msg.hwnd == handle; }),
@@ -120,6 +125,26 @@ Window* WindowOfHost(platform::host::HostWindowId id)
     return nullptr;
 }
 
+void DiscardAllWindows()
+{
+    WindowSystem& s = System();
+    for (std::size_t i = 0; i < s.slots.size(); ++i) {
+        if (!s.slots[i])
+            continue;
+        if (s.slots[i]->hostId)
+            Host().CloseWindow(s.slots[i]->hostId);
+        s.slots[i]->cls->windowCount--;
+        s.slots[i].reset();
+        s.generations[i] = static_cast<std::uint16_t>(s.generations[i] % 0x7FFF + 1);
+    }
+    s.topLevels.clear();
+    s.queue.clear();
+    s.quitPosted = false;
+    s.timers.clear();
+    s.active = s.focus = s.lastActive = s.mainWindow = nullptr;
+    s.appActive = false;
+}
+
 void DestroyAllWindows()
 {
     WindowSystem& s = System();
@@ -136,6 +161,7 @@ void DestroyAllWindows()
     s.active = s.focus = s.lastActive = s.mainWindow = nullptr;
     s.appActive = false;
     s.closeRequestSent = false;
+    s.emptyPolls = 0;
     s.input = InputState{};
 }
 

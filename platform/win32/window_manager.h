@@ -133,6 +133,7 @@ struct WindowSystem {
     bool closeRequestSent = false;
     InputState input;
     DWORD lastMessageTime = 0;
+    int emptyPolls = 0;          // PeekMessage found nothing this many times since the last frame
     DWORD lastMessagePos = 0;
 };
 
@@ -181,7 +182,11 @@ void PumpHost(bool wait);
 // its children.
 void InvalidateWindow(Window& window, const RECT* rect, bool erase);
 
-void DestroyAllWindows();  // tests and process exit
+void DestroyAllWindows();  // tests: with the destruction messages
+
+// Process exit, after WinMain: windows the program left are let go without messages, since
+// the program's objects behind their procedures are gone.
+void DiscardAllWindows();
 
 // The top-level window behind a host window (null if none).
 Window* WindowOfHost(host::HostWindowId id);

@@ -294,7 +294,9 @@ TEST_F(DeviceTest, RasterStatusSimulatesTheRefresh)
 
 TEST_F(DeviceTest, PresentIntervalOneWaitsForEachVerticalBlank)
 {
-    // 100 Hz virtual display: five presents span at least four refresh periods.
+    // 100 Hz virtual display: five presents span at least four refresh periods, less the
+    // part of the first vertical blank that may already have passed when the first
+    // Present starts inside it.
     d3d9::test::VirtualAdapter adapter;
     adapter.desktop = {640, 480, 100, D3DFMT_X8R8G8B8};
     adapter.modes = {{640, 480, 100, D3DFMT_X8R8G8B8}};
@@ -309,7 +311,7 @@ TEST_F(DeviceTest, PresentIntervalOneWaitsForEachVerticalBlank)
         ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         // Present returns at the start of a vertical blank.
     }
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(39));
     EXPECT_EQ(dev->Release(), 0u);
     EXPECT_EQ(virtualD3d->Release(), 0u);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -174,6 +175,23 @@ TEST(Image, CorruptFilesAreRefused)
         std::string error;
         EXPECT_FALSE(Decode(c, &im, &error)) << c.size() << " bytes: " << c.substr(0, 4);
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Image, FuzzerFindingsAreRefused)
+{
+    // Inputs that once crashed a decoder; they live with the fuzzer's corpus.
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg",
+                             "regression-bmp-size.bmp", "regression-empty-idat.png",
+                             "regression-zero-width.bmp", "regression-jpeg-frame.jpg"}) {
+        std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Image im;
+        std::string error;
+        EXPECT_FALSE(Decode(bytes, &im, &error)) << name;
     }
 }
 

@@ -65,11 +65,11 @@ TEST(XFile, SampleSceneMergesFramesSplitsVerticesAndKeepsMaterials)
     EXPECT_TRUE(m.hasTexCoords);
     EXPECT_FALSE(m.hasColors);
     EXPECT_EQ(std::vector<std::uint32_t>(m.indices.begin(), m.indices.begin() + 9),
-              (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+              (std::vector<std::uint32_t>{0, 4, 3, 0, 3, 2, 0, 2, 1}));
 
-    // Root: scale 0.5 then y -= 0.25. The cap's first vertex (1, 1.5, 0) lands on (0.5, 0.5, 0).
+    // Root: scale 0.5 then y -= 0.25. The cap's first vertex (1, 2, 0) lands on (0.5, 0.75, 0).
     EXPECT_FLOAT_EQ(m.positions[0], 0.5f);
-    EXPECT_FLOAT_EQ(m.positions[1], 0.5f);
+    EXPECT_FLOAT_EQ(m.positions[1], 0.75f);
     // Box vertex 0 (-1,-1,-1): rotation about y by 0.5, y += 0.5, then the root's transform.
     const float c = std::cos(0.5f), s = std::sin(0.5f);
     const float* p = &m.positions[5 * 3];

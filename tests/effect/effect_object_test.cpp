@@ -76,7 +76,7 @@ TEST_F(EffectDeviceTest, FileEffectWithIncludesDefinesAndMessagesNamingTheFile)
     EXPECT_EQ(effect->GetString(effect->GetAnnotationByName(t, "Description"), &description), D3D_OK);
     EXPECT_STREQ(description, "checkerboard");
     effect->Release();
-    if (errors) errors->Release();
+    EXPECT_EQ(errors, nullptr);  // success hands back no buffer, warnings or not
 
     // A define the file tests, and an error inside it named by its path.
     std::string path = folder + "../errors/error_directive.fx";

@@ -61,6 +61,8 @@ const Case kCases[] = {
      0, "float4x4 M;", {{"M", {1, 2, 3, 4, 3, 2, 1, 0, 3, 4, 1, 1, 4, 2, 1, 2}}}},
     {"mul_row_major_parameter", "return mul(float4(1, 2, 3, 1), M);", {20, 20, 9, 9},
      0, "row_major float4x4 M;", {{"M", {1, 2, 3, 4, 3, 2, 1, 0, 3, 4, 1, 1, 4, 2, 1, 2}}}},
+    {"mul_pragma_row_major", "return mul(float4(1, 2, 3, 1), M);", {20, 20, 9, 9}, 0,
+     "#pragma pack_matrix(row_major)\nfloat4x4 M;", {{"M", {1, 2, 3, 4, 3, 2, 1, 0, 3, 4, 1, 1, 4, 2, 1, 2}}}},
     {"mul_local_matrices",
      "float2x2 a = {1, 2, 3, 4}; float2x2 b = {0, 1, 1, 0}; float2x2 c = mul(a, b); return float4(c[0], c[1]);",
      {2, 1, 4, 3}},

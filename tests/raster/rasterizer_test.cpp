@@ -193,8 +193,10 @@ TEST(Rasterizer, BlendFactorsAndOperations)
         cases.push_back({d::BLEND_SRCALPHA, d::BLEND_DESTCOLOR, op});
     cases.push_back({d::BLEND_BOTHSRCALPHA, d::BLEND_ZERO, d::BLENDOP_ADD});
     cases.push_back({d::BLEND_BOTHINVSRCALPHA, d::BLEND_ZERO, d::BLENDOP_ADD});
+    // The 32-bit path and the generic path of any other format (here half floats).
+    for (std::uint32_t format : {d::FMT_A8R8G8B8, d::FMT_A16B16G16R16F})
     for (const Case& c : cases) {
-        Image target(d::FMT_A8R8G8B8, 8, 8);
+        Image target(format, 8, 8);
         target.Fill(pack(dst));
         ScreenDraw draw(target, DiffuseProgram());
         PipelineState& st = draw.call.state;
@@ -224,7 +226,11 @@ TEST(Rasterizer, BlendFactorsAndOperations)
             default: r[k] = std::max(src[k], dst[k]); break;
             }
         }
-        EXPECT_EQ(target.Raw32(3, 3), pack(r)) << "src " << c.srcBlend << " dst " << c.destBlend << " op " << c.op;
+        std::uint32_t got = target.At(3, 3), want = pack(r);
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF),
+                        format == d::FMT_A8R8G8B8 ? 0 : 1)
+                << "format " << format << " src " << c.srcBlend << " dst " << c.destBlend << " op " << c.op;
     }
 }
 

@@ -230,4 +230,16 @@ TEST_F(MessagesTest, FrameRunLengthPostsOneCloseToTheMainWindow)
     EXPECT_FALSE(IsWindow(main)) << "DefWindowProc destroys on WM_CLOSE";
 }
 
+TEST_F(MessagesTest, AWaitForInputThatCannotComeEndsTheRun)
+{
+    // Headless, no script, no timer: the wait would last for ever, so the main window is
+    // asked to close instead.
+    HWND main = CreateTestWindow();
+    Drain();
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(msg.hwnd, main);
+}
+
 }  // namespace

@@ -151,8 +151,7 @@ TEST(ResourceCompilerTest, ProgramResourcesAreFoundByNumber)
     EXPECT_EQ(entries[3].key, 'X');
     DestroyAcceleratorTable(accel);
 
-    HRSRC menuInfo = FindResourceA(instance, MAKEINTRESOURCEA(141), RT_MENU);
-    HMENU menu = LoadMenuIndirectA(static_cast<const MENUTEMPLATEA*>(LockResource(LoadResource(instance, menuInfo))));
+    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(141));
     ASSERT_NE(menu, nullptr);
     HMENU file = GetSubMenu(menu, 0);
     ASSERT_EQ(GetMenuItemCount(file), 3);

@@ -367,6 +367,14 @@ TEST_F(WindowsTest, PaintValidationAndUpdateRect)
     EXPECT_FALSE(erase);
     EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
 
+    // Asking with erase erases once, through WM_ERASEBKGND.
+    InvalidateRect(w, nullptr, TRUE);
+    TakeLog();
+    EXPECT_TRUE(GetUpdateRect(w, &u, TRUE));
+    EXPECT_TRUE(GetUpdateRect(w, &u, TRUE));
+    EXPECT_THAT(Names(TakeMessages({WM_ERASEBKGND})), ElementsAre("WM_ERASEBKGND"));
+    ValidateRect(w, nullptr);
+
     // UpdateWindow paints at once, without the queue.
     InvalidateRect(w, nullptr, FALSE);
     TakeLog();

@@ -86,10 +86,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT r{0, 0, 400, 300};
     AdjustWindowRect(&r, style, TRUE);
-    HRSRC menuResource = FindResourceA(instance, MAKEINTRESOURCEA(141), RT_MENU);
-    HMENU menu = menuResource ? LoadMenuIndirectA(static_cast<const MENUTEMPLATEA*>(
-                                    LockResource(LoadResource(instance, menuResource))))
-                              : nullptr;
+    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(141));
     HWND window = CreateWindowExA(0, "winprobe", "winprobe", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                                   r.bottom - r.top, nullptr, menu, instance, nullptr);
     if (!window)

@@ -447,9 +447,9 @@ Scene SampleScene()
     cap.name = "Cap";
     for (int k = 0; k < 5; ++k) {
         float a = static_cast<float>(k) * 6.2831853f / 5;
-        cap.positions.insert(cap.positions.end(), {std::cos(a), 1.5f, std::sin(a)});
+        cap.positions.insert(cap.positions.end(), {std::cos(a), 2.0f, std::sin(a)});  // above the box
     }
-    cap.faces = {{0, 1, 2, 3, 4}};
+    cap.faces = {{0, 4, 3, 2, 1}};  // clockwise seen from above: it faces up
     Material gold;
     gold.diffuse[0] = 1, gold.diffuse[1] = 0.8f, gold.diffuse[2] = 0.1f;
     cap.materials = {gold};
@@ -496,6 +496,7 @@ Scene GridScene(int n)
     grid.normals = {0, 0, -1};
     for (std::size_t f = 0; f < grid.faces.size(); ++f) grid.normalFaces.push_back({0, 0, 0});
     grid.materials.resize(2);
+    grid.materials[1].diffuse[0] = 0.5f;  // distinct, so no reader merges the two
     grid.faceMaterials.resize(grid.faces.size());
     for (std::size_t f = 0; f < grid.faces.size(); ++f) grid.faceMaterials[f] = (f / 2) % 2 == 0 ? 0 : 1;
     Scene scene;

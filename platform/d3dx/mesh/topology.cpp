@@ -16,30 +16,34 @@ std::vector<std::uint32_t> PointReps(const float* positions, std::size_t stride,
     if (count == 0) return rep;
     auto pos = [&](std::size_t v) { return positions + v * stride; };
     if (!(epsilon > 0)) {
-        // Exact positions: hash the bit patterns (+0 and -0 are one position).
-        struct Key {
-            std::uint32_t b[3];
-            bool operator==(const Key& o) const { return std::memcmp(b, o.b, sizeof b) == 0; }
+        // Exact positions: an open-addressing table keyed by the bit patterns (+0 and -0
+        // are one position); the first vertex seen at a position represents it.
+        std::size_t capacity = 16;
+        while (capacity < count * 2) capacity <<= 1;
+        std::vector<std::uint32_t> slots(capacity, 0xFFFFFFFFu);
+        auto bits = [&](std::size_t v, int c) {
+            float f = pos(v)[c] + 0.0f;
+            std::uint32_t b;
+            std::memcpy(&b, &f, 4);
+            return b;
         };
-        struct Hash {
-            std::size_t operator()(const Key& k) const
-            {
-                std::uint64_t h = k.b[0] * 0x9E3779B97F4A7C15ull;
-                h ^= (h >> 29) + k.b[1] * 0xBF58476D1CE4E5B9ull;
-                h ^= (h >> 31) + k.b[2] * 0x94D049BB133111EBull;
-                return static_cast<std::size_t>(h ^ (h >> 32));
-            }
-        };
-        std::unordered_map<Key, std::uint32_t, Hash> first;
-        first.reserve(count);
         for (std::size_t v = 0; v < count; ++v) {
-            Key k;
-            for (int c = 0; c < 3; ++c) {
-                float f = pos(v)[c] + 0.0f;
-                std::memcpy(&k.b[c], &f, 4);
+            const std::uint32_t x = bits(v, 0), y = bits(v, 1), z = bits(v, 2);
+            std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
+            h ^= (h >> 29) + y * 0xBF58476D1CE4E5B9ull;
+            h ^= (h >> 31) + z * 0x94D049BB133111EBull;
+            h ^= h >> 32;
+            for (std::size_t i = static_cast<std::size_t>(h) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+                const std::uint32_t u = slots[i];
+                if (u == 0xFFFFFFFFu) {
+                    slots[i] = static_cast<std::uint32_t>(v);
+                    break;
+                }
+                if (bits(u, 0) == x && bits(u, 1) == y && bits(u, 2) == z) {
+                    rep[v] = u;
+                    break;
+                }
             }
-            auto [it, added] = first.try_emplace(k, static_cast<std::uint32_t>(v));
-            rep[v] = it->second;
         }
         return rep;
     }

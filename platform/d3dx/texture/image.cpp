@@ -14,7 +14,7 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MAX_DIMENSIONS 8192  // 256 MiB of pixels at most
 #include <stb_image.h>
 
 namespace d3dx {
@@ -51,12 +51,65 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
 {
     if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return FileFormat::Png;
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return FileFormat::Bmp;
-    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return FileFormat::Jpg;
+    // JPEG: the start-of-image marker, after any number of 0xFF fill bytes (stb_image
+    // accepts them too).
+    std::size_t i = 0;
+    while (i < n && d[i] == 0xFF) ++i;
+    if (i > 0 && i < n && d[i] == 0xD8) return FileFormat::Jpg;
     return FileFormat::Tga;  // TGA has no signature: stb_image validates its header
 }
 
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// Every DHT segment's tables: at most 256 codes each, inside the segment (stb_image of
+// this vintage overruns its table on more); a frame size the file can hold.
+bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n && d[i] == 0xFF) ++i;
+    ++i;  // past the start-of-image marker
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) {  // entropy-coded data between markers
+            ++i;
+            continue;
+        }
+        const std::uint8_t m = d[i + 1];
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (m == 0xD9) return true;
+        if (i + 4 > n) return false;
+        const std::size_t length = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
+        if (length < 2 || i + 2 + length > n) return false;
+        if ((m == 0xC0 || m == 0xC1 || m == 0xC2) && length >= 7) {
+            // Every 8x8 luminance block takes at least one bit of entropy-coded data: a
+            // frame far larger than the file could code is a truncated (or forged) file,
+            // which stb_image would decode at length into zeros.
+            const std::uint64_t h = static_cast<std::uint64_t>(d[i + 5] << 8 | d[i + 6]);
+            const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
+            if (w * h / 1024 > n) return false;
+        }
+        if (m == 0xC4) {
+            std::size_t p = i + 4;
+            const std::size_t end = i + 2 + length;
+            while (p < end) {
+                if (end - p < 17) return false;
+                std::size_t codes = 0;
+                for (int k = 1; k <= 16; ++k) codes += d[p + k];
+                if (codes > 256 || end - p - 17 < codes) return false;
+                p += 17 + codes;
+            }
+        }
+        i += 2 + length;
+    }
+    return true;
+}
 
 // stb_image reads past the end of a truncated BMP, TGA or JPEG as if the rest were zeros;
 // a file that cannot hold its own pixels is refused here first.
@@ -71,8 +124,10 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         const std::int64_t w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
         const std::uint32_t bpp = Le16(d + 28), compression = Le32(d + 30);
         if (compression != 0 && compression != 3) return true;  // RLE: the decoder checks its runs
-        const std::int64_t stride = ((w < 0 ? -w : w) * bpp + 31) / 32 * 4;
-        return static_cast<std::int64_t>(offset) + stride * (h < 0 ? -h : h) <= static_cast<std::int64_t>(n);
+        const std::int64_t aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+        if (aw > 65536 || ah > 65536 || bpp > 64) return true;  // sizes the decoder refuses anyway
+        const std::int64_t stride = (aw * bpp + 31) / 32 * 4;
+        return static_cast<std::int64_t>(offset) + stride * ah <= static_cast<std::int64_t>(n);
     }
     case FileFormat::Tga: {
         if (n < 18) return false;
@@ -95,6 +150,7 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         return true;
     }
     case FileFormat::Jpg: {
+        if (!JpegSegmentsFit(d, n)) return false;
         // The end-of-image marker, allowing for padding after it.
         const std::size_t from = n > 1024 ? n - 1024 : 0;
         for (std::size_t i = n; i-- > from + 1;)
@@ -103,6 +159,33 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
     }
     default: return true;
     }
+}
+
+std::uint32_t Be32(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// A PNG without its empty IDAT chunks, when it has any (legal, but stb_image of this
+// vintage copies a zero-length chunk into a null buffer); otherwise empty.
+std::vector<std::uint8_t> WithoutEmptyDataChunks(const std::uint8_t* d, std::size_t n)
+{
+    std::vector<std::uint8_t> out;
+    bool found = false;
+    for (std::size_t at = 8; at + 12 <= n;) {
+        const std::uint32_t length = Be32(d + at);
+        if (length > n - at - 12) {  // a broken chunk: the decoder will refuse the rest
+            if (found) out.insert(out.end(), d + at, d + n);
+            return out;
+        }
+        if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) {
+            if (!found) out.assign(d, d + at);
+            found = true;
+        } else if (found) {
+            out.insert(out.end(), d + at, d + at + 12 + length);
+        }
+        at += 12 + length;
+        if (at + 12 > n && found) out.insert(out.end(), d + at, d + n);
+    }
+    if (!found) out.clear();
+    return out;
 }
 
 }  // namespace
@@ -119,10 +202,19 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
         *error = "truncated image file";
         return false;
     }
+    std::vector<std::uint8_t> cleaned;
+    if (Sniff(data, size) == FileFormat::Png) cleaned = WithoutEmptyDataChunks(data, size);
+    const std::uint8_t* input = cleaned.empty() ? data : cleaned.data();
+    const std::size_t inputSize = cleaned.empty() ? size : cleaned.size();
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(input, static_cast<int>(inputSize), &w, &h, &channels, 4);
     if (!pixels) {
         *error = std::string("cannot decode image: ") + stbi_failure_reason();
+        return false;
+    }
+    if (w <= 0 || h <= 0) {  // stb_image lets some zero-sized BMPs through
+        stbi_image_free(pixels);
+        *error = "image has no pixels";
         return false;
     }
     image->width = static_cast<UINT>(w);

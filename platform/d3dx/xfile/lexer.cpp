@@ -401,6 +401,53 @@ bool Lexer::ReadFloat(float* v)
     return true;
 }
 
+bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
+{
+    while (n > 0) {
+        if (binary_ && !peeked_ && pending_ && !pendingFloats_) {
+            std::size_t k = pending_ < n ? pending_ : n;
+            std::memcpy(v, p_, k * 4);
+            p_ += k * 4;
+            pending_ -= k;
+            v += k;
+            n -= k;
+            continue;
+        }
+        if (!ReadInteger(v)) return false;
+        ++v;
+        --n;
+    }
+    return true;
+}
+
+bool Lexer::ReadFloats(float* v, std::size_t n)
+{
+    while (n > 0) {
+        if (binary_ && !peeked_ && pending_ && pendingFloats_) {
+            std::size_t k = pending_ < n ? pending_ : n;
+            if (doubles_) {
+                for (std::size_t i = 0; i < k; ++i) {
+                    double d;
+                    std::memcpy(&d, p_ + i * 8, 8);
+                    v[i] = static_cast<float>(d);
+                }
+                p_ += k * 8;
+            } else {
+                std::memcpy(v, p_, k * 4);
+                p_ += k * 4;
+            }
+            pending_ -= k;
+            v += k;
+            n -= k;
+            continue;
+        }
+        if (!ReadFloat(v)) return false;
+        ++v;
+        --n;
+    }
+    return true;
+}
+
 bool Lexer::ReadString(std::string* v)
 {
     if (pending_) return Fail("expected a string");

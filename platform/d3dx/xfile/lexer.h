@@ -48,6 +48,9 @@ public:
     bool ReadInteger(std::uint32_t* v);
     bool ReadFloat(float* v);
     bool ReadString(std::string* v);
+    // n values at once (binary lists are copied in bulk).
+    bool ReadIntegers(std::uint32_t* v, std::size_t n);
+    bool ReadFloats(float* v, std::size_t n);
 
     // Upper bound on the values that the rest of the input can still hold: a count
     // larger than this cannot be satisfied, so callers reject it before allocating.

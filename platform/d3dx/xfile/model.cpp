@@ -163,8 +163,10 @@ private:
         if (!cur.ok) return Fail("short vertex list in " + what);
         // Faces: the index stream from here holds n, i0 .. in-1 per face.
         const std::size_t facesAt = cur.i;
+        std::size_t fanTriangles = 0;
         for (std::uint32_t f = 0; f < nFaces; ++f) {
             std::uint32_t n = cur.Int();
+            if (n >= 3) fanTriangles += n - 2;
             if (!cur.ok || mesh.ints.size() - cur.i < n) return Fail("short face list in " + what);
             for (std::uint32_t k = 0; k < n; ++k)
                 if (mesh.ints[cur.i + k] >= nVertices)
@@ -282,6 +284,8 @@ private:
         }
         std::unordered_map<std::uint64_t, std::uint32_t> splits;
 
+        out_.indices.reserve(out_.indices.size() + fanTriangles * 3);
+        out_.attributes.reserve(out_.attributes.size() + fanTriangles);
         std::size_t fi = facesAt, ni = normalFacesAt;
         for (std::uint32_t f = 0; f < nFaces; ++f) {
             const std::uint32_t n = mesh.ints[fi++];
@@ -307,12 +311,16 @@ private:
                 return it->second;
             };
             // Fan: (0, k, k+1).
-            for (std::uint32_t k = 1; k + 1 < n; ++k) {
-                corner[0] = vertexFor(0);
-                corner[1] = vertexFor(k);
-                corner[2] = vertexFor(k + 1);
-                for (std::uint32_t c : corner) out_.indices.push_back(base + c);
-                out_.attributes.push_back(materialList ? faceMaterial[f] : 0);
+            if (n >= 3) {
+                corner[0] = base + vertexFor(0);
+                corner[2] = base + vertexFor(1);
+                const std::uint32_t attribute = materialList ? faceMaterial[f] : 0;
+                for (std::uint32_t k = 1; k + 1 < n; ++k) {
+                    corner[1] = corner[2];
+                    corner[2] = base + vertexFor(k + 1);
+                    out_.indices.insert(out_.indices.end(), corner, corner + 3);
+                    out_.attributes.push_back(attribute);
+                }
             }
             fi += n;
             if (normals) ni += 1 + normals->ints[ni];
@@ -324,20 +332,28 @@ private:
         float nm[9];
         NormalMatrix(world, nm);
         const float* w = world.m;
-        for (std::size_t v = 0; v < count; ++v) {
-            const float* p = positions + static_cast<std::size_t>(sourceOf[v]) * 3;
-            if (transform) {
-                out_.positions.push_back(p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12]);
-                out_.positions.push_back(p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13]);
-                out_.positions.push_back(p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14]);
-            } else {
-                out_.positions.insert(out_.positions.end(), p, p + 3);
+        {
+            const std::size_t at = out_.positions.size();
+            out_.positions.resize(at + count * 3);
+            float* dst = out_.positions.data() + at;
+            for (std::size_t v = 0; v < count; ++v, dst += 3) {
+                const float* p = positions + static_cast<std::size_t>(sourceOf[v]) * 3;
+                if (transform) {
+                    dst[0] = p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12];
+                    dst[1] = p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13];
+                    dst[2] = p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14];
+                } else {
+                    dst[0] = p[0], dst[1] = p[1], dst[2] = p[2];
+                }
             }
         }
         if (normals) {
             PadTo(&out_.normals, base * 3, out_.hasNormals);
             out_.hasNormals = true;
-            for (std::size_t v = 0; v < count; ++v) {
+            const std::size_t at = out_.normals.size();
+            out_.normals.resize(at + count * 3);
+            float* dst = out_.normals.data() + at;
+            for (std::size_t v = 0; v < count; ++v, dst += 3) {
                 float x = 0, y = 0, z = 0;
                 if (normalOfNew[v] != ~0u) {
                     const float* n = normalData + static_cast<std::size_t>(normalOfNew[v]) * 3;
@@ -351,9 +367,7 @@ private:
                         x = tx, y = ty, z = tz;
                     }
                 }
-                out_.normals.push_back(x);
-                out_.normals.push_back(y);
-                out_.normals.push_back(z);
+                dst[0] = x, dst[1] = y, dst[2] = z;
             }
         } else if (out_.hasNormals) {
             out_.normals.resize(out_.positions.size(), 0.0f);
@@ -361,10 +375,12 @@ private:
         if (uv) {
             PadTo(&out_.texCoords, base * 2, out_.hasTexCoords);
             out_.hasTexCoords = true;
-            for (std::size_t v = 0; v < count; ++v) {
+            const std::size_t at = out_.texCoords.size();
+            out_.texCoords.resize(at + count * 2);
+            float* dst = out_.texCoords.data() + at;
+            for (std::size_t v = 0; v < count; ++v, dst += 2) {
                 const float* t = uv + static_cast<std::size_t>(sourceOf[v]) * 2;
-                out_.texCoords.push_back(t[0]);
-                out_.texCoords.push_back(t[1]);
+                dst[0] = t[0], dst[1] = t[1];
             }
         } else if (out_.hasTexCoords) {
             out_.texCoords.resize(out_.VertexCount() * 2, 0.0f);

@@ -37,7 +37,26 @@ struct Member {
 struct Template {
     std::string name;
     std::vector<Member> members;
+    // Every member a plain (non-array) primitive of one kind: Vector, Coords2d, ColorRGBA.
+    // Arrays of such templates are read in bulk.
+    Prim uniform = Prim::None;
+    // Every member an integer (scalar or array), at most 8 members: MeshFace.
+    bool integerRecord = false;
 };
+
+void ClassifyUniform(Template* t)
+{
+    t->integerRecord = !t->members.empty() && t->members.size() <= 8;
+    for (const Member& m : t->members)
+        if (m.prim != Prim::Integer) t->integerRecord = false;
+    t->uniform = Prim::None;
+    if (t->members.empty()) return;
+    Prim p = t->members[0].prim;
+    if (p != Prim::Integer && p != Prim::Float) return;
+    for (const Member& m : t->members)
+        if (m.prim != p || m.array) return;
+    t->uniform = p;
+}
 
 // The standard templates of the format. They take precedence over declarations in a
 // file, so that the readers of these objects can rely on their layout.
@@ -234,6 +253,7 @@ private:
             if (m.array && m.dims.empty()) return lex_.Fail("array member without a size");
             tpl.members.push_back(std::move(m));
         }
+        ClassifyUniform(&tpl);
         // Declarations of the standard templates do not replace the built-in ones.
         if (builtIn_ || templates_.find(tpl.name) == templates_.end()) templates_[tpl.name] = std::move(tpl);
         return true;
@@ -274,6 +294,28 @@ private:
                 sub = Find(m.typeName);
                 if (!sub) return lex_.Fail("unknown member type '" + m.typeName + "' in template " + tpl.name);
             }
+            // Arrays of numbers, or of templates made only of numbers of one kind: in bulk.
+            const Prim bulk = m.array ? (sub ? sub->uniform : m.prim) : Prim::None;
+            if (bulk == Prim::Integer || bulk == Prim::Float) {
+                const std::size_t n = static_cast<std::size_t>(count) * (sub ? sub->members.size() : 1);
+                if (n > lex_.Remaining()) return lex_.Fail("array '" + m.name + "' is larger than the rest of the file");
+                if (bulk == Prim::Integer) {
+                    const std::size_t at = obj.ints.size();
+                    obj.ints.resize(at + n);
+                    if (!lex_.ReadIntegers(obj.ints.data() + at, n)) return false;
+                } else {
+                    const std::size_t at = obj.floats.size();
+                    obj.floats.resize(at + n);
+                    if (!lex_.ReadFloats(obj.floats.data() + at, n)) return false;
+                }
+                continue;
+            }
+            if (sub && sub->integerRecord) {
+                // Records of integers such as MeshFace ("n; n indices"): a tight loop.
+                obj.ints.reserve(obj.ints.size() + static_cast<std::size_t>(count) * (sub->members.size() + 2));
+                if (!ReadIntegerRecords(*sub, obj, count)) return false;
+                continue;
+            }
             for (std::uint64_t k = 0; k < count; ++k) {
                 switch (m.prim) {
                 case Prim::Integer: {
@@ -299,6 +341,33 @@ private:
                     if (!ReadMembers(*sub, obj, depth + 1)) return false;
                     break;
                 }
+            }
+        }
+        return true;
+    }
+
+    // `count` instances of a template whose members are all integers, scalar or arrays
+    // sized by constants or earlier scalar members.
+    bool ReadIntegerRecords(const Template& tpl, Object& obj, std::uint64_t count)
+    {
+        const std::size_t n = tpl.members.size();
+        std::uint32_t values[8];
+        for (std::uint64_t k = 0; k < count; ++k) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const Member& m = tpl.members[i];
+                if (!m.array) {
+                    std::uint32_t v;
+                    if (!lex_.ReadInteger(&v)) return false;
+                    obj.ints.push_back(v);
+                    values[i] = v;
+                    continue;
+                }
+                std::uint64_t size = 1;
+                for (const Dim& d : m.dims) size *= d.member >= 0 ? values[d.member] : d.constant;
+                if (size > lex_.Remaining()) return lex_.Fail("array '" + m.name + "' is larger than the rest of the file");
+                const std::size_t at = obj.ints.size();
+                obj.ints.resize(at + static_cast<std::size_t>(size));
+                if (!lex_.ReadIntegers(obj.ints.data() + at, static_cast<std::size_t>(size))) return false;
             }
         }
         return true;

@@ -93,7 +93,33 @@ int TotalComponents(const Type& t)
     return t.arraySize ? one * t.arraySize : one;
 }
 
+// Bound on the components of one variable: registers are few, and values of this size
+// are never real shaders (nested arrays could otherwise ask for gigabytes).
+constexpr long long kMaxComponents = 65536;
+
+long long ComponentsOf(const Type& t, int depth = 0)
+{
+    if (depth > 16) return kMaxComponents + 1;
+    long long one = 0;
+    if (t.base == BaseType::Struct && t.structDecl) {
+        for (const auto& f : t.structDecl->fields) one += ComponentsOf(f->type, depth + 1);
+    } else if (t.Element().IsNumeric()) {
+        one = t.rows * t.cols;
+    } else {
+        one = 1;
+    }
+    long long n = t.arraySize ? one * t.arraySize : one;
+    return n > kMaxComponents ? kMaxComponents + 1 : n;
+}
+
 }  // namespace
+
+bool Checker::SizeAllowed(const VarDecl& v)
+{
+    if (ComponentsOf(v.type) <= kMaxComponents) return true;
+    diag_.Error(v.location, code::kArraySize, "'" + v.name + "' is too large");
+    return false;
+}
 
 Checker::Checker(Module& module, Diagnostics& diagnostics) : module_(module), diag_(diagnostics) {}
 
@@ -143,6 +169,7 @@ void Checker::CheckGlobal(VarDecl& v)
         return;
     }
     globals_[v.name] = &v;
+    if (!SizeAllowed(v)) return;
     if (v.hasSamplerState && !v.type.Element().IsSampler()) {
         diag_.Error(v.location, code::kTypeMismatch, "'" + v.name + "': sampler_state initialises only samplers");
     }
@@ -220,6 +247,10 @@ bool Checker::FlattenInitList(ExprPtr& list, const Type& to)
 
 void Checker::CheckFunction(FunctionDecl& f)
 {
+    if (ComponentsOf(f.returnType) > kMaxComponents) {
+        diag_.Error(f.location, code::kArraySize, "'" + f.name + "': the return type is too large");
+        return;
+    }
     function_ = &f;
     scopes_.clear();
     scopes_.emplace_back();
@@ -228,6 +259,7 @@ void Checker::CheckFunction(FunctionDecl& f)
             diag_.Error(p->location, code::kTypeMismatch, "'" + p->name + "': parameters cannot be void");
             continue;
         }
+        if (!SizeAllowed(*p)) continue;
         if (scopes_.back().names.count(p->name))
             diag_.Error(p->location, code::kRedefinition, "redefinition of '" + p->name + "'");
         scopes_.back().names[p->name] = p.get();
@@ -263,10 +295,13 @@ bool Checker::AllPathsReturn(const Stmt& s) const
 
 void Checker::DeclareLocal(VarDecl& v)
 {
-    if (v.type.IsVoid() || v.type.Element().IsSampler() || v.type.IsTexture()) {
+    BaseType b = v.type.base;
+    if (v.type.IsVoid() || v.type.Element().IsSampler() || v.type.IsTexture() || b == BaseType::VertexShader ||
+        b == BaseType::PixelShader) {
         diag_.Error(v.location, code::kTypeMismatch, "'" + v.name + "': local variables cannot be of type " + v.type.Name());
         return;
     }
+    if (!SizeAllowed(v)) return;
     if (v.initializer) CheckInitializer(v);
     else if (v.isConst) diag_.Error(v.location, code::kNotConstant, "'" + v.name + "': const variables need an initialiser");
     if (scopes_.back().names.count(v.name)) {
@@ -773,6 +808,11 @@ Type Checker::CheckIntrinsic(ExprPtr& p, int which)
         return Type::Scalar(BaseType::Bool);
     }
     case IntrinsicForm::Texture: {
+        if (info.id == Intrinsic::Tex2D && n == 4) {
+            // tex2D(s, uv, ddx, ddy) is the gradient form.
+            e.intrinsic = static_cast<int>(Intrinsic::Tex2DGrad);
+            return CheckIntrinsic(p, e.intrinsic);
+        }
         bool grad = info.id == Intrinsic::Tex2DGrad;
         if (!arity(grad ? 4 : 2)) return Type::ErrorType();
         const Type& s = e.args[0]->type;

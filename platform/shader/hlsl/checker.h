@@ -36,6 +36,7 @@ private:
     void CheckFunction(FunctionDecl& f);
     void CheckStatement(Stmt& s, int loops);
     void DeclareLocal(VarDecl& v);
+    bool SizeAllowed(const VarDecl& v);
     bool CheckInitializer(VarDecl& v);
     bool AllPathsReturn(const Stmt& s) const;
 

@@ -336,7 +336,6 @@ private:
     }
     static void AllocLayout(const Type& t, std::vector<std::pair<int, int>>* out)
     {
-        Type rowMajor = t;
         std::function<void(const Type&, int&)> walk;
         int next = 0;
         walk = [&](const Type& ty, int& base) {
@@ -360,7 +359,7 @@ private:
                 ++base;
             }
         };
-        walk(rowMajor, next);
+        walk(t, next);
     }
 
     // ---- instructions
@@ -993,8 +992,29 @@ private:
     // Renumbers the literal registers after the uniforms and defines them.
     void Finish()
     {
+        // Literals that folding left unread take no register.
+        int total = static_cast<int>((immediates_.size() + 3) / 4);
+        std::vector<int> renumber(static_cast<size_t>(total), -1);
+        for (const shader::Instruction& in : prog_.code)
+            for (const shader::Source& s : in.src)
+                if (s.file == RegisterFile::Const && s.index >= kImmediateBase && s.index - kImmediateBase < total)
+                    renumber[static_cast<size_t>(s.index - kImmediateBase)] = 0;
+        std::vector<float> kept;
+        int regs = 0;
+        for (int r = 0; r < total; ++r) {
+            if (renumber[static_cast<size_t>(r)] < 0) continue;
+            renumber[static_cast<size_t>(r)] = regs++;
+            for (int c = 0; c < 4; ++c) {
+                size_t i = static_cast<size_t>(r) * 4 + c;
+                kept.push_back(i < immediates_.size() ? immediates_[i] : 0.0f);
+            }
+        }
+        for (shader::Instruction& in : prog_.code)
+            for (shader::Source& s : in.src)
+                if (s.file == RegisterFile::Const && s.index >= kImmediateBase && s.index - kImmediateBase < total)
+                    s.index = static_cast<std::uint16_t>(kImmediateBase + renumber[static_cast<size_t>(s.index - kImmediateBase)]);
+        immediates_ = kept;
         std::uint16_t base = static_cast<std::uint16_t>(nextUniform_);
-        int regs = static_cast<int>((immediates_.size() + 3) / 4);
         if (nextUniform_ + regs > profile_.MaxFloatConstants()) {
             Error(at_, code::kResources,
                   "the shader uses more than the " + std::to_string(profile_.MaxFloatConstants()) +
@@ -1304,7 +1324,6 @@ private:
         const VarDecl* counter = nullptr;
         std::vector<double> trips;
         if (StaticTrips(s, &counter, &trips)) {
-            Value storage;
             bool declared = s.init->kind == StmtKind::Declaration;
             for (double x : trips) {
                 vars_[counter] = Value{Imm(x)};
@@ -1332,9 +1351,7 @@ private:
             if (declared) {
                 vars_[counter] = Value{Imm(last)};
             } else {
-                auto it = vars_.find(counter);
                 Value target = Lower(*StripCasts(s.init->expression->args[0].get()));
-                (void)it;
                 if (!target.empty() && target[0].file == RegisterFile::Temp) Store(target, Value{Imm(last)});
                 ReleaseScratch();
             }
@@ -1492,7 +1509,7 @@ private:
         if (it != vars_.end()) return it->second;
         if (v->isGlobal && !v->isStatic) {
             if (v->type.Element().IsSampler()) return SamplerValue(*v, e.location);
-            if (v->type.IsTexture() || v->type.base == BaseType::String) {
+            if (v->type.shape == Shape::Object || v->type.base == BaseType::String) {
                 Error(e.location, code::kTypeMismatch,
                       "'" + v->name + "': " + v->type.Name() + " objects can only be used through a sampler");
                 return {};

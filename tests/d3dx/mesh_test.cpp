@@ -1,0 +1,407 @@
+// D3DXLoadMeshFromX and ID3DXMesh on the reference device: results of the loader, the
+// mesh it builds, optimisation, cloning, adjacency and drawing by subset.
+#include "d3dx/mesh/topology.h"
+#include "device_fixture.h"
+#include "xwriter.h"
+
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using d3dxtest::DeviceTest;
+
+std::string WriteTemp(const std::string& name, const std::string& bytes)
+{
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+struct Loaded {
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD materialCount = 0xFFFF;
+    HRESULT hr = E_FAIL;
+    void Release()
+    {
+        for (IUnknown* u : std::initializer_list<IUnknown*>{mesh, adjacency, materials})
+            if (u) u->Release();
+        mesh = nullptr, adjacency = materials = nullptr;
+    }
+};
+
+Loaded Load(IDirect3DDevice9* device, const std::string& path, DWORD options = D3DXMESH_SYSTEMMEM)
+{
+    Loaded l;
+    l.hr = D3DXLoadMeshFromXA(path.c_str(), options, device, &l.adjacency, &l.materials, nullptr, &l.materialCount,
+                              &l.mesh);
+    return l;
+}
+
+template <typename T>
+std::vector<T> Contents(ID3DXMesh* mesh, bool vertices)
+{
+    void* data = nullptr;
+    std::size_t bytes = vertices ? std::size_t(mesh->GetNumVertices()) * mesh->GetNumBytesPerVertex()
+                                 : std::size_t(mesh->GetNumFaces()) * 3 * ((mesh->GetOptions() & D3DXMESH_32BIT) ? 4 : 2);
+    vertices ? mesh->LockVertexBuffer(D3DLOCK_READONLY, &data) : mesh->LockIndexBuffer(D3DLOCK_READONLY, &data);
+    std::vector<T> out(bytes / sizeof(T));
+    std::memcpy(out.data(), data, bytes);
+    vertices ? mesh->UnlockVertexBuffer() : mesh->UnlockIndexBuffer();
+    return out;
+}
+
+std::vector<DWORD> Indices(ID3DXMesh* mesh)
+{
+    if (mesh->GetOptions() & D3DXMESH_32BIT) return Contents<DWORD>(mesh, false);
+    std::vector<WORD> w = Contents<WORD>(mesh, false);
+    return std::vector<DWORD>(w.begin(), w.end());
+}
+
+std::vector<DWORD> Attributes(ID3DXMesh* mesh)
+{
+    DWORD* a = nullptr;
+    mesh->LockAttributeBuffer(D3DLOCK_READONLY, &a);
+    std::vector<DWORD> out(a, a + mesh->GetNumFaces());
+    mesh->UnlockAttributeBuffer();
+    return out;
+}
+
+// Each triangle as its three positions and its attribute, order-free: what must survive
+// any reordering of faces and vertices.
+std::multiset<std::vector<float>> Triangles(ID3DXMesh* mesh)
+{
+    const std::vector<float> v = Contents<float>(mesh, true);
+    const std::size_t stride = mesh->GetNumBytesPerVertex() / 4;
+    const std::vector<DWORD> idx = Indices(mesh), attr = Attributes(mesh);
+    std::multiset<std::vector<float>> out;
+    for (DWORD f = 0; f < mesh->GetNumFaces(); ++f) {
+        std::vector<float> t;
+        for (int k = 0; k < 3; ++k) t.insert(t.end(), &v[idx[f * 3 + k] * stride], &v[idx[f * 3 + k] * stride] + 3);
+        t.push_back(static_cast<float>(attr[f]));
+        out.insert(t);
+    }
+    return out;
+}
+
+TEST_F(DeviceTest, LoaderResultsForMissingAndBrokenFiles)
+{
+    ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(1);
+    EXPECT_EQ(D3DXLoadMeshFromXA("", D3DXMESH_SYSTEMMEM, device, nullptr, nullptr, nullptr, nullptr, &mesh),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_EQ(Load(device, "no/such/file.x").hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Load(device, testing::TempDir()).hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));  // a folder
+
+    const std::string good = xgen::Write(xgen::SampleScene(), xgen::Encoding::Binary);
+    const std::string broken[] = {"", "xof 0303txt 0032", good.substr(0, good.size() / 2),
+                                  "xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,9;; }"};
+    for (const std::string& b : broken) {
+        Loaded l = Load(device, WriteTemp("broken.x", b));
+        EXPECT_EQ(l.hr, D3DXERR_INVALIDDATA) << b.size();
+        EXPECT_EQ(l.mesh, nullptr);
+        l.Release();
+    }
+    EXPECT_EQ(Load(nullptr, WriteTemp("good.x", good)).hr, D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceTest, TheEncodingsOfOneSceneLoadToIdenticalMeshes)
+{
+    using xgen::Encoding;
+    const xgen::Scene scene = xgen::SampleScene();
+    Loaded ref = Load(device, WriteTemp("sample_txt.x", xgen::Write(scene, Encoding::Text)));
+    ASSERT_EQ(ref.hr, D3D_OK);
+    for (Encoding e : {Encoding::Binary, Encoding::TextCompressed, Encoding::BinaryCompressed}) {
+        Loaded l = Load(device, WriteTemp("sample_other.x", xgen::Write(scene, e)));
+        ASSERT_EQ(l.hr, D3D_OK);
+        EXPECT_EQ(l.mesh->GetFVF(), ref.mesh->GetFVF());
+        EXPECT_EQ(Contents<BYTE>(l.mesh, true), Contents<BYTE>(ref.mesh, true));
+        EXPECT_EQ(Indices(l.mesh), Indices(ref.mesh));
+        EXPECT_EQ(Attributes(l.mesh), Attributes(ref.mesh));
+        EXPECT_EQ(l.materialCount, ref.materialCount);
+        EXPECT_EQ(0, std::memcmp(l.adjacency->GetBufferPointer(), ref.adjacency->GetBufferPointer(),
+                                 ref.adjacency->GetBufferSize()));
+        l.Release();
+    }
+    ref.Release();
+}
+
+TEST_F(DeviceTest, TheLoadedMeshCarriesWhatTheFileHas)
+{
+    Loaded l = Load(device, WriteTemp("sample.x", xgen::Write(xgen::SampleScene(), xgen::Encoding::Text)));
+    ASSERT_EQ(l.hr, D3D_OK);
+    ID3DXMesh* m = l.mesh;
+    EXPECT_EQ(m->GetFVF(), DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+    EXPECT_EQ(m->GetNumBytesPerVertex(), 32u);
+    EXPECT_EQ(m->GetNumVertices(), 29u);
+    EXPECT_EQ(m->GetNumFaces(), 15u);
+    EXPECT_EQ(m->GetOptions(), DWORD(D3DXMESH_SYSTEMMEM));
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(m->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, device);
+    owner->Release();
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(m->GetVertexBuffer(&vb), D3D_OK);
+    D3DVERTEXBUFFER_DESC desc;
+    vb->GetDesc(&desc);
+    EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
+    vb->Release();
+
+    // Materials: D3DXMATERIAL entries with the names as stored, or null.
+    ASSERT_EQ(l.materialCount, 5u);
+    const auto* mats = static_cast<const D3DXMATERIAL*>(l.materials->GetBufferPointer());
+    EXPECT_EQ(mats[0].pTextureFilename, nullptr);
+    EXPECT_STREQ(mats[1].pTextureFilename, "checker.bmp");
+    EXPECT_STREQ(mats[3].pTextureFilename, "missing.bmp");
+    EXPECT_FLOAT_EQ(mats[3].MatD3D.Diffuse.a, 0.5f);
+    EXPECT_FLOAT_EQ(mats[2].MatD3D.Power, 20.0f);
+    EXPECT_FLOAT_EQ(mats[4].MatD3D.Emissive.r, 0.25f);
+    EXPECT_FLOAT_EQ(mats[1].MatD3D.Ambient.r, 0.0f);
+
+    // Adjacency: three entries per face, symmetric; the closed box has no open edge.
+    ASSERT_EQ(l.adjacency->GetBufferSize(), 15u * 3 * 4);
+    const DWORD* adj = static_cast<const DWORD*>(l.adjacency->GetBufferPointer());
+    for (DWORD f = 0; f < 15; ++f)
+        for (int e = 0; e < 3; ++e) {
+            DWORD n = adj[f * 3 + e];
+            if (f >= 3) {
+                EXPECT_NE(n, 0xFFFFFFFFu) << "box face " << f;
+            }
+            if (n != 0xFFFFFFFFu) {
+                EXPECT_EQ(std::count(adj + n * 3, adj + n * 3 + 3, f), 1);
+            }
+        }
+    l.Release();
+}
+
+TEST_F(DeviceTest, AModelWithoutMaterialsHasNoneAndBigModelsGet32BitIndices)
+{
+    Loaded l = Load(device, WriteTemp("plain.x", "xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"));
+    ASSERT_EQ(l.hr, D3D_OK);
+    EXPECT_EQ(l.materialCount, 0u);
+    EXPECT_EQ(l.materials, nullptr);
+    EXPECT_EQ(l.mesh->GetFVF(), DWORD(D3DFVF_XYZ));
+    EXPECT_EQ(Attributes(l.mesh), std::vector<DWORD>{0});
+    l.Release();
+
+    // 257 x 257 grid vertices > 65,535.
+    Loaded big = Load(device, WriteTemp("big.x", xgen::Write(xgen::GridScene(256), xgen::Encoding::Binary)));
+    ASSERT_EQ(big.hr, D3D_OK);
+    EXPECT_EQ(big.mesh->GetNumVertices(), 257u * 257u);
+    EXPECT_TRUE(big.mesh->GetOptions() & D3DXMESH_32BIT);
+    const std::vector<DWORD> bigIndices = Indices(big.mesh);
+    EXPECT_EQ(*std::max_element(bigIndices.begin(), bigIndices.end()), 257u * 257u - 1);
+    big.Release();
+}
+
+TEST_F(DeviceTest, OptimizeInplaceSortsCompactsAndReordersForTheCache)
+{
+    // A grid in shuffled face order (the worst for a vertex cache), its faces in two
+    // materials at random, with an unused vertex appended.
+    xgen::Scene scene = xgen::GridScene(24);
+    xgen::Mesh& grid = scene.meshes[0];
+    std::mt19937 random(3);
+    std::vector<std::size_t> order(grid.faces.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::vector<std::uint32_t>> shuffled, shuffledNormals;
+    for (std::size_t f : order) shuffled.push_back(grid.faces[f]), shuffledNormals.push_back(grid.normalFaces[f]);
+    grid.faces.swap(shuffled);
+    grid.normalFaces.swap(shuffledNormals);
+    for (std::uint32_t& m : grid.faceMaterials) m = random() % 2;
+    grid.positions.insert(grid.positions.end(), {9, 9, 9});
+    grid.texCoords.insert(grid.texCoords.end(), {0, 0});
+    Loaded l = Load(device, WriteTemp("grid.x", xgen::Write(scene, xgen::Encoding::Binary)));
+    ASSERT_EQ(l.hr, D3D_OK);
+    ID3DXMesh* m = l.mesh;
+    const auto before = Triangles(m);
+    const std::vector<DWORD> oldIndices = Indices(m);
+    const double acmrBefore = d3dx::AverageCacheMissRatio(oldIndices.data(), m->GetNumFaces(), 16);
+    const DWORD faces = m->GetNumFaces(), vertices = m->GetNumVertices();
+    const std::vector<DWORD> oldAdj(static_cast<const DWORD*>(l.adjacency->GetBufferPointer()),
+                                    static_cast<const DWORD*>(l.adjacency->GetBufferPointer()) + faces * 3);
+
+    std::vector<DWORD> adjOut(faces * 3), faceRemap(faces);
+    ID3DXBuffer* vertexRemap = nullptr;
+    ASSERT_EQ(m->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, oldAdj.data(),
+                                 adjOut.data(), faceRemap.data(), &vertexRemap),
+              D3D_OK);
+    EXPECT_EQ(m->GetNumVertices(), vertices - 1);  // the unused vertex is gone
+    EXPECT_EQ(Triangles(m), before);                // same geometry and attributes
+
+    const std::vector<DWORD> attr = Attributes(m), idx = Indices(m);
+    EXPECT_TRUE(std::is_sorted(attr.begin(), attr.end()));
+    EXPECT_GT(acmrBefore, 2.5);
+    EXPECT_LT(d3dx::AverageCacheMissRatio(idx.data(), faces, 16), 1.2);
+
+    DWORD tableSize = 0;
+    m->GetAttributeTable(nullptr, &tableSize);
+    ASSERT_EQ(tableSize, 2u);
+    D3DXATTRIBUTERANGE table[2];
+    m->GetAttributeTable(table, &tableSize);
+    EXPECT_EQ(table[0].AttribId, 0u);
+    EXPECT_EQ(table[0].FaceStart, 0u);
+    EXPECT_EQ(table[0].FaceCount + table[1].FaceCount, faces);
+    EXPECT_EQ(table[1].FaceStart, table[0].FaceCount);
+    for (const D3DXATTRIBUTERANGE& r : table)
+        for (DWORD f = r.FaceStart; f < r.FaceStart + r.FaceCount; ++f)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(idx[f * 3 + k], r.VertexStart);
+                EXPECT_LT(idx[f * 3 + k], r.VertexStart + r.VertexCount);
+            }
+
+    // The remaps and the adjacency agree with what moved where.
+    const auto* remap = static_cast<const DWORD*>(vertexRemap->GetBufferPointer());
+    ASSERT_EQ(vertexRemap->GetBufferSize(), (vertices - 1) * 4);
+    for (DWORD f = 0; f < faces; ++f) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(remap[idx[f * 3 + k]], oldIndices[faceRemap[f] * 3 + k]);
+        for (int e = 0; e < 3; ++e) {
+            DWORD oldNeighbour = oldAdj[faceRemap[f] * 3 + e];
+            DWORD n = adjOut[f * 3 + e];
+            EXPECT_EQ(n == 0xFFFFFFFFu ? n : faceRemap[n], oldNeighbour);
+        }
+    }
+    vertexRemap->Release();
+    EXPECT_EQ(m->OptimizeInplace(0x00000001, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    l.Release();
+}
+
+TEST_F(DeviceTest, CloneMeshFVFConvertsVerticesAndPools)
+{
+    Loaded l = Load(device, WriteTemp("sample.x", xgen::Write(xgen::SampleScene(), xgen::Encoding::Binary)));
+    ASSERT_EQ(l.hr, D3D_OK);
+    const DWORD fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;  // normals dropped, colour and a set added
+    ID3DXMesh* clone = nullptr;
+    ASSERT_EQ(l.mesh->CloneMeshFVF(D3DXMESH_32BIT, fvf, device, &clone), D3D_OK);
+    EXPECT_EQ(clone->GetFVF(), fvf);
+    EXPECT_EQ(clone->GetNumBytesPerVertex(), 12u + 4 + 8 + 8);
+    EXPECT_EQ(Indices(clone), Indices(l.mesh));
+    EXPECT_EQ(Attributes(clone), Attributes(l.mesh));
+    const std::vector<float> src = Contents<float>(l.mesh, true), dst = Contents<float>(clone, true);
+    for (DWORD v = 0; v < clone->GetNumVertices(); ++v) {
+        const float* s = &src[v * 8];
+        const float* d = &dst[v * 8];
+        EXPECT_EQ(std::vector<float>(d, d + 3), std::vector<float>(s, s + 3));  // position
+        DWORD diffuse;
+        std::memcpy(&diffuse, d + 3, 4);
+        EXPECT_EQ(diffuse, 0u);                                                  // zero-filled
+        EXPECT_EQ(std::vector<float>(d + 4, d + 6), std::vector<float>(s + 6, s + 8));  // texture set 0
+        EXPECT_EQ(d[6], 0.0f);                                                   // set 1 zero-filled
+    }
+    IDirect3DIndexBuffer9* ib = nullptr;
+    clone->GetIndexBuffer(&ib);
+    D3DINDEXBUFFER_DESC desc;
+    ib->GetDesc(&desc);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);  // options without SYSTEMMEM/MANAGED
+    EXPECT_EQ(desc.Format, D3DFMT_INDEX32);
+    ib->Release();
+    clone->Release();
+    EXPECT_EQ(l.mesh->CloneMeshFVF(0, 0xFFFFFFFF, device, &clone), D3DERR_INVALIDCALL);
+    l.Release();
+}
+
+TEST_F(DeviceTest, AdjacencyAndPointRepresentatives)
+{
+    // Two triangles sharing an edge through split (equal-position) vertices 1/4 and 2/5.
+    ID3DXMesh* m = nullptr;
+    ASSERT_EQ(D3DXCreateMeshFVF(2, 6, D3DXMESH_SYSTEMMEM, D3DFVF_XYZ, device, &m), D3D_OK);
+    const float v[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0.0001f}};
+    const WORD i[6] = {0, 2, 1, 4, 5, 3};
+    void* p;
+    m->LockVertexBuffer(0, &p);
+    std::memcpy(p, v, sizeof v);
+    m->UnlockVertexBuffer();
+    m->LockIndexBuffer(0, &p);
+    std::memcpy(p, i, sizeof i);
+    m->UnlockIndexBuffer();
+    DWORD adj[6];
+    ASSERT_EQ(m->GenerateAdjacency(0.0f, adj), D3D_OK);  // 2 and 5 differ: no neighbour
+    EXPECT_EQ(std::vector<DWORD>(adj, adj + 6), std::vector<DWORD>(6, 0xFFFFFFFFu));
+    ASSERT_EQ(m->GenerateAdjacency(0.001f, adj), D3D_OK);
+    EXPECT_EQ(std::vector<DWORD>(adj, adj + 6), (std::vector<DWORD>{0xFFFFFFFFu, 1, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+    DWORD reps[6];
+    ASSERT_EQ(m->ConvertAdjacencyToPointReps(adj, reps), D3D_OK);
+    EXPECT_EQ(std::vector<DWORD>(reps, reps + 6), (std::vector<DWORD>{0, 1, 2, 3, 1, 2}));
+    DWORD back[6];
+    ASSERT_EQ(m->ConvertPointRepsToAdjacency(reps, back), D3D_OK);
+    EXPECT_EQ(std::vector<DWORD>(back, back + 6), std::vector<DWORD>(adj, adj + 6));
+    m->Release();
+    EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, 0, D3DFVF_XYZ, device, &m), D3DERR_INVALIDCALL);  // 16-bit indices
+    EXPECT_EQ(m, nullptr);
+}
+
+// Draws subset `id` of a two-subset strip (left half attribute 0, right half 1) white on
+// black, and reports which halves were drawn.
+class DrawSubsetTest : public DeviceTest {
+protected:
+    std::pair<bool, bool> Draw(ID3DXMesh* m, DWORD id)
+    {
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) device->SetTransform(t, &identity);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->BeginScene();
+        m->DrawSubset(id);
+        device->EndScene();
+        return {ReadPixel(kWidth / 4, kHeight / 2) == 0xFFFFFFFFu, ReadPixel(3 * kWidth / 4, kHeight / 2) == 0xFFFFFFFFu};
+    }
+
+    ID3DXMesh* Strip(DWORD options)
+    {
+        ID3DXMesh* m = nullptr;
+        EXPECT_EQ(D3DXCreateMeshFVF(4, 6, options, D3DFVF_XYZ, device, &m), D3D_OK);
+        const float v[6][3] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {0, -1, 0.5f}, {0, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}};
+        // Faces 0 and 3 make the left half, 1 and 2 the right: attributes 0, 1, 1, 0.
+        const WORD i[12] = {0, 1, 3, 2, 3, 5, 2, 5, 4, 0, 3, 2};
+        const DWORD a[4] = {0, 1, 1, 0};
+        void* p;
+        m->LockVertexBuffer(0, &p);
+        std::memcpy(p, v, sizeof v);
+        m->UnlockVertexBuffer();
+        m->LockIndexBuffer(0, &p);
+        std::memcpy(p, i, sizeof i);
+        m->UnlockIndexBuffer();
+        DWORD* attr;
+        m->LockAttributeBuffer(0, &attr);
+        std::memcpy(attr, a, sizeof a);
+        m->UnlockAttributeBuffer();
+        return m;
+    }
+};
+
+TEST_F(DrawSubsetTest, DrawsOnlyItsSubsetWithAndWithoutAnAttributeTable)
+{
+    ID3DXMesh* m = Strip(D3DXMESH_MANAGED);
+    EXPECT_EQ(Draw(m, 0), std::make_pair(true, false));  // found by a scan of the attributes
+    EXPECT_EQ(Draw(m, 1), std::make_pair(false, true));
+    EXPECT_EQ(Draw(m, 7), std::make_pair(false, false));
+    ASSERT_EQ(m->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    DWORD n = 0;
+    m->GetAttributeTable(nullptr, &n);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(Draw(m, 0), std::make_pair(true, false));  // from the table
+    EXPECT_EQ(Draw(m, 1), std::make_pair(false, true));
+    // A default-pool clone draws the same.
+    ID3DXMesh* clone = nullptr;
+    ASSERT_EQ(m->CloneMeshFVF(0, m->GetFVF(), device, &clone), D3D_OK);
+    EXPECT_EQ(Draw(clone, 1), std::make_pair(false, true));
+    clone->Release();
+    m->Release();
+}
+
+}  // namespace

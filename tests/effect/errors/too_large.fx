@@ -1,0 +1,2 @@
+struct S { float4 x[4096]; };
+S big[4096];
