@@ -201,6 +201,18 @@ TEST(InterpreterTextures, SamplersUseTheirDeclaredStates)
     EXPECT_EQ(r.lanes[0], (std::array<float, 4>{1, 1, 1, 1}));
 }
 
+TEST(InterpreterTextures, CubeSamplingPicksTheFaceOfTheMajorAxis)
+{
+    const std::vector<std::uint32_t> faces = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    auto r = RunShader("texture env; samplerCUBE s = sampler_state { Texture = <env>; };\n"
+                       "float4 main(float4 t : TEXCOORD0) : COLOR {\n"
+                       "  return float4(texCUBE(s, float3(2, 0.5, 0.1) * t.x).r, texCUBE(s, float3(0, -3, 1)).b,\n"
+                       "                texCUBE(s, float3(0.2, 0.1, -5)).r, texCUBE(s, float3(-1, 0, 0)).g); }",
+                       "main", "ps_2_0", {}, faces, true);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.lanes[0], (std::array<float, 4>{1, 0, 1, 1}));  // +x red, -y yellow (no blue), -z magenta, -x green
+}
+
 TEST(InterpreterVertex, VertexShaderWritesPosition)
 {
     auto r = RunShader("float4x4 M; struct O { float4 p : POSITION; float2 uv : TEXCOORD0; };\n"
