@@ -21,6 +21,16 @@ const std::vector<std::string> kRebuiltOnSoftwareVertexProcessing = {
     "device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost", "destroy",
     "device REF (sw vp)", "reset 320x240 windowed menu", "lost", "destroy", "shutdown"};
 
+// The device hooks the probe reported, in order (its window-size lines left out).
+std::vector<std::string> DeviceEvents(const ShellProbeRun& probe)
+{
+    std::vector<std::string> events;
+    for (const std::string& line : probe.Lines())
+        if (line.rfind("size ", 0) != 0)
+            events.push_back(line);
+    return events;
+}
+
 #ifndef SETTINGS_DIALOG_UNDER_X
 
 TEST(SettingsDialogInTheShell, F2AndAKeyboardChoiceRebuildTheDevice)
@@ -34,7 +44,7 @@ TEST(SettingsDialogInTheShell, F2AndAKeyboardChoiceRebuildTheDevice)
     ShellProbeRun probe;
     ASSERT_TRUE(probe.Start({"--backend=headless", "--input=" + script, "--seconds=30"}));
     EXPECT_EQ(probe.Wait(30.0), 0);
-    EXPECT_EQ(probe.Lines(), kRebuiltOnSoftwareVertexProcessing);
+    EXPECT_EQ(DeviceEvents(probe), kRebuiltOnSoftwareVertexProcessing);
     std::remove(script.c_str());
 }
 
@@ -47,7 +57,7 @@ TEST(SettingsDialogInTheShell, EscapeCancelsAndTheDeviceStays)
     ShellProbeRun probe;
     ASSERT_TRUE(probe.Start({"--backend=headless", "--input=" + script, "--seconds=30"}));
     EXPECT_EQ(probe.Wait(30.0), 0);
-    EXPECT_THAT(probe.Lines(), ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost",
+    EXPECT_THAT(DeviceEvents(probe), ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost",
                                            "destroy", "shutdown"));
     std::remove(script.c_str());
 }
@@ -84,7 +94,7 @@ TEST(SettingsDialogInTheShellUnderX, F2AndAKeyboardChoiceRebuildTheDevice)
     ASSERT_TRUE(RunCommand("xdotool mousemove --window " + main + " 160 120 windowfocus --sync " + main +
                            " sleep 0.3 key Escape"));
     EXPECT_EQ(probe.Wait(), 0);
-    EXPECT_EQ(probe.Lines(), kRebuiltOnSoftwareVertexProcessing);
+    EXPECT_EQ(DeviceEvents(probe), kRebuiltOnSoftwareVertexProcessing);
 }
 
 #endif
