@@ -9,6 +9,7 @@ namespace platform::host {
 void FramePresented(HWND window)
 {
     win32::System().emptyPolls = 0;
+    win32::System().clockStepWhileWaiting = false;
     ActiveBackend().OnFramePresented(win32::CountPresentedFrame());
     clock::AdvanceFrame();
     if (win32::Window* w = win32::FindWindow(window))

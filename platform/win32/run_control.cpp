@@ -88,6 +88,7 @@ void StartRun()
     presentedFrames = 0;
     System().closeRequestSent = false;
     System().emptyPolls = 0;
+    System().clockStepWhileWaiting = false;
 }
 
 void SetCloseTarget(HWND window) { Run().closeTarget = window; }
