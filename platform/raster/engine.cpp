@@ -327,7 +327,6 @@ Result DrawContext::Prepare()
         key.colorTargets = static_cast<std::uint8_t>(key.colorTargets | (1u << i));
         if (f->kind == FormatClass::Float)
             floatTarget[i] = true;
-        hasAlpha[i] = f->hasAlpha;
         for (int l = 0; l < kLanes; ++l) {
             int lx = l & 1, ly = (l >> 1) & 1, q = l >> 2;
             lx += (q & 1) * 2;

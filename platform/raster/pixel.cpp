@@ -486,7 +486,6 @@ void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t b
 void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, std::uint32_t wm,
                              Machine& m)
 {
-    const PipelineState& st = d.state;
     const Surface& target = d.colorTargets[t];
     const int bpp = colorBytes[t];
     std::uint8_t* base = target.bits + static_cast<std::size_t>(by) * target.pitch + static_cast<std::size_t>(bx) * bpp;
@@ -569,7 +568,6 @@ void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std:
         float c[4] = {res[0].v[i], res[1].v[i], res[2].v[i], res[3].v[i]};
         colorStore[t](target.bits, target.pitch, bx + kLane.x[i], by + kLane.y[i], c);
     }
-    (void)st;
 }
 
 void DrawContext::BlendFactor(std::uint32_t f, int c, const LaneVector* s, const LaneVector* d, LaneVector* out) const

@@ -1,6 +1,24 @@
 #include "raster/thread_pool.h"
 
+#include <chrono>
+
 namespace raster {
+
+namespace {
+
+inline void Relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Draws come in bursts: a worker that has just finished keeps looking for the next job
+// this long before it sleeps, and the caller looks for the end of its job as long before
+// it sleeps, so neither pays a wake-up per draw.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+}  // namespace
 
 ThreadPool::ThreadPool(unsigned workers)
 {
@@ -15,6 +33,7 @@ ThreadPool::~ThreadPool()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
     for (std::thread& t : threads_)
@@ -45,6 +64,11 @@ void ThreadPool::Work(unsigned worker)
     while (true) {
         const std::function<void(std::uint32_t, unsigned)>* job;
         std::uint32_t count, generation;
+        auto until = std::chrono::steady_clock::now() + kSpin;
+        while (static_cast<std::uint32_t>(ticket_.load(std::memory_order_acquire) >> 32) == seen &&
+               !stopping_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+            for (int i = 0; i < 64; ++i)
+                Relax();
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
@@ -78,6 +102,12 @@ void ThreadPool::ParallelFor(std::uint32_t count, const std::function<void(std::
     }
     wake_.notify_all();
     RunItems(generation, count, &job, 0);
+    auto until = std::chrono::steady_clock::now() + kSpin;
+    while (completed_.load(std::memory_order_acquire) != count && std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 16; ++i)
+            Relax();
+    if (completed_.load(std::memory_order_acquire) == count)
+        return;
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == count; });
 }

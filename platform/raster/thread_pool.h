@@ -43,6 +43,7 @@ private:
     std::atomic<std::uint64_t> ticket_{0};
     std::atomic<std::uint32_t> completed_{0};
     bool stop_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace raster

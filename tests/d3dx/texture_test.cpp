@@ -7,6 +7,7 @@
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,10 @@ using d3dxtest::DeviceTest;
 
 std::string WriteTemp(const std::string& name, const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    // Tests run in parallel processes: the test's own name and the process keep files apart.
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" +
+                             (info ? std::string(info->name()) + "_" : std::string()) + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

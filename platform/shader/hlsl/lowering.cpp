@@ -596,6 +596,18 @@ private:
             --first;
         }
         if (covered != mask) return false;
+        if (dst.file != RegisterFile::Temp) {
+            // Texture sampling, sincos and lit write only temporaries in shader code.
+            for (size_t i = first; i < code.size(); ++i) {
+                Op op = code[i].op;
+                bool plain = op == Op::Mov || op == Op::Add || op == Op::Mul || op == Op::Mad || op == Op::Dp2Add ||
+                             op == Op::Dp3 || op == Op::Dp4 || op == Op::Min || op == Op::Max || op == Op::Slt ||
+                             op == Op::Sge || op == Op::Frc || op == Op::Cmp || op == Op::Lrp || op == Op::Abs ||
+                             op == Op::Rcp || op == Op::Rsq || op == Op::Exp || op == Op::Log || op == Op::Pow ||
+                             op == Op::Nrm || op == Op::Crs;
+                if (!plain) return false;
+            }
+        }
         if (code.size() - first > 1) {
             for (size_t i = first; i < code.size(); ++i)
                 for (const shader::Source& src : code[i].src)
@@ -1246,11 +1258,22 @@ private:
         CloseScope();
     }
 
+    // A source in a temporary or input register without a modifier, as texkill and the
+    // coordinates of texture instructions need.
+    shader::Source PlainSource(const Value& v, size_t offset, int n)
+    {
+        shader::Source s = SourceOf(v, offset, n);
+        if ((s.file == RegisterFile::Temp || s.file == RegisterFile::Input) && s.modifier == shader::SourceModifier::None)
+            return s;
+        Value copy = Materialize(Slice(v, offset, static_cast<size_t>(n)));
+        return SourceOf(copy, 0, n);
+    }
+
     void Kill(const Value& v)
     {
         for (size_t chunk = 0; chunk < v.size(); chunk += 4) {
             int m = static_cast<int>(std::min<size_t>(4, v.size() - chunk));
-            shader::Source s = SourceOf(v, chunk, m);
+            shader::Source s = PlainSource(v, chunk, m);
             shader::Instruction& in = Emit(Op::TexKill);
             in.src[0] = s;
         }
@@ -1509,7 +1532,7 @@ private:
         if (it != vars_.end()) return it->second;
         if (v->isGlobal && !v->isStatic) {
             if (v->type.Element().IsSampler()) return SamplerValue(*v, e.location);
-            if (v->type.shape == Shape::Object || v->type.base == BaseType::String) {
+            if (v->type.shape == Shape::Object && v->type.base != BaseType::Struct) {
                 Error(e.location, code::kTypeMismatch,
                       "'" + v->name + "': " + v->type.Name() + " objects can only be used through a sampler");
                 return {};
@@ -2004,7 +2027,7 @@ private:
             Error(e.args[0]->location, code::kTypeMismatch, "the first argument must name a sampler");
             return {};
         }
-        shader::Source coord = SourceOf(a[1], 0, static_cast<int>(a[1].size()));
+        shader::Source coord = PlainSource(a[1], 0, static_cast<int>(a[1].size()));
         shader::Source g1, g2;
         if (op == Op::TexLdd) {
             g1 = SourceOf(a[2], 0, static_cast<int>(a[2].size()));
