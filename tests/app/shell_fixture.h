@@ -39,9 +39,10 @@ public:
     bool deviceAtShutdown = true;    // what OnShutdown found
     bool direct3dAtShutdown = true;
 
-protected:
     HRESULT AdjustWindowForMode() override;
     void UpdateFrameStats() override;
+
+protected:
     HRESULT OnValidateDevice(const D3DCAPS9* caps, DWORD flags, D3DFORMAT format) override;
     HRESULT OnInitScene() override;
     HRESULT OnCreateDeviceObjects() override;

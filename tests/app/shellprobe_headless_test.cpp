@@ -13,6 +13,16 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// The event lines without the restores, which every size change brings.
+std::vector<std::string> DeviceEvents(const ShellProbeRun& probe)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : probe.Lines())
+        if (line.rfind("size restored", 0) != 0)
+            out.push_back(line);
+    return out;
+}
+
 // The colour of a capture that must be one colour throughout.
 std::uint32_t UniformColour(const std::string& png)
 {
@@ -35,8 +45,8 @@ TEST(ShellProbeHeadless, ComesUpOnTheReferenceDeviceAndClearsToAMovingColour)
     ShellProbeRun first;
     ASSERT_TRUE(first.Start({"--backend=headless", "--frames=2", "--capture=" + early}));
     EXPECT_EQ(first.Wait(), 0);
-    EXPECT_THAT(first.Lines(), ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost",
-                                           "destroy", "shutdown"));
+    EXPECT_THAT(DeviceEvents(first), ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu",
+                                                 "lost", "destroy", "shutdown"));
 
     ShellProbeRun second;
     ASSERT_TRUE(second.Start({"--backend=headless", "--seconds=1.5", "--capture=" + late}));
@@ -60,10 +70,11 @@ TEST(ShellProbeHeadless, AScriptDrivesResizeSwitchAndExit)
     ShellProbeRun probe;
     ASSERT_TRUE(probe.Start({"--backend=headless", "--input=" + script, "--seconds=20"}));
     EXPECT_EQ(probe.Wait(), 0);
-    EXPECT_THAT(probe.Lines(),
+    EXPECT_THAT(DeviceEvents(probe),
                 ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost",
                             "reset 400x300 windowed menu", "lost", "reset 1024x768 fullscreen nomenu", "lost",
-                            "reset 400x300 windowed menu", "lost", "reset 1024x748 windowed menu", "lost",
+                            "reset 400x300 windowed menu", "size minimized paused", "lost",
+                            "reset 1024x748 windowed menu", "size maximized active", "lost",
                             "reset 400x300 windowed menu", "lost", "destroy", "shutdown"));
     std::remove(script.c_str());
 }

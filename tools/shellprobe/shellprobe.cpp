@@ -5,6 +5,9 @@
 //   device <device line>                     a device was created (OnCreateDeviceObjects)
 //   reset <w>x<h> windowed|fullscreen menu|nomenu   its objects were reset (OnResetDeviceObjects)
 //   lost | destroy | shutdown                the other hooks
+//   size minimized|maximized|restored active|paused   a WM_SIZE, after the shell handled it
+// Keys of its own, as the title-bar buttons would act: N minimizes the window (and restores
+// it half a second later), M maximizes it, R restores it.
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +27,8 @@ __attribute__((format(printf, 1, 2))) void Say(const char* format, ...)
     std::fflush(stdout);
 }
 
+constexpr UINT_PTR kRestoreTimer = 1;
+
 class CShellProbe : public CRenderApp {
 public:
     CShellProbe()
@@ -32,6 +37,29 @@ public:
         width = 320;
         height = 240;
         enumerator.needsDepthBuffer = true;
+    }
+
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN && (wParam == 'N' || wParam == 'M' || wParam == 'R')) {
+            if (wParam == 'N') {
+                ShowWindow(window, SW_MINIMIZE);
+                SetTimer(window, kRestoreTimer, 500, nullptr);
+            } else {
+                ShowWindow(window, wParam == 'M' ? SW_MAXIMIZE : SW_RESTORE);
+            }
+            return 0;
+        }
+        if (message == WM_TIMER && wParam == kRestoreTimer) {
+            KillTimer(window, kRestoreTimer);
+            ShowWindow(window, SW_RESTORE);
+            return 0;
+        }
+        LRESULT result = CRenderApp::HandleMessage(window, message, wParam, lParam);
+        if (message == WM_SIZE && wParam <= SIZE_MAXIMIZED)
+            Say("size %s %s", wParam == SIZE_MINIMIZED ? "minimized" : wParam == SIZE_MAXIMIZED ? "maximized" : "restored",
+                active ? "active" : "paused");
+        return result;
     }
 
 protected:
