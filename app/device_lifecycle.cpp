@@ -5,15 +5,9 @@
 
 #include "app/render_app.h"
 #include "device/initial_choice.h"
+#include "util/device_cursor.h"
 #include "util/frame_timer.h"
 #include "util/media_search.h"
-
-#if __has_include("util/device_cursor.h")
-#include "util/device_cursor.h"
-#define AFTERIMAGE_DEVICE_CURSOR 1
-#else
-#define AFTERIMAGE_DEVICE_CURSOR 0
-#endif
 
 static_assert(AppError::NoUsableDevice == kNoUsableDevice);
 
@@ -222,11 +216,7 @@ void CRenderApp::ApplyCursorSettings()
 {
     if (deviceCursorInFullScreen && !windowed) {
         auto cursor = reinterpret_cast<HCURSOR>(static_cast<ULONG_PTR>(GetClassLongA(mainWindow, GCL_HCURSOR)));
-#if AFTERIMAGE_DEVICE_CURSOR
-        ApplyDeviceCursor(device, cursor, TRUE);
-#else
-        (void)cursor;  // the device cursor's image arrives with util/device_cursor
-#endif
+        ApplyDeviceCursor(device, cursor, TRUE);  // the result is not examined
         device->ShowCursor(TRUE);
     }
     if (confineCursorInFullScreen) {

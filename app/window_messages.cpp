@@ -2,14 +2,8 @@
 // each mode, back-buffer rebuilds on size changes, the windowed/full-screen switch, the
 // settings dialog's rebuild and the orderly close.
 #include "app/render_app.h"
-#include "util/frame_timer.h"
-
-#if __has_include("device/settings_dialog.h")
 #include "device/settings_dialog.h"
-#define AFTERIMAGE_SETTINGS_DIALOG 1
-#else
-#define AFTERIMAGE_SETTINGS_DIALOG 0
-#endif
+#include "util/frame_timer.h"
 
 namespace {
 
@@ -277,15 +271,10 @@ HRESULT CRenderApp::ChooseDeviceByDialog()
         return E_FAIL;
     }
 
-#if AFTERIMAGE_SETTINGS_DIALOG
     CSettingsDialog settingsDialog(&enumerator, settings);
     if (settingsDialog.ShowModal(mainWindow) != IDOK)
         return S_OK;
     settingsDialog.CopySettingsOut(settings);
-#else
-    // The settings dialog arrives with device/settings_dialog; until then nothing changes.
-    return E_NOTIMPL;
-#endif
     windowed = settings.windowed;
     bool towardsFullScreen = !settings.windowed;
 

@@ -90,6 +90,23 @@ std::uint32_t GlyphTextureSize(std::uint32_t pointSize);
 // height times the single-precision 0.3 (10 gives 4, 16 gives 5).
 std::uint32_t GlyphMarginFor(LONG spaceHeight);
 
+// The layout of the glyph texture: glyphs left to right in rows, each with `margin` blank
+// texels on either side. A glyph that would end past textureWidth (its right margin
+// included) starts a new row, its own height plus one texel lower; one that ends exactly
+// at the edge stays on the row.
+struct GlyphLayout {
+    struct Position {
+        std::uint32_t x, y;  // where the glyph's cell is drawn
+    };
+    GlyphLayout(std::uint32_t glyphMargin, std::uint32_t width) : margin(glyphMargin), textureWidth(width), x(glyphMargin) {}
+    Position Place(std::uint32_t width, std::uint32_t height);
+
+    std::uint32_t margin;
+    std::uint32_t textureWidth;
+    std::uint32_t x;
+    std::uint32_t y = 0;
+};
+
 // A glyph texel from a 32-bit DIB pixel: the top four bits of its blue byte as alpha over
 // white, or 0 where that alpha is 0.
 WORD GlyphTexelFromDib(DWORD pixel);

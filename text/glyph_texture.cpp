@@ -45,6 +45,18 @@ WORD GlyphTexelFromDib(DWORD pixel)
     return alpha > 0 ? static_cast<WORD>((alpha << 12) | 0x0FFF) : WORD(0);
 }
 
+GlyphLayout::Position GlyphLayout::Place(std::uint32_t width, std::uint32_t height)
+{
+    // No check is made that the last row fits in the texture's height.
+    if (x + width + margin > textureWidth) {
+        x = margin;
+        y += height + 1;
+    }
+    const Position at{x, y};
+    x += width + 2 * margin;
+    return at;
+}
+
 CGlyphFont::CGlyphFont(const char* faceName, std::uint32_t heightInPoints, std::uint32_t styles)
     : pointSize(heightInPoints),
       styleFlags(styles),
@@ -143,24 +155,19 @@ HRESULT CGlyphFont::RasterizeGlyphs()
     GetTextExtentPoint32A(dc, " ", 1, &size);
     glyphMargin = GlyphMarginFor(size.cy);
 
-    std::uint32_t x = glyphMargin;
-    std::uint32_t y = 0;
+    GlyphLayout layout(glyphMargin, textureWidth);
     for (char c = kFirstGlyph; c <= kLastGlyph; ++c) {
         const char text[2] = {c, '\0'};
         GetTextExtentPoint32A(dc, text, 1, &size);
         const std::uint32_t w = static_cast<std::uint32_t>(size.cx);
         const std::uint32_t h = static_cast<std::uint32_t>(size.cy);
-        if (x + w + glyphMargin > textureWidth) {
-            x = glyphMargin;
-            y += h + 1;
-        }
-        ExtTextOutA(dc, static_cast<int>(x), static_cast<int>(y), ETO_OPAQUE, nullptr, text, 1, nullptr);
+        const GlyphLayout::Position at = layout.Place(w, h);
+        ExtTextOutA(dc, static_cast<int>(at.x), static_cast<int>(at.y), ETO_OPAQUE, nullptr, text, 1, nullptr);
         float* rect = glyphRects[c - kFirstGlyph];
-        rect[0] = static_cast<float>(x - glyphMargin) / static_cast<float>(textureWidth);
-        rect[1] = static_cast<float>(y) / static_cast<float>(textureHeight);
-        rect[2] = static_cast<float>(x + w + glyphMargin) / static_cast<float>(textureWidth);
-        rect[3] = static_cast<float>(y + h) / static_cast<float>(textureHeight);
-        x += w + 2 * glyphMargin;
+        rect[0] = static_cast<float>(at.x - glyphMargin) / static_cast<float>(textureWidth);
+        rect[1] = static_cast<float>(at.y) / static_cast<float>(textureHeight);
+        rect[2] = static_cast<float>(at.x + w + glyphMargin) / static_cast<float>(textureWidth);
+        rect[3] = static_cast<float>(at.y + h) / static_cast<float>(textureHeight);
     }
     std::memcpy(glyphRects[kGlyphCount - 1], glyphRects[0], sizeof(glyphRects[0]));
 

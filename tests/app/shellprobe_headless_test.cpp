@@ -68,7 +68,7 @@ TEST(ShellProbeHeadless, AScriptDrivesResizeSwitchAndExit)
                              "10 maximize\n12 restore\n"
                              "14 keydown ALT\n14 key X\n14 keyup ALT\n";    // Alt+X closes
     ShellProbeRun probe;
-    ASSERT_TRUE(probe.Start({"--backend=headless", "--input=" + script, "--seconds=20"}));
+    ASSERT_TRUE(probe.Start({"--backend=headless", "--input=" + script, "--seconds=20", "sizes"}));
     EXPECT_EQ(probe.Wait(), 0);
     EXPECT_THAT(DeviceEvents(probe),
                 ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost",

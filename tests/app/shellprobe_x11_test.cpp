@@ -50,7 +50,7 @@ TEST(ShellProbeX11, WindowBehaviourInARealWindow)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     ShellProbeRun probe;
-    ASSERT_TRUE(probe.Start({"--backend=sdl", "--seconds=60"}));
+    ASSERT_TRUE(probe.Start({"--backend=sdl", "--seconds=60", "sizes"}));
     ASSERT_TRUE(probe.WaitFor("reset 320x240 windowed menu"));
     std::string id = FindWindow();
     ASSERT_FALSE(id.empty());
@@ -98,7 +98,7 @@ TEST(ShellProbeX11, AltXCloses)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     ShellProbeRun probe;
-    ASSERT_TRUE(probe.Start({"--backend=sdl", "--seconds=60"}));
+    ASSERT_TRUE(probe.Start({"--backend=sdl", "--seconds=60", "sizes"}));
     ASSERT_TRUE(probe.WaitFor("reset 320x240 windowed menu"));
     std::string id = FindWindow();
     ASSERT_FALSE(id.empty());

@@ -168,8 +168,8 @@ TEST_F(WindowBehaviour, F2InFullScreenReturnsToAWindowFirstAndACancelledDialogCh
     EXPECT_TRUE(app.windowed);
     EXPECT_NE(GetMenu(app.mainWindow), nullptr);
     EXPECT_THAT(app.Take(), ElementsAre("adjust", "lost", "reset")) << "the switch, and no rebuild";
+    EXPECT_TRUE(dialogShown) << "the dialog opened over the window";
     EXPECT_TRUE(app.active);
-    (void)dialogShown;  // the dialog itself is tested with its own code
 }
 
 TEST_F(WindowBehaviour, ClosingFromFullScreenLetsTheHeldMenuGoToo)

@@ -222,6 +222,29 @@ TEST(GlyphRules, TexelsTakeTheTopFourBitsOfTheBlueByteAsAlphaOverWhite)
         EXPECT_EQ(GlyphTexelFromDib(c.pixel), c.texel) << std::hex << c.pixel;
 }
 
+TEST(GlyphRules, AGlyphEndingExactlyAtTheEdgeStaysOnItsRowAndOneTexelMoreWraps)
+{
+    // Margin 2 in a 20-texel row: the first glyph starts at x 2 and the pen moves on by
+    // width + 4.
+    const struct {
+        std::uint32_t width, height;
+        std::uint32_t x, y;
+    } placements[] = {
+        {6, 5, 2, 0},    // ends at 2 + 6 + 2 = 10
+        {6, 5, 12, 0},   // ends at 12 + 6 + 2 = 20, the edge itself: stays
+        {1, 5, 2, 6},    // 22 + 1 + 2 > 20: a new row, 5 + 1 lower
+        {7, 5, 7, 6},    // ends at 7 + 7 + 2 = 16
+        {1, 5, 2, 12},   // 18 + 1 + 2 = 21, one texel past the edge: wraps
+        {30, 9, 2, 22},  // wider than the texture: a row of its own, not checked further
+    };
+    GlyphLayout layout(2, 20);
+    for (const auto& p : placements) {
+        const GlyphLayout::Position at = layout.Place(p.width, p.height);
+        EXPECT_EQ(at.x, p.x) << p.width;
+        EXPECT_EQ(at.y, p.y) << p.width;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Construction and the device lifecycle.
 

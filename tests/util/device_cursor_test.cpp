@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/render_app.h"
 #include "d3d9/test_control.h"
 #include "forwarding_device.h"
 #include "util/device_cursor.h"
@@ -343,6 +344,71 @@ TEST_F(DeviceCursorTest, AFullScreenFrameShowsTheCursorImageAtTheCursorPosition)
     EXPECT_EQ(at(left - 1, top), 0x0000FFu);
     EXPECT_EQ(at(10, 10), 0x0000FFu);
     DestroyCursor(cursor);
+}
+
+// The shell's side: with deviceCursorInFullScreen the class cursor, marked, goes to the
+// full-screen device and follows the mouse.
+class CursorApp : public CRenderApp {
+public:
+    CursorApp()
+    {
+        title = "cursor";
+        width = 320;
+        height = 240;
+        deviceCursorInFullScreen = true;
+        preferFullScreenAtStart = true;
+    }
+
+protected:
+    HRESULT OnRender() override
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
+        return S_OK;
+    }
+};
+
+TEST(DeviceCursorInTheShell, AFullScreenFrameShowsTheMarkedClassCursorAtTheMouse)
+{
+    d3d9::test::ScopedTestControl control;
+    CursorApp app;
+    ASSERT_EQ(app.Create(GetModuleHandleA(nullptr)), S_OK);
+    ASSERT_FALSE(app.windowed);
+    ASSERT_NE(app.device, nullptr);
+
+    POINT at{150, 100};
+    ClientToScreen(app.mainWindow, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageA(app.mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(150, 100));
+    ASSERT_EQ(app.RenderFrame(), S_OK);
+
+    std::vector<std::uint32_t> frame;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(platform::win32::ReadClientPixels(app.mainWindow, &frame, &fw, &fh));
+    // What the shell should have given the device: the class cursor with the marker, as
+    // ApplyDeviceCursor makes it (read after the frame, so the frame shows the shell's own).
+    const auto cursor = reinterpret_cast<HCURSOR>(static_cast<ULONG_PTR>(GetClassLongA(app.mainWindow, GCL_HCURSOR)));
+    ASSERT_NE(cursor, nullptr);
+    auto* recorder = new CursorRecorder(app.device);
+    ASSERT_EQ(ApplyDeviceCursor(recorder, cursor, TRUE), S_OK);
+    const std::vector<DWORD> image = recorder->pixels;
+    const UINT w = recorder->width, h = recorder->height, hotX = recorder->hotX, hotY = recorder->hotY;
+    recorder->Release();
+    ASSERT_GT(fw, int(150 + w));
+    ASSERT_GT(fh, int(100 + h));
+
+    int opaque = 0, wrong = 0;
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x) {
+            const DWORD p = image[y * w + x];
+            const std::uint32_t shown = frame[std::size_t(100 - hotY + y) * fw + (150 - hotX + x)] & 0xFFFFFF;
+            const std::uint32_t expected = (p >> 24) == 0xFF ? (p & 0xFFFFFF) : 0x0000FFu;
+            opaque += (p >> 24) == 0xFF;
+            wrong += shown != expected;
+        }
+    EXPECT_GT(opaque, 20);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(frame[0] & 0xFFFFFF, 0x0000FFu);
+    SendMessageA(app.mainWindow, WM_CLOSE, 0, 0);
 }
 
 }  // namespace

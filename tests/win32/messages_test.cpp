@@ -158,7 +158,7 @@ TEST_F(MessagesTest, GetMessageWokenByAMessagePostedWhileItWaits)
 {
     // A host event arriving during the wait is handled (here: a resize whose WM_SIZE
     // handler posts); the posted message ends the wait.
-    RestartHost("0.1s resize 250 150\n");
+    RestartHost("1s resize 250 150\n");  // well after the setup, even on a loaded machine
     HWND w = CreateTestWindow();
     Drain();
     handler = [](HWND hwnd, UINT m, WPARAM, LPARAM lp, LRESULT*) {

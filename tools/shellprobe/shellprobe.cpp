@@ -6,11 +6,13 @@
 //   reset <w>x<h> windowed|fullscreen menu|nomenu   its objects were reset (OnResetDeviceObjects)
 //   lost | destroy | shutdown                the other hooks
 //   size minimized|maximized|restored active|paused   a WM_SIZE, after the shell handled it
+//                                            (only with the word "sizes" on the command line)
 // Keys of its own, as the title-bar buttons would act: N minimizes the window (and restores
 // it half a second later), M maximizes it, R restores it.
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "app/entry.h"
 
@@ -31,7 +33,7 @@ constexpr UINT_PTR kRestoreTimer = 1;
 
 class CShellProbe : public CRenderApp {
 public:
-    CShellProbe()
+    explicit CShellProbe(bool reportSizes) : reportSizes(reportSizes)
     {
         title = "shellprobe";
         width = 320;
@@ -56,13 +58,15 @@ public:
             return 0;
         }
         LRESULT result = CRenderApp::HandleMessage(window, message, wParam, lParam);
-        if (message == WM_SIZE && wParam <= SIZE_MAXIMIZED)
+        if (reportSizes && message == WM_SIZE && wParam <= SIZE_MAXIMIZED)
             Say("size %s %s", wParam == SIZE_MINIMIZED ? "minimized" : wParam == SIZE_MAXIMIZED ? "maximized" : "restored",
                 active ? "active" : "paused");
         return result;
     }
 
 protected:
+    const bool reportSizes;
+
     HRESULT OnCreateDeviceObjects() override
     {
         Say("device %s", deviceLine);
@@ -109,8 +113,8 @@ protected:
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    CShellProbe app;
+    CShellProbe app(commandLine && std::strstr(commandLine, "sizes"));
     return RunRenderApp(app, instance);
 }
