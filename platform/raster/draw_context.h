@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "raster/color_write.h"
+#include "raster/depth_test.h"
 #include "raster/formats.h"
 #include "raster/pipeline.h"
+#include "raster/quad_batch.h"
 
 namespace raster {
-
-std::uint32_t QuantizeDepth(std::uint32_t format, float z);
-std::uint64_t DepthMax(std::uint32_t format);
 
 struct DrawContext {
     DrawContext(Engine& engine, const DrawCall& call);
@@ -42,11 +42,11 @@ struct DrawContext {
     void ShadeTile(std::uint32_t tile, Worker& w);
     void RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w);
-    void ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t* mask, Worker& w);
-    void WriteColor(int target, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, std::uint32_t writeMask,
-                    Machine& m);
-    void BlendFactor(std::uint32_t factor, int channel, const LaneVector* src, const LaneVector* dst,
-                     LaneVector* out) const;
+    // Adds the covered quads of the block at (bx, by) to `batch`, shading it whenever it
+    // fills up (or shades the block as it is without quad packing).
+    void EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, QuadBatch& batch,
+                   Worker& w);
+    void ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w);
 
     Engine& e;
     const DrawCall& d;
@@ -59,23 +59,20 @@ struct DrawContext {
     float guardBand = 1.0f;
 
     PixelKey key;
+    bool packQuads = false;  // batches gather the covered quads of several blocks
     const FormatInfo* depthInfo = nullptr;
-    StoreTexel colorStore[kMaxRenderTargets] = {};
-    FetchTexel colorFetch[kMaxRenderTargets] = {};
-    int colorBytes[kMaxRenderTargets] = {};
-    bool floatTarget[kMaxRenderTargets] = {};
-    std::size_t laneOffset[kMaxRenderTargets][kLanes] = {};  // byte offset of each lane in a block
-    std::uint32_t colorWriteMask = 0xF;
-    // Blending with BOTHSRCALPHA / BOTHINVSRCALPHA already resolved.
-    std::uint32_t blendSrcColor = 2, blendDstColor = 1, blendOpColor = 1;
-    std::uint32_t blendSrcAlpha = 2, blendDstAlpha = 1, blendOpAlpha = 1;
-    float blendFactor[4] = {};
+    DepthSetup depth;
+    DepthTester depthTester = nullptr;  // null: no depth or stencil stage
+    ColorTarget colorTarget[kMaxRenderTargets];
+    BlendSetup blend[kMaxRenderTargets];
+    ColorWriter colorWriter[kMaxRenderTargets] = {};  // null: not written
     bool usesPosition = false, usesFace = false;
 
     // Varyings: pixel input register and where its value comes from.
     VaryingSource varying[kMaxVaryings];
     std::uint16_t varyingInput[kMaxVaryings] = {};
     bool varyingIsColor[kMaxVaryings] = {};
+    std::uint8_t varyingRead[kMaxVaryings] = {};  // components the pixel program may read
     int varyingCount = 0;
     int stride = 4;  // floats per shaded vertex
 

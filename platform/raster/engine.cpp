@@ -17,13 +17,13 @@ using namespace d3d;
 // ---------------------------------------------------------------------------------------
 // Renderer
 
-Renderer::Renderer(unsigned threads)
+Renderer::Renderer(unsigned threads, Paths paths)
 {
     if (threads == 0)
         threads = platform::GetOptions().rasterThreads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    engine_ = std::make_unique<Engine>(std::min(threads, 64u));
+    engine_ = std::make_unique<Engine>(std::min(threads, 64u), paths == Paths::Fast);
 }
 
 Renderer::~Renderer() = default;
@@ -32,32 +32,10 @@ Result Renderer::Clear(const ClearCall& clear) { return engine_->Clear(clear); }
 Result Renderer::Draw(const DrawCall& draw) { return engine_->Draw(draw); }
 unsigned Renderer::threadCount() const { return engine_->threads(); }
 
-Engine::Engine(unsigned threads) : pool_(threads)
+Engine::Engine(unsigned threads, bool fastPaths) : fast_(fastPaths), pool_(threads)
 {
     for (unsigned i = 0; i < pool_.size(); ++i)
         workers_.push_back(std::make_unique<Worker>());
-}
-
-// ---------------------------------------------------------------------------------------
-// Depth values
-
-std::uint64_t DepthMax(std::uint32_t format)
-{
-    switch (format) {
-    case FMT_D16: case FMT_D16_LOCKABLE: return 0xFFFF;
-    case FMT_D15S1: return 0x7FFF;
-    case FMT_D32: return 0xFFFFFFFFull;
-    default: return 0xFFFFFF;
-    }
-}
-
-std::uint32_t QuantizeDepth(std::uint32_t format, float z)
-{
-    if (!(z > 0.0f))
-        return 0;
-    if (z >= 1.0f)
-        return static_cast<std::uint32_t>(DepthMax(format));
-    return static_cast<std::uint32_t>(static_cast<double>(z) * static_cast<double>(DepthMax(format)) + 0.5);
 }
 
 namespace {
@@ -321,18 +299,11 @@ Result DrawContext::Prepare()
             tw = t.width;
             th = t.height;
         }
-        colorStore[i] = StoreFor(t.format);
-        colorFetch[i] = FetchFor(t.format);
-        colorBytes[i] = f->bytes;
+        colorTarget[i].surface = t;
+        colorTarget[i].store = StoreFor(t.format);
+        colorTarget[i].fetch = FetchFor(t.format);
+        colorTarget[i].floatFormat = f->kind == FormatClass::Float;
         key.colorTargets = static_cast<std::uint8_t>(key.colorTargets | (1u << i));
-        if (f->kind == FormatClass::Float)
-            floatTarget[i] = true;
-        for (int l = 0; l < kLanes; ++l) {
-            int lx = l & 1, ly = (l >> 1) & 1, q = l >> 2;
-            lx += (q & 1) * 2;
-            ly += (q >> 1) * 2;
-            laneOffset[i][l] = static_cast<std::size_t>(ly) * t.pitch + static_cast<std::size_t>(lx) * f->bytes;
-        }
     }
     const Surface& ds = d.depthStencil;
     if (ds.format && ds.bits) {
@@ -371,28 +342,35 @@ Result DrawContext::Prepare()
     key.blend = st.alphaBlendEnable;
     key.separateAlpha = st.separateAlphaBlendEnable;
     key.earlyDepth = (key.depthTest || key.stencil) && !ps.kills && !ps.writesDepth && !key.alphaTest;
-    colorWriteMask = st.colorWriteEnable & 0xF;
-    blendSrcColor = st.srcBlend;
-    blendDstColor = st.destBlend;
-    blendOpColor = st.blendOp;
-    blendSrcAlpha = key.separateAlpha ? st.srcBlendAlpha : st.srcBlend;
-    blendDstAlpha = key.separateAlpha ? st.destBlendAlpha : st.destBlend;
-    blendOpAlpha = key.separateAlpha ? st.blendOpAlpha : st.blendOp;
-    auto both = [](std::uint32_t* src, std::uint32_t* dst) {
-        if (*src == BLEND_BOTHSRCALPHA) {
-            *src = BLEND_SRCALPHA;
-            *dst = BLEND_INVSRCALPHA;
-        } else if (*src == BLEND_BOTHINVSRCALPHA) {
-            *src = BLEND_INVSRCALPHA;
-            *dst = BLEND_SRCALPHA;
-        }
-    };
-    both(&blendSrcColor, &blendDstColor);
-    both(&blendSrcAlpha, &blendDstAlpha);
-    blendFactor[0] = static_cast<float>((st.blendFactor >> 16) & 0xFF) / 255.0f;
-    blendFactor[1] = static_cast<float>((st.blendFactor >> 8) & 0xFF) / 255.0f;
-    blendFactor[2] = static_cast<float>(st.blendFactor & 0xFF) / 255.0f;
-    blendFactor[3] = static_cast<float>(st.blendFactor >> 24) / 255.0f;
+    packQuads = e.fast_;
+    for (int i = 0; i < kMaxRenderTargets; ++i) {
+        if (!(key.colorTargets & (1u << i)))
+            continue;
+        blend[i] = MakeBlendSetup(st, i == 0);
+        if (blend[i].writeMask != 0)
+            colorWriter[i] = ChooseColorWriter(colorTarget[i], blend[i], e.fast_);
+    }
+    if (key.depthTest || key.stencil) {
+        depth.surface = ds;
+        depth.stencilMax = (1u << depthInfo->stencilBits) - 1;
+        depth.test = key.depthTest;
+        depth.write = key.depthWrite;
+        depth.stencil = key.stencil;
+        depth.twoSided = key.twoSided;
+        depth.zFunc = st.zFunc;
+        depth.stencilFunc = st.stencilFunc;
+        depth.stencilFail = st.stencilFail;
+        depth.stencilZFail = st.stencilZFail;
+        depth.stencilPass = st.stencilPass;
+        depth.ccwStencilFunc = st.ccwStencilFunc;
+        depth.ccwStencilFail = st.ccwStencilFail;
+        depth.ccwStencilZFail = st.ccwStencilZFail;
+        depth.ccwStencilPass = st.ccwStencilPass;
+        depth.stencilRef = st.stencilRef;
+        depth.stencilMask = st.stencilMask;
+        depth.stencilWriteMask = st.stencilWriteMask;
+        depthTester = ChooseDepthTester(depth, e.fast_);
+    }
     for (const shader::Instruction& in : ps.source.code)
         for (int i = 0; i < 4; ++i) {
             usesPosition |= in.src[i].file == shader::RegisterFile::Position;
@@ -420,12 +398,18 @@ Result DrawContext::Prepare()
     }
     stride = 4 + 4 * varyingCount + 1;  // position, varyings, point size
     for (int i = 0; i < kMaxPixelSamplers; ++i) {
-        PrepareTextureUnit(d.pixelSamplers[i], &pixelUnits[i]);
+        PrepareTextureUnit(d.pixelSamplers[i], &pixelUnits[i], e.fast_);
         pixelUnitPtr[i] = &pixelUnits[i];
     }
+    // Only the components the pixel program reads are interpolated (all of them on the
+    // reference paths).
+    std::uint8_t inputsRead[32];
+    InputsRead(ps, pixelUnitPtr, kMaxPixelSamplers, inputsRead, 32);
+    for (int k = 0; k < varyingCount; ++k)
+        varyingRead[k] = e.fast_ && varyingInput[k] < 32 ? inputsRead[varyingInput[k]] : 0xF;
     if (!pretransformed) {
         for (int i = 0; i < kMaxVertexSamplers; ++i) {
-            PrepareTextureUnit(d.vertexSamplers[i], &vertexUnits[i]);
+            PrepareTextureUnit(d.vertexSamplers[i], &vertexUnits[i], e.fast_);
             vertexUnitPtr[i] = &vertexUnits[i];
         }
         const CompiledProgram& vs = *d.vertexProgram;

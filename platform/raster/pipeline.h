@@ -79,7 +79,7 @@ struct Worker {
 
 class Engine {
 public:
-    explicit Engine(unsigned threads);
+    Engine(unsigned threads, bool fastPaths);
 
     Result Clear(const ClearCall& clear);
     Result Draw(const DrawCall& draw);
@@ -87,6 +87,7 @@ public:
 
 private:
     friend struct DrawContext;
+    bool fast_;
     ThreadPool pool_;
     std::vector<std::unique_ptr<Worker>> workers_;
     // Reused across draws.

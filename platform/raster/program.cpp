@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster/lanes.h"
+#include "raster/sampler.h"
+
 namespace raster {
 
 using shader::Op;
@@ -837,6 +840,50 @@ const shader::Program& SourceOf(const CompiledProgram& program)
     return program.source;
 }
 
+void InputsRead(const CompiledProgram& program, const TextureUnit* const* units, int unitCount, std::uint8_t* masks,
+                int maskCount)
+{
+    std::memset(masks, 0, static_cast<std::size_t>(maskCount));
+    const std::uint32_t first = program.inputBase;
+    const std::uint32_t end = first + static_cast<std::uint32_t>(shader::LimitsOf(program.source.stage).inputs) * 4;
+    auto read = [&](std::uint16_t v) {
+        if (v < first || v >= end)
+            return;
+        std::uint32_t reg = (v - first) / 4;
+        if (reg < static_cast<std::uint32_t>(maskCount))
+            masks[reg] = static_cast<std::uint8_t>(masks[reg] | (1u << ((v - first) % 4)));
+    };
+    for (const Step& s : program.steps) {
+        if (s.kind == StepKind::RelInput) {
+            std::memset(masks, 0xF, static_cast<std::size_t>(maskCount));
+            return;
+        }
+        if (s.kind != StepKind::Tex) {
+            for (int k = 0; k < 4; ++k) {
+                read(s.a[k]);
+                read(s.b[k]);
+                read(s.c[k]);
+            }
+            continue;
+        }
+        // Texture coordinates: u and v always; w for cube textures; q for the modes that
+        // read it; the gradients of texldd.
+        const TextureUnit* unit = s.extra < unitCount && units ? units[s.extra] : nullptr;
+        auto mode = static_cast<SampleMode>(s.flags);
+        read(s.a[0]);
+        read(s.a[1]);
+        if (!unit || unit->cube)
+            read(s.a[2]);
+        if (mode == SampleMode::Projective || mode == SampleMode::Bias || mode == SampleMode::Level)
+            read(s.a[3]);
+        if (mode == SampleMode::Gradient)
+            for (int k = 0; k < 4; ++k) {
+                read(s.b[k]);
+                read(s.c[k]);
+            }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Execution
 
@@ -903,13 +950,6 @@ inline bool Any(const LaneMask m)
     return a != 0;
 }
 
-inline float Saturate(float x)
-{
-    // NaN becomes 0, as the hardware does.
-    x = x > 0.0f ? x : 0.0f;
-    return x < 1.0f ? x : 1.0f;
-}
-
 inline std::int32_t ToIndex(float f)
 {
     if (!(f > -1e6f && f < 1e6f))
@@ -941,11 +981,9 @@ void Machine::Run(bool quads)
         const Step& s = steps[pc++];
         switch (s.kind) {
 #define LOOP_SAT(expr)                                           \
-    if (s.flags & kSaturateFlag) {                               \
-        LANES d[i] = Saturate(expr);                             \
-    } else {                                                     \
-        LANES d[i] = (expr);                                     \
-    }
+    LANES d[i] = (expr);                                         \
+    if (s.flags & kSaturateFlag)                                 \
+        SaturateLanes(d, d);
 #define UNARY(expr)                                              \
     for (int k = 0, n = s.count; k < n; ++k) {                   \
         float* __restrict d = A[s.d[k]].v;                       \
@@ -989,10 +1027,8 @@ void Machine::Run(bool quads)
         case StepKind::Sgn: UNARY(a[i] < 0.0f ? -1.0f : (a[i] > 0.0f ? 1.0f : 0.0f))
         case StepKind::Round: UNARY(static_cast<float>(ToIndex(a[i])))
         case StepKind::Saturate:
-            for (int k = 0; k < s.count; ++k) {
-                float* __restrict d = A[s.d[k]].v;
-                LANES d[i] = Saturate(d[i]);
-            }
+            for (int k = 0; k < s.count; ++k)
+                SaturateLanes(A[s.d[k]].v, A[s.d[k]].v);
             break;
         case StepKind::SetP: {
             auto cmp = static_cast<shader::Compare>(s.extra);

@@ -133,6 +133,12 @@ private:
     std::vector<CallFrame> calls_;
 };
 
+// The components of each input register (bit c of masks[register]) that a run of the
+// program may read with the samplers bound as `units`: a 2D texture reads only the
+// coordinates its sampling mode needs, so interpolation can skip the others.
+void InputsRead(const CompiledProgram& program, const TextureUnit* const* units, int unitCount, std::uint8_t* masks,
+                int maskCount);
+
 // Lane index of pixel (x, y) inside a 4x4 block.
 constexpr int LaneOf(int x, int y) { return ((y >> 1) * 2 + (x >> 1)) * 4 + (y & 1) * 2 + (x & 1); }
 

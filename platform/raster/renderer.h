@@ -216,11 +216,16 @@ struct ClearCall {
 std::shared_ptr<const CompiledProgram> CompileProgram(const shader::Program& program, std::string* error);
 const shader::Program& SourceOf(const CompiledProgram& program);
 
+// The code that runs the draws: the paths specialised per state, or only the plain
+// per-lane code they stand in for. Both give the same pixels; Reference exists so that
+// tests can hold each fast path against the code it replaces.
+enum class Paths { Fast, Reference };
+
 class Renderer {
 public:
     // threads: worker threads for this renderer's draws; 0 takes
     // platform::GetOptions().rasterThreads, and when that is 0, one per core.
-    explicit Renderer(unsigned threads = 0);
+    explicit Renderer(unsigned threads = 0, Paths paths = Paths::Fast);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

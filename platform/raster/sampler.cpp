@@ -6,6 +6,7 @@
 
 #include "raster/d3d_values.h"
 #include "raster/formats.h"
+#include "raster/sampler_sse2.h"
 
 namespace raster {
 
@@ -175,9 +176,11 @@ void SampleLevel(const TextureUnit& unit, std::uint32_t level, float u, float v,
     Sample2D<T>(unit, tex.levels[level], u, v, linear, unit.addressU, unit.addressV, out);
 }
 
+LaneSampler ChooseLaneSampler(const TextureUnit& unit);
+
 }  // namespace
 
-void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit)
+void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool fastPaths)
 {
     *unit = TextureUnit{};
     const Texture* t = binding.texture;
@@ -207,7 +210,11 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit)
     unit->baseLevel = std::min(s.maxMipLevel, unit->lastLevel);
     unit->needsLod = unit->magLinear != unit->minLinear || (unit->mipFilter != TEXF_NONE && unit->lastLevel > 0);
     unit->borderArgb = b;
-    unit->argbOneLevel = !unit->needsLod && !unit->cube && (t->format == FMT_A8R8G8B8 || t->format == FMT_X8R8G8B8);
+    unit->biasInside = !unit->cube && (t->format == FMT_A8R8G8B8 || t->format == FMT_X8R8G8B8);
+    if (fastPaths) {
+        unit->lanes = ChooseLaneSampler(*unit);
+        unit->inlineArgb = t->format == FMT_A8R8G8B8 ? 1 : t->format == FMT_X8R8G8B8 ? 2 : 0;
+    }
 }
 
 namespace {
@@ -278,7 +285,7 @@ inline float LodFromGradients(const TextureUnit& unit, float dux, float dvx, flo
 // SampleArgbOneLevel for wrap or clamp on both axes, with the mode and filter fixed at
 // compile time so the coordinate arithmetic runs on all lanes at once.
 template <bool HasAlpha, bool Linear, std::uint32_t Mode>
-void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const float* v, float* const out[4])
+void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
 {
     const Surface& level = unit.texture->levels[unit.baseLevel];
     const auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
@@ -354,32 +361,10 @@ void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const floa
     }
 }
 
-template <bool HasAlpha>
-bool SampleArgbOneLevelFast(const TextureUnit& unit, const float* u, const float* v, float* const out[4])
-{
-    if (unit.addressU != unit.addressV)
-        return false;
-    if (unit.addressU == TADDRESS_WRAP) {
-        if (unit.magLinear)
-            SampleArgbOneLevelFixed<HasAlpha, true, TADDRESS_WRAP>(unit, u, v, out);
-        else
-            SampleArgbOneLevelFixed<HasAlpha, false, TADDRESS_WRAP>(unit, u, v, out);
-        return true;
-    }
-    if (unit.addressU == TADDRESS_CLAMP) {
-        if (unit.magLinear)
-            SampleArgbOneLevelFixed<HasAlpha, true, TADDRESS_CLAMP>(unit, u, v, out);
-        else
-            SampleArgbOneLevelFixed<HasAlpha, false, TADDRESS_CLAMP>(unit, u, v, out);
-        return true;
-    }
-    return false;
-}
-
 // The common case of a 32-bit ARGB texture read at one level with one filter (screen
 // quads, composites, previews): the lanes go through each step together.
 template <bool HasAlpha>
-void SampleArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, float* const out[4])
+void SampleArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
 {
     const Surface& level = unit.texture->levels[unit.baseLevel];
     auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
@@ -506,22 +491,197 @@ void SampleArgbMip(const TextureUnit& unit, const float* u, const float* v, cons
             out[c][i] = second ? result[0][c][i] + (result[1][c][i] - result[0][c][i]) * mipFrac[i] : result[0][c][i];
 }
 
-template <class T>
-void SampleLanes(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
-                 const float* const ddy[4], bool quads, float* const out[4])
+// SampleArgbMip with wrap or clamp on both axes fixed at compile time, so that the
+// coordinate arithmetic of all lanes runs together.
+template <std::uint32_t Mode>
+inline std::int32_t AddressFixed(std::int32_t x, std::int32_t n)
 {
+    if (Mode == TADDRESS_WRAP) {
+        // Coordinates reduced to one period reach from -1 to n + 1 (a point-filtered
+        // coordinate of exactly 1.0 plus the unused second tap).
+        x = x < 0 ? x + n : x;
+        x = x >= n ? x - n : x;
+        return x >= n ? x - n : x;
+    }
+    x = x < 0 ? 0 : x;
+    return x < n ? x : n - 1;
+}
+
+template <bool HasAlpha, std::uint32_t Mode>
+void SampleArgbMipFixed(const TextureUnit& unit, const float* u, const float* v, const float* lod, float* const out[4])
+{
+    const Texture& tex = *unit.texture;
+    std::int32_t level[2][kLanes];
+    float mipFrac[kLanes];
+    std::int32_t linear[kLanes];
+    const auto base = static_cast<std::int32_t>(unit.baseLevel), last = static_cast<std::int32_t>(unit.lastLevel);
+    const bool mips = unit.mipFilter != TEXF_NONE && unit.lastLevel > 0;
+    const bool pointMip = unit.mipFilter == TEXF_POINT;
+    const std::int32_t minLinear = unit.minLinear, magLinear = unit.magLinear;
+    std::int32_t second = 0;
+    for (int i = 0; i < kLanes; ++i) {
+        float l = lod[i] == lod[i] ? lod[i] : 0.0f;
+        linear[i] = l > 0.0f ? minLinear : magLinear;
+        std::int32_t l0 = base, l1 = base;
+        float f = 0.0f;
+        if (mips) {
+            float c = std::min(std::max(l, 0.0f), 32.0f);
+            if (pointMip) {
+                std::int32_t li = FloorToInt(c + 0.5f);
+                l0 = l1 = std::min(std::max(li, base), last);
+            } else {
+                std::int32_t li = FloorToInt(c);
+                f = c - static_cast<float>(li);
+                l0 = std::min(std::max(li, base), last);
+                l1 = std::min(std::max(li + 1, base), last);
+                f = l1 == l0 ? 0.0f : f;
+            }
+        }
+        level[0][i] = l0;
+        level[1][i] = l1;
+        mipFrac[i] = f;
+        second |= f > 0.0f;
+    }
+    constexpr float k = 1.0f / 255.0f;
+    const int shift[4] = {16, 8, 0, 24};
+    float result[2][4][kLanes];
+    for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
+        std::int32_t fx[kLanes], fy[kLanes], w[kLanes], h[kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            const Surface& s = tex.levels[level[pass][i]];
+            w[i] = static_cast<std::int32_t>(s.width);
+            h[i] = static_cast<std::int32_t>(s.height);
+        }
+        for (int i = 0; i < kLanes; ++i) {
+            float off = linear[i] ? 0.5f : 0.0f;
+            fx[i] = Fixed(u[i], w[i], Mode, off);
+            fy[i] = Fixed(v[i], h[i], Mode, off);
+            std::int32_t keep = linear[i] ? ~0 : ~255;
+            fx[i] &= keep;
+            fy[i] &= keep;
+        }
+        std::uint32_t texel[4][kLanes];
+        for (int t = 0; t < 4; ++t) {
+            std::int32_t xs[kLanes], ys[kLanes];
+            for (int i = 0; i < kLanes; ++i) {
+                xs[i] = AddressFixed<Mode>((fx[i] >> 8) + (t & 1), w[i]);
+                ys[i] = AddressFixed<Mode>((fy[i] >> 8) + (t >> 1), h[i]);
+            }
+            for (int i = 0; i < kLanes; ++i) {
+                const Surface& s = tex.levels[level[pass][i]];
+                std::memcpy(&texel[t][i], s.bits + static_cast<std::size_t>(ys[i]) * s.pitch + static_cast<std::size_t>(xs[i]) * 4,
+                            4);
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            float* r = result[pass][c];
+            if (c == 3 && !HasAlpha) {
+                for (int i = 0; i < kLanes; ++i)
+                    r[i] = 1.0f;
+                continue;
+            }
+            const int sh = shift[c];
+            for (int i = 0; i < kLanes; ++i) {
+                float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f);
+                float ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
+                float t00 = static_cast<float>(static_cast<std::int32_t>((texel[0][i] >> sh) & 0xFF)) * k;
+                float t10 = static_cast<float>(static_cast<std::int32_t>((texel[1][i] >> sh) & 0xFF)) * k;
+                float t01 = static_cast<float>(static_cast<std::int32_t>((texel[2][i] >> sh) & 0xFF)) * k;
+                float t11 = static_cast<float>(static_cast<std::int32_t>((texel[3][i] >> sh) & 0xFF)) * k;
+                float top = t00 + (t10 - t00) * ax;
+                float bottom = t01 + (t11 - t01) * ax;
+                r[i] = top + (bottom - top) * ay;
+            }
+        }
+    }
+    if (!second) {
+        for (int c = 0; c < 4; ++c)
+            std::memcpy(out[c], result[0][c], sizeof(float) * kLanes);
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < kLanes; ++i)
+            out[c][i] = result[0][c][i] + (result[1][c][i] - result[0][c][i]) * mipFrac[i];
+}
+
+template <bool HasAlpha>
+int ArgbCandidates(const TextureUnit& unit, LaneSampler* out)
+{
+    const bool sameMode = unit.addressU == unit.addressV;
+    const std::uint32_t mode = unit.addressU;
+    int n = 0;
+    if (!unit.needsLod) {
+        if (sameMode)
+            if (LaneSampler sse2 = ChooseArgbOneLevelSse2(HasAlpha, unit.magLinear, mode))
+                out[n++] = sse2;
+        if (sameMode && mode == TADDRESS_WRAP)
+            out[n++] = unit.magLinear ? SampleArgbOneLevelFixed<HasAlpha, true, TADDRESS_WRAP>
+                                      : SampleArgbOneLevelFixed<HasAlpha, false, TADDRESS_WRAP>;
+        if (sameMode && mode == TADDRESS_CLAMP)
+            out[n++] = unit.magLinear ? SampleArgbOneLevelFixed<HasAlpha, true, TADDRESS_CLAMP>
+                                      : SampleArgbOneLevelFixed<HasAlpha, false, TADDRESS_CLAMP>;
+        out[n++] = SampleArgbOneLevel<HasAlpha>;
+    }
+    if (sameMode && mode == TADDRESS_WRAP)
+        out[n++] = SampleArgbMipFixed<HasAlpha, TADDRESS_WRAP>;
+    if (sameMode && mode == TADDRESS_CLAMP)
+        out[n++] = SampleArgbMipFixed<HasAlpha, TADDRESS_CLAMP>;
+    out[n++] = SampleArgbMip<HasAlpha>;
+    return n;
+}
+
+LaneSampler ChooseLaneSampler(const TextureUnit& unit)
+{
+    LaneSampler candidates[kMaxLaneSamplers];
+    return LaneSamplersFor(unit, candidates) ? candidates[0] : nullptr;
+}
+
+}  // namespace
+
+int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out)
+{
+    if (!unit.texture || unit.cube)
+        return 0;
+    switch (unit.texture->format) {
+    case FMT_A8R8G8B8: return ArgbCandidates<true>(unit, out);
+    case FMT_X8R8G8B8: return ArgbCandidates<false>(unit, out);
+    default: return 0;
+    }
+}
+
+void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
+                   const float* const ddy[4], bool quads, float* const out[4])
+{
+    if (!unit || !unit->texture) {
+        for (int i = 0; i < kLanes; ++i) {
+            out[0][i] = out[1][i] = out[2][i] = 0.0f;
+            out[3][i] = 1.0f;
+        }
+        return;
+    }
+    const bool projective = mode == SampleMode::Projective;
+    // A lane sampler that ignores the level of detail needs nothing but u and v.
+    if (unit->lanes && !unit->needsLod && !projective) {
+        unit->lanes(*unit, coords[0], coords[1], nullptr, out);
+        return;
+    }
     float u[kLanes], v[kLanes], w[kLanes], lod[kLanes];
     for (int i = 0; i < kLanes; ++i) {
         u[i] = coords[0][i];
         v[i] = coords[1][i];
         w[i] = coords[2][i];
-        if (mode == SampleMode::Projective) {
+    }
+    if (projective)
+        for (int i = 0; i < kLanes; ++i) {
             float q = coords[3][i];
             float inv = q != 0.0f ? 1.0f / q : 0.0f;
             u[i] *= inv;
             v[i] *= inv;
             w[i] *= inv;
         }
+    if (unit->lanes && !unit->needsLod) {
+        unit->lanes(*unit, u, v, nullptr, out);
+        return;
     }
     float major[kLanes];
     for (int i = 0; i < kLanes; ++i) {
@@ -548,53 +708,35 @@ void SampleLanes(const TextureUnit* unit, SampleMode mode, const float* const co
         for (int i = 0; i < kLanes; ++i)
             lod[i] = 0.0f;
     }
-    if (!unit->cube && (unit->texture->format == FMT_A8R8G8B8 || unit->texture->format == FMT_X8R8G8B8)) {
+    const bool bias = mode == SampleMode::Bias;
+    if (unit->biasInside) {
         for (int i = 0; i < kLanes; ++i)
-            lod[i] += unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
-        if (unit->texture->format == FMT_A8R8G8B8)
-            SampleArgbMip<true>(*unit, u, v, lod, out);
-        else
-            SampleArgbMip<false>(*unit, u, v, lod, out);
+            lod[i] += unit->lodBias + (bias ? coords[3][i] : 0.0f);
+    } else {
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = lod[i] + unit->lodBias + (bias ? coords[3][i] : 0.0f);
+    }
+    if (unit->lanes) {
+        unit->lanes(*unit, u, v, lod, out);
         return;
     }
-    for (int i = 0; i < kLanes; ++i) {
-        float l = lod[i] + unit->lodBias + (mode == SampleMode::Bias ? coords[3][i] : 0.0f);
-        float c[4];
-        SampleOneT<T>(*unit, u[i], v[i], w[i], l, c);
-        out[0][i] = c[0];
-        out[1][i] = c[1];
-        out[2][i] = c[2];
-        out[3][i] = c[3];
-    }
-}
-
-}  // namespace
-
-void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4], const float* const ddx[4],
-                   const float* const ddy[4], bool quads, float* const out[4])
-{
-    if (!unit || !unit->texture) {
+    auto perLane = [&](auto texel) {
         for (int i = 0; i < kLanes; ++i) {
-            out[0][i] = out[1][i] = out[2][i] = 0.0f;
-            out[3][i] = 1.0f;
+            float c[4];
+            SampleOneT<decltype(texel)>(*unit, u[i], v[i], w[i], lod[i], c);
+            out[0][i] = c[0];
+            out[1][i] = c[1];
+            out[2][i] = c[2];
+            out[3][i] = c[3];
         }
-        return;
-    }
-    if (unit->argbOneLevel && (mode == SampleMode::Implicit || mode == SampleMode::Bias || mode == SampleMode::Level ||
-                               mode == SampleMode::Gradient)) {
-        if (unit->texture->format == FMT_A8R8G8B8) {
-            if (!SampleArgbOneLevelFast<true>(*unit, coords[0], coords[1], out))
-                SampleArgbOneLevel<true>(*unit, coords[0], coords[1], out);
-        } else if (!SampleArgbOneLevelFast<false>(*unit, coords[0], coords[1], out)) {
-            SampleArgbOneLevel<false>(*unit, coords[0], coords[1], out);
-        }
-        return;
-    }
-    switch (unit->texture->format) {
-    case FMT_A8R8G8B8: SampleLanes<Argb32Texel<true>>(unit, mode, coords, ddx, ddy, quads, out); break;
-    case FMT_X8R8G8B8: SampleLanes<Argb32Texel<false>>(unit, mode, coords, ddx, ddy, quads, out); break;
-    default: SampleLanes<GenericTexel>(unit, mode, coords, ddx, ddy, quads, out); break;
-    }
+    };
+    // Cube faces of 32-bit ARGB still read their texels inline.
+    if (unit->inlineArgb == 1)
+        perLane(Argb32Texel<true>{});
+    else if (unit->inlineArgb == 2)
+        perLane(Argb32Texel<false>{});
+    else
+        perLane(GenericTexel{});
 }
 
 }  // namespace raster

@@ -20,6 +20,13 @@
 
 namespace raster {
 
+struct TextureUnit;
+
+// A lane-parallel sampler for one texture format and state: (u, v) per lane, the level of
+// detail per lane (only read when the unit's `needsLod`), four result lanes.
+using LaneSampler = void (*)(const TextureUnit& unit, const float* u, const float* v, const float* lod,
+                             float* const out[4]);
+
 struct TextureUnit {
     const Texture* texture = nullptr;
     FetchTexel fetch = nullptr;
@@ -31,14 +38,24 @@ struct TextureUnit {
     std::uint32_t baseLevel = 0;  // D3DSAMP_MAXMIPLEVEL clamped to the chain
     std::uint32_t lastLevel = 0;
     bool cube = false;
-    bool needsLod = false;  // the level of detail changes the result (mips or two filters)
-    bool argbOneLevel = false;  // 32-bit ARGB at one level with one filter: the lane-parallel path
+    bool needsLod = false;    // the level of detail changes the result (mips or two filters)
+    bool biasInside = false;  // lod + (bias + texldb bias), as the 32-bit ARGB paths add it
     std::uint32_t borderArgb = 0;
+    LaneSampler lanes = nullptr;  // null: every lane through the per-texel path
+    std::uint8_t inlineArgb = 0;  // per-texel path with 32-bit texels read inline: 1 ARGB, 2 XRGB
 };
-
 // Prepares a unit; a binding without a texture (or with a format that cannot be
-// sampled) gives a unit whose samples read (0, 0, 0, 1).
-void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit);
+// sampled) gives a unit whose samples read (0, 0, 0, 1). Without `fastPaths` every
+// sample takes the per-texel reference path, whose results the fast paths reproduce
+// bit for bit.
+void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool fastPaths = true);
+
+// Every lane sampler that serves this unit, the fastest first (the first is what a unit
+// prepared with fast paths uses); the later ones are the plainer forms of the same
+// arithmetic, down to one that decides the address mode and levels per lane. 0 when
+// only the per-texel path serves. For tests, which hold each against SampleOne.
+constexpr int kMaxLaneSamplers = 8;
+int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out);
 
 // One sample at (u, v[, w]) with a level of detail, for tests and scalar callers.
 void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4]);
