@@ -84,12 +84,10 @@ inline float Combine(std::uint32_t op, float s, float sf, float d, float df)
 void WritePerLane(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch, const float* const color[4])
 {
     const bool needDst = b.enabled || b.writeMask != 0xF;
-    for (std::uint32_t q = 0; q < batch.count; ++q)
-        for (int j = 0; j < 4; ++j) {
-            const int i = static_cast<int>(q) * 4 + j;
+    for (std::uint32_t i = 0; i < batch.count; ++i) {
             if (!batch.mask[i])
                 continue;
-            const std::int32_t x = batch.x[q] + (j & 1), y = batch.y[q] + (j >> 1);
+            const std::int32_t x = batch.x[i], y = batch.y[i];
             float s[4], d[4] = {}, r[4];
             for (int c = 0; c < 4; ++c)
                 s[c] = t.floatFormat ? color[c][i] : Clamp01(color[c][i]);
@@ -111,36 +109,43 @@ void WritePerLane(const ColorTarget& t, const BlendSetup& b, const QuadBatch& ba
                 if (!(b.writeMask & (1u << c)))
                     r[c] = d[c];
             t.store(t.surface.bits, t.surface.pitch, x, y, r);
-        }
+    }
 }
 
 enum class Blend8888 { Off, OneInvSrcAlpha, SrcAlphaInvSrcAlpha, Any };
 
 // 32-bit ARGB and XRGB targets. A quad inside the surface is read and written as two
-// 8-byte rows (the lanes it does not cover written back unchanged); one on the
-// surface's right or bottom edge goes lane by lane.
+// 8-byte rows (the lanes it does not cover written back unchanged).
 template <bool HasAlpha, Blend8888 Mode, bool AllChannels>
 void Write8888(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch, const float* const color[4])
 {
     constexpr bool kNeedDst = Mode != Blend8888::Off || !AllChannels;
     const Surface& surface = t.surface;
     const auto width = static_cast<std::int32_t>(surface.width), height = static_cast<std::int32_t>(surface.height);
-    std::uint8_t* rows[4][2];
-    bool whole[4];
+    // Whole quads inside the surface as rows of two; the rest (loose pixels, quads on the
+    // right or bottom edge) lane by lane.
+    const std::uint32_t quads = batch.loose ? 0 : batch.count / 4;
+    std::uint8_t* rows[4][2] = {};
+    bool whole[kLanes / 4] = {};
+    bool single[kLanes] = {};
     std::uint32_t old[kLanes] = {};
-    for (std::uint32_t q = 0; q < batch.count; ++q) {
-        rows[q][0] = surface.bits + static_cast<std::size_t>(batch.y[q]) * surface.pitch +
-                     static_cast<std::size_t>(batch.x[q]) * 4;
+    for (std::uint32_t q = 0; q < quads; ++q) {
+        const std::int32_t x = batch.x[q * 4], y = batch.y[q * 4];
+        rows[q][0] = surface.bits + static_cast<std::size_t>(y) * surface.pitch + static_cast<std::size_t>(x) * 4;
         rows[q][1] = rows[q][0] + surface.pitch;
-        whole[q] = batch.x[q] + 1 < width && batch.y[q] + 1 < height;
+        whole[q] = x + 1 < width && y + 1 < height;
         if (whole[q]) {
             std::memcpy(&old[q * 4], rows[q][0], 8);
             std::memcpy(&old[q * 4 + 2], rows[q][1], 8);
-        } else if (kNeedDst) {
-            for (int j = 0; j < 4; ++j)
-                if (batch.mask[q * 4 + j])
-                    std::memcpy(&old[q * 4 + j], rows[q][j >> 1] + (j & 1) * 4, 4);
         }
+    }
+    auto pixel = [&](std::uint32_t i) {
+        return surface.bits + static_cast<std::size_t>(batch.y[i]) * surface.pitch + static_cast<std::size_t>(batch.x[i]) * 4;
+    };
+    for (std::uint32_t i = 0; i < batch.count; ++i) {
+        single[i] = batch.mask[i] && !whole[i / 4];
+        if (kNeedDst && single[i])
+            std::memcpy(&old[i], pixel(i), 4);
     }
     float s[4][kLanes], r[4][kLanes];
     for (int c = 0; c < 4; ++c)
@@ -193,16 +198,14 @@ void Write8888(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch
         packed[i] = kForceAlpha | (q8(r[3][i]) << 24) | (q8(r[0][i]) << 16) | (q8(r[1][i]) << 8) | q8(r[2][i]);
     for (int i = 0; i < kLanes; ++i)
         packed[i] = batch.mask[i] ? packed[i] : old[i];
-    for (std::uint32_t q = 0; q < batch.count; ++q) {
+    for (std::uint32_t q = 0; q < quads; ++q)
         if (whole[q]) {
             std::memcpy(rows[q][0], &packed[q * 4], 8);
             std::memcpy(rows[q][1], &packed[q * 4 + 2], 8);
-            continue;
         }
-        for (int j = 0; j < 4; ++j)
-            if (batch.mask[q * 4 + j])
-                std::memcpy(rows[q][j >> 1] + (j & 1) * 4, &packed[q * 4 + j], 4);
-    }
+    for (std::uint32_t i = 0; i < batch.count; ++i)
+        if (single[i])
+            std::memcpy(pixel(i), &packed[i], 4);
 }
 
 template <bool HasAlpha, Blend8888 Mode>

@@ -133,12 +133,10 @@ void DepthStencilPerLane(const DepthSetup& st, QuadBatch& batch, const float* zv
     const std::uint32_t sPass = back ? st.ccwStencilPass : st.stencilPass;
     const std::uint32_t smax = st.stencilMax;
     const std::uint32_t ref = st.stencilRef & smax, rmask = st.stencilMask & smax;
-    for (std::uint32_t q = 0; q < batch.count; ++q)
-        for (int j = 0; j < 4; ++j) {
-            const int i = static_cast<int>(q) * 4 + j;
+    for (std::uint32_t i = 0; i < batch.count; ++i) {
             if (!batch.mask[i])
                 continue;
-            const std::int32_t x = batch.x[q] + (j & 1), y = batch.y[q] + (j >> 1);
+            const std::int32_t x = batch.x[i], y = batch.y[i];
             std::uint32_t oldZ = 0, s = 0;
             float oldZf = 0.0f;
             depth.Read(x, y, &oldZ, &oldZf, &s);
@@ -172,7 +170,7 @@ void DepthStencilPerLane(const DepthSetup& st, QuadBatch& batch, const float* zv
                 depth.Write(x, y, writeZ, newZ, newZf, writeS, newS, st.stencilWriteMask);
             if (!pass)
                 batch.mask[i] = 0;
-        }
+    }
 }
 
 // Integer depth without stencil. The stored value is `bits` wide at `shift` in a word of
@@ -197,8 +195,8 @@ struct Never {
     bool operator()(std::uint32_t, std::uint32_t) const { return false; }
 };
 
-// A quad inside the buffer is read and written as two rows of two values; one on the
-// buffer's right or bottom edge goes lane by lane.
+// A quad inside the buffer is read and written as two rows of two values; loose pixels
+// and quads on the buffer's right or bottom edge go lane by lane.
 template <class Buffer, class Cmp, bool Write>
 void PlainDepth(const DepthSetup& st, QuadBatch& batch, const float* zv, bool)
 {
@@ -220,46 +218,54 @@ void PlainDepth(const DepthSetup& st, QuadBatch& batch, const float* zv, bool)
         }
     }
     const auto width = static_cast<std::int32_t>(ds.width), height = static_cast<std::int32_t>(ds.height);
-    for (std::uint32_t q = 0; q < batch.count; ++q) {
-        std::uint8_t* row0 = ds.bits + static_cast<std::size_t>(batch.y[q]) * ds.pitch +
-                             static_cast<std::size_t>(batch.x[q]) * sizeof(T);
+    auto merge = [](std::uint32_t z, T old) {
+        return static_cast<T>((z << Buffer::kShift) | (static_cast<std::uint32_t>(old) & ((1u << Buffer::kShift) - 1)));
+    };
+    auto single = [&](std::uint32_t i) {
+        if (!batch.mask[i])
+            return;
+        std::uint8_t* p = ds.bits + static_cast<std::size_t>(batch.y[i]) * ds.pitch +
+                          static_cast<std::size_t>(batch.x[i]) * sizeof(T);
+        T old;
+        std::memcpy(&old, p, sizeof(T));
+        if (!Cmp()(zq[i], static_cast<std::uint32_t>(old) >> Buffer::kShift)) {
+            batch.mask[i] = 0;
+            return;
+        }
+        if (Write) {
+            const T merged = merge(zq[i], old);
+            std::memcpy(p, &merged, sizeof(T));
+        }
+    };
+    if (batch.loose) {
+        for (std::uint32_t i = 0; i < batch.count; ++i)
+            single(i);
+        return;
+    }
+    for (std::uint32_t q = 0; q < batch.count / 4; ++q) {
+        const std::int32_t x = batch.x[q * 4], y = batch.y[q * 4];
+        if (!(x + 1 < width && y + 1 < height)) {
+            for (std::uint32_t j = 0; j < 4; ++j)
+                single(q * 4 + j);
+            continue;
+        }
+        std::uint8_t* row0 = ds.bits + static_cast<std::size_t>(y) * ds.pitch + static_cast<std::size_t>(x) * sizeof(T);
         std::uint8_t* rows[2] = {row0, row0 + ds.pitch};
         std::uint32_t* mask = &batch.mask[q * 4];
         const std::uint32_t* z = &zq[q * 4];
-        if (batch.x[q] + 1 < width && batch.y[q] + 1 < height) {
-            T old[4];
-            std::memcpy(&old[0], rows[0], 2 * sizeof(T));
-            std::memcpy(&old[2], rows[1], 2 * sizeof(T));
-            T next[4];
-            for (int j = 0; j < 4; ++j) {
-                const std::uint32_t stored = static_cast<std::uint32_t>(old[j]) >> Buffer::kShift;
-                const bool pass = mask[j] && Cmp()(z[j], stored);
-                mask[j] = pass ? mask[j] : 0u;
-                const T merged = static_cast<T>((z[j] << Buffer::kShift) |
-                                                (static_cast<std::uint32_t>(old[j]) & ((1u << Buffer::kShift) - 1)));
-                next[j] = Write && pass ? merged : old[j];
-            }
-            if (Write) {
-                std::memcpy(rows[0], &next[0], 2 * sizeof(T));
-                std::memcpy(rows[1], &next[2], 2 * sizeof(T));
-            }
-            continue;
-        }
+        T old[4];
+        std::memcpy(&old[0], rows[0], 2 * sizeof(T));
+        std::memcpy(&old[2], rows[1], 2 * sizeof(T));
+        T next[4];
         for (int j = 0; j < 4; ++j) {
-            if (!mask[j])
-                continue;
-            std::uint8_t* p = rows[j >> 1] + (j & 1) * sizeof(T);
-            T old;
-            std::memcpy(&old, p, sizeof(T));
-            if (!Cmp()(z[j], static_cast<std::uint32_t>(old) >> Buffer::kShift)) {
-                mask[j] = 0;
-                continue;
-            }
-            if (Write) {
-                const T merged = static_cast<T>((z[j] << Buffer::kShift) |
-                                                (static_cast<std::uint32_t>(old) & ((1u << Buffer::kShift) - 1)));
-                std::memcpy(p, &merged, sizeof(T));
-            }
+            const std::uint32_t stored = static_cast<std::uint32_t>(old[j]) >> Buffer::kShift;
+            const bool pass = mask[j] && Cmp()(z[j], stored);
+            mask[j] = pass ? mask[j] : 0u;
+            next[j] = Write && pass ? merge(z[j], old[j]) : old[j];
+        }
+        if (Write) {
+            std::memcpy(rows[0], &next[0], 2 * sizeof(T));
+            std::memcpy(rows[1], &next[2], 2 * sizeof(T));
         }
     }
 }

@@ -46,6 +46,7 @@ struct DrawContext {
     // fills up (or shades the block as it is without quad packing).
     void EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, QuadBatch& batch,
                    Worker& w);
+    void FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w);  // shades what is left
     void ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w);
 
     Engine& e;
@@ -59,7 +60,8 @@ struct DrawContext {
     float guardBand = 1.0f;
 
     PixelKey key;
-    bool packQuads = false;  // batches gather the covered quads of several blocks
+    bool packQuads = false;    // batches gather the covered quads of several blocks
+    bool loosePixels = false;  // ... or single pixels, when the pixel program needs no quads
     const FormatInfo* depthInfo = nullptr;
     DepthSetup depth;
     DepthTester depthTester = nullptr;  // null: no depth or stencil stage

@@ -407,6 +407,7 @@ Result DrawContext::Prepare()
     InputsRead(ps, pixelUnitPtr, kMaxPixelSamplers, inputsRead, 32);
     for (int k = 0; k < varyingCount; ++k)
         varyingRead[k] = e.fast_ && varyingInput[k] < 32 ? inputsRead[varyingInput[k]] : 0xF;
+    loosePixels = packQuads && !NeedsQuads(ps, pixelUnitPtr, kMaxPixelSamplers);
     if (!pretransformed) {
         for (int i = 0; i < kMaxVertexSamplers; ++i) {
             PrepareTextureUnit(d.vertexSamplers[i], &vertexUnits[i], e.fast_);

@@ -43,24 +43,22 @@ inline bool AlphaPasses(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
     }
 }
 
-// Where each lane of a batch lies for interpolation: its quad's block measured from the
-// primitive's reference point (per quad), and its offset inside that block (per lane).
+// Where each lane of a batch lies for interpolation: its block measured from the
+// primitive's reference point, and its offset inside that block.
 struct LanePositions {
-    float ox[4], oy[4];
+    float ox[kLanes], oy[kLanes];
     float lx[kLanes], ly[kLanes];
 
     LanePositions(const Primitive& p, const QuadBatch& b)
     {
-        for (int q = 0; q < 4; ++q) {
-            // Unused quads repeat the first, so that their lanes compute harmless values.
-            const int from = static_cast<std::uint32_t>(q) < b.count ? q : 0;
+        // Lanes past the batch's count repeat the first, so that they compute harmless values.
+        for (int i = 0; i < kLanes; ++i) {
+            const std::uint32_t from = static_cast<std::uint32_t>(i) < b.count ? static_cast<std::uint32_t>(i) : 0;
             const std::int32_t x = b.x[from], y = b.y[from];
-            ox[q] = static_cast<float>(x & ~3) - p.x0;
-            oy[q] = static_cast<float>(y & ~3) - p.y0;
-            for (int j = 0; j < 4; ++j) {
-                lx[q * 4 + j] = static_cast<float>((x & 3) + (j & 1));
-                ly[q * 4 + j] = static_cast<float>((y & 3) + (j >> 1));
-            }
+            ox[i] = static_cast<float>(x & ~3) - p.x0;
+            oy[i] = static_cast<float>(y & ~3) - p.y0;
+            lx[i] = static_cast<float>(x & 3);
+            ly[i] = static_cast<float>(y & 3);
         }
     }
 };
@@ -69,11 +67,10 @@ struct LanePositions {
 // the block: the same sums for a pixel whichever batch it is in.
 inline void Eval(const Plane& p, const LanePositions& at, float* __restrict out)
 {
-    const float dx = p.dx, dy = p.dy;
-    for (int q = 0; q < 4; ++q) {
-        const float base = p.base + dx * at.ox[q] + dy * at.oy[q];
-        for (int j = 0; j < 4; ++j)
-            out[q * 4 + j] = base + dx * at.lx[q * 4 + j] + dy * at.ly[q * 4 + j];
+    const float base = p.base, dx = p.dx, dy = p.dy;
+    for (int i = 0; i < kLanes; ++i) {
+        const float block = base + dx * at.ox[i] + dy * at.oy[i];
+        out[i] = block + dx * at.lx[i] + dy * at.ly[i];
     }
 }
 
@@ -125,19 +122,48 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
         batch.count = 0;
         return;
     }
+    auto flushIfFull = [&] {
+        if (batch.count == kLanes) {
+            ShadeBatch(p, batch, w);
+            batch.count = 0;
+        }
+    };
+    if (loosePixels) {
+        batch.loose = true;
+        for (int i = 0; i < kLanes; ++i) {
+            if (!mask[i])
+                continue;
+            const std::uint32_t at = batch.count++;
+            batch.x[at] = bx + kLane.x[i];
+            batch.y[at] = by + kLane.y[i];
+            batch.mask[at] = ~0u;
+            flushIfFull();
+        }
+        return;
+    }
     for (int q = 0; q < 4; ++q) {
         const std::uint32_t* m = mask + q * 4;
         if (!(m[0] | m[1] | m[2] | m[3]))
             continue;
-        const std::uint32_t at = batch.count++;
-        batch.x[at] = bx + (q & 1) * 2;
-        batch.y[at] = by + (q >> 1) * 2;
-        std::memcpy(&batch.mask[at * 4], m, 4 * sizeof(std::uint32_t));
-        if (batch.count == 4) {
-            ShadeBatch(p, batch, w);
-            batch.count = 0;
+        const std::uint32_t at = batch.count;
+        batch.count += 4;
+        for (int j = 0; j < 4; ++j) {
+            batch.x[at + j] = bx + (q & 1) * 2 + (j & 1);
+            batch.y[at + j] = by + (q >> 1) * 2 + (j >> 1);
+            batch.mask[at + j] = m[j];
         }
+        flushIfFull();
     }
+}
+
+void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
+{
+    if (!batch.count)
+        return;
+    for (std::uint32_t i = batch.count; i < kLanes; ++i)
+        batch.mask[i] = 0;
+    ShadeBatch(p, batch, w);
+    batch.count = 0;
 }
 
 void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w)
@@ -211,8 +237,7 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
                 EmitBlock(p, bx, by, mask, batch, w);
         }
     }
-    if (batch.count)
-        ShadeBatch(p, batch, w);
+    FlushBatch(p, batch, w);
 }
 
 void DrawContext::RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w)
@@ -237,8 +262,7 @@ void DrawContext::RasterizeLineOrPoint(const Primitive& p, const Rect& area, Wor
             if (any)
                 EmitBlock(p, bx, by, mask, batch, w);
         }
-    if (batch.count)
-        ShadeBatch(p, batch, w);
+    FlushBatch(p, batch, w);
 }
 
 void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
@@ -269,14 +293,13 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
         }
     }
     if (usesPosition)
-        for (int q = 0; q < 4; ++q)
-            for (int j = 0; j < 4; ++j) {
-                const std::uint32_t from = static_cast<std::uint32_t>(q) < batch.count ? static_cast<std::uint32_t>(q) : 0;
-                m.Position(0)[q * 4 + j] = static_cast<float>(batch.x[from] + (j & 1));
-                m.Position(1)[q * 4 + j] = static_cast<float>(batch.y[from] + (j >> 1));
-                m.Position(2)[q * 4 + j] = 0.0f;
-                m.Position(3)[q * 4 + j] = 0.0f;
-            }
+        for (int i = 0; i < kLanes; ++i) {
+            const std::uint32_t from = static_cast<std::uint32_t>(i) < batch.count ? static_cast<std::uint32_t>(i) : 0;
+            m.Position(0)[i] = static_cast<float>(batch.x[from]);
+            m.Position(1)[i] = static_cast<float>(batch.y[from]);
+            m.Position(2)[i] = 0.0f;
+            m.Position(3)[i] = 0.0f;
+        }
     if (usesFace) {
         const float f = p.backFacing ? -1.0f : 1.0f;
         for (int i = 0; i < kLanes; ++i)
@@ -293,7 +316,7 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
         if (!anyLeft())
             return;
     }
-    m.Run(true);
+    m.Run(!batch.loose);
     const std::uint32_t* killed = m.killed();
     for (int i = 0; i < kLanes; ++i)
         mask[i] &= ~killed[i];

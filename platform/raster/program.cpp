@@ -884,6 +884,23 @@ void InputsRead(const CompiledProgram& program, const TextureUnit* const* units,
     }
 }
 
+bool NeedsQuads(const CompiledProgram& program, const TextureUnit* const* units, int unitCount)
+{
+    for (const Step& s : program.steps) {
+        if (s.kind == StepKind::Dsx || s.kind == StepKind::Dsy)
+            return true;
+        if (s.kind != StepKind::Tex)
+            continue;
+        auto mode = static_cast<SampleMode>(s.flags);
+        if (mode == SampleMode::Level || mode == SampleMode::Gradient)
+            continue;
+        const TextureUnit* unit = s.extra < unitCount && units ? units[s.extra] : nullptr;
+        if (unit && unit->texture && unit->needsLod)
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Execution
 

@@ -139,6 +139,11 @@ private:
 void InputsRead(const CompiledProgram& program, const TextureUnit* const* units, int unitCount, std::uint8_t* masks,
                 int maskCount);
 
+// Whether a run of the pixel program reads differences inside 2x2 quads (dsx, dsy, or a
+// level of detail that texture coordinates decide) with the samplers bound as `units`.
+// When it does not, lanes may be unrelated pixels.
+bool NeedsQuads(const CompiledProgram& program, const TextureUnit* const* units, int unitCount);
+
 // Lane index of pixel (x, y) inside a 4x4 block.
 constexpr int LaneOf(int x, int y) { return ((y >> 1) * 2 + (x >> 1)) * 4 + (y & 1) * 2 + (x & 1); }
 
