@@ -403,6 +403,28 @@ SceneCase Torus(int rings, int sides, std::uint32_t cull)
             }};
 }
 
+// Triangles of both windings through programs that read the pixel position and face,
+// kill pixels, or take differences inside quads; depth after the program.
+SceneCase PositionFaceKill(const char* name, const char* program)
+{
+    return {name, [=](Renderer& r) {
+                Image target(d::FMT_A8R8G8B8, 60, 44), depth(d::FMT_D24S8, 60, 44);
+                ClearTo(r, target, &depth, 0xFF203040, 0.8f);
+                ScreenDraw draw(target, Program(program), &depth);
+                draw.call.state.zFunc = d::CMP_LESS;
+                Random rnd(43);
+                for (int i = 0; i < 60; ++i) {
+                    float x = rnd.Uniform(-4, 60), y = rnd.Uniform(-4, 44), z = rnd.Uniform(0.0f, 1.0f);
+                    std::uint32_t c = rnd.Bits();
+                    draw.vertices.push_back({x, y, z, 1, c, 0, 0});
+                    draw.vertices.push_back({x + rnd.Uniform(-14, 14), y + rnd.Uniform(-14, 14), z, 1, c, 0, 0});
+                    draw.vertices.push_back({x + rnd.Uniform(-14, 14), y + rnd.Uniform(-14, 14), 1 - z, 1, ~c, 0, 0});
+                }
+                EXPECT_EQ(draw.Run(r), Result::Ok);
+                return Take(target, &depth);
+            }};
+}
+
 SceneCase WriteMaskAndSeparateAlpha(std::uint32_t targetFormat, std::uint32_t mask)
 {
     return {"write mask " + std::to_string(mask) + " target " + std::to_string(targetFormat), [=](Renderer& r) {
@@ -452,6 +474,23 @@ std::vector<SceneCase> AllScenes()
     scenes.push_back(EffectPass(true));
     scenes.push_back(Torus(48, 24, d::CULL_CCW));
     scenes.push_back(Torus(96, 48, d::CULL_NONE));
+    scenes.push_back(PositionFaceKill("position, face and kill", R"(ps_3_0
+dcl_color v0
+def c0, 0.03, 0.02, 0.5, -7
+mul r0.xy, vPos.xy, c0.xy
+mul r0.z, vFace, c0.z
+add r0.z, r0.z, c0.z
+add r1, vPos.x, c0.w
+texkill r1
+mad oC0, v0, r0.xyzz, r0
+)"));
+    scenes.push_back(PositionFaceKill("derivatives in quads", R"(ps_3_0
+dcl_color v0
+mul r0, v0, vPos.xyxy
+dsx r1, r0
+dsy r2, r0
+add oC0, r1, r2
+)"));
     for (std::uint32_t mask : {0xFu, 0x7u, 0x9u})
         for (std::uint32_t target : {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, d::FMT_A1R5G5B5})
             scenes.push_back(WriteMaskAndSeparateAlpha(target, mask));
