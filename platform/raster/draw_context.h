@@ -41,6 +41,7 @@ struct DrawContext {
     // Pixels (raster/pixel.cpp).
     void ShadeTile(std::uint32_t tile, Worker& w);
     void RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w);
+    void RasterizeTriangleReference(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w);
     // Adds the covered quads of the block at (bx, by) to `batch`, shading it whenever it
     // fills up (or shades the block as it is without quad packing).
@@ -69,6 +70,8 @@ struct DrawContext {
     BlendSetup blend[kMaxRenderTargets];
     ColorWriter colorWriter[kMaxRenderTargets] = {};  // null: not written
     bool usesPosition = false, usesFace = false;
+    bool interpolateDepth = false;           // the depth stage reads interpolated z
+    std::vector<std::uint16_t> pixelZeroList;  // what a pixel run clears first
 
     // Varyings: pixel input register and where its value comes from.
     VaryingSource varying[kMaxVaryings];

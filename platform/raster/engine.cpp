@@ -408,6 +408,13 @@ Result DrawContext::Prepare()
     for (int k = 0; k < varyingCount; ++k)
         varyingRead[k] = e.fast_ && varyingInput[k] < 32 ? inputsRead[varyingInput[k]] : 0xF;
     loosePixels = packQuads && !NeedsQuads(ps, pixelUnitPtr, kMaxPixelSamplers);
+    interpolateDepth = depthTester != nullptr || !e.fast_;
+    if (e.fast_) {
+        std::uint32_t outputsRead = key.alphaTest ? 1u : 0u;
+        for (int i = 0; i < kMaxRenderTargets; ++i)
+            outputsRead |= colorWriter[i] ? 1u << i : 0u;
+        pixelZeroList = ZeroListFor(ps, outputsRead, depthTester != nullptr && ps.writesDepth);
+    }
     if (!pretransformed) {
         for (int i = 0; i < kMaxVertexSamplers; ++i) {
             PrepareTextureUnit(d.vertexSamplers[i], &vertexUnits[i], e.fast_);

@@ -51,10 +51,8 @@ struct LanePositions {
 
     LanePositions(const Primitive& p, const QuadBatch& b)
     {
-        // Lanes past the batch's count repeat the first, so that they compute harmless values.
         for (int i = 0; i < kLanes; ++i) {
-            const std::uint32_t from = static_cast<std::uint32_t>(i) < b.count ? static_cast<std::uint32_t>(i) : 0;
-            const std::int32_t x = b.x[from], y = b.y[from];
+            const std::int32_t x = b.x[i], y = b.y[i];
             ox[i] = static_cast<float>(x & ~3) - p.x0;
             oy[i] = static_cast<float>(y & ~3) - p.y0;
             lx[i] = static_cast<float>(x & 3);
@@ -96,6 +94,8 @@ void DrawContext::ShadeTiles()
 void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
 {
     w.pixelMachine.Bind(*d.pixelProgram, d.pixelConstants, pixelUnitPtr, kMaxPixelSamplers);
+    if (e.fast_)
+        w.pixelMachine.SetZeroList(&pixelZeroList);
     auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
     Rect t{tx * kTileSize, ty * kTileSize, tx * kTileSize + kTileSize - 1, ty * kTileSize + kTileSize - 1};
     for (std::uint32_t index : e.bins_[tile]) {
@@ -117,7 +117,7 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
 {
     if (!packQuads) {
         BlockBatch(bx, by, &batch);
-        std::memcpy(batch.mask, mask, sizeof batch.mask);
+        std::memcpy(batch.mask, mask, kLanes * sizeof(std::uint32_t));
         ShadeBatch(p, batch, w);
         batch.count = 0;
         return;
@@ -130,6 +130,22 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
     };
     if (loosePixels) {
         batch.loose = true;
+        std::uint32_t covered = 0;
+        for (int i = 0; i < kLanes; ++i)
+            covered += mask[i] & 1;
+        if (batch.count + covered <= kLanes) {
+            // Every lane is written at the next free slot, which only a covered lane claims.
+            std::uint32_t at = batch.count;
+            for (int i = 0; i < kLanes; ++i) {
+                batch.x[at] = bx + kLane.x[i];
+                batch.y[at] = by + kLane.y[i];
+                batch.mask[at] = ~0u;
+                at += mask[i] & 1;
+            }
+            batch.count = at;
+            flushIfFull();
+            return;
+        }
         for (int i = 0; i < kLanes; ++i) {
             if (!mask[i])
                 continue;
@@ -160,20 +176,132 @@ void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
 {
     if (!batch.count)
         return;
-    for (std::uint32_t i = batch.count; i < kLanes; ++i)
+    // The lanes left over repeat the first pixel, so that they compute harmless values.
+    for (std::uint32_t i = batch.count; i < kLanes; ++i) {
+        batch.x[i] = batch.x[0];
+        batch.y[i] = batch.y[0];
         batch.mask[i] = 0;
+    }
     ShadeBatch(p, batch, w);
     batch.count = 0;
 }
 
 void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w)
 {
-    // Edge values at the lanes of a block, relative to its top-left pixel. When they fit in
-    // 32 bits (all but huge triangles), a partly covered edge is tested on 32-bit lanes:
-    // its threshold -E lies between the smallest and largest offset.
-    std::int64_t off[3][kLanes], minOff[3], maxOff[3];
-    std::int32_t off32[3][kLanes];
+    if (!e.fast_) {
+        RasterizeTriangleReference(p, area, w);
+        return;
+    }
+    // The lanes' edge values relative to a block's top-left pixel span [minOff, maxOff].
+    // When that fits in 32 bits (all but huge triangles), a partly covered edge is tested
+    // on 32-bit lanes: its threshold -E lies inside the span.
+    std::int64_t minOff[3], maxOff[3];
     bool narrow = true;
+    double inverseA[3];
+    for (int k = 0; k < 3; ++k) {
+        const std::int64_t a3 = p.a[k] * 3, b3 = p.b[k] * 3;
+        minOff[k] = std::min<std::int64_t>(a3, 0) + std::min<std::int64_t>(b3, 0);
+        maxOff[k] = std::max<std::int64_t>(a3, 0) + std::max<std::int64_t>(b3, 0);
+        narrow = narrow && minOff[k] > INT32_MIN && maxOff[k] < INT32_MAX;
+        inverseA[k] = p.a[k] != 0 ? 1.0 / static_cast<double>(p.a[k]) : 0.0;
+    }
+    std::int32_t off32[3][kLanes];
+    std::int64_t off64[3][kLanes];
+    bool haveOffsets = false;
+    auto offsets = [&] {
+        for (int k = 0; k < 3; ++k) {
+            if (narrow) {
+                const auto a = static_cast<std::int32_t>(p.a[k]), b = static_cast<std::int32_t>(p.b[k]);
+                for (int i = 0; i < kLanes; ++i)
+                    off32[k][i] = a * kLane.x[i] + b * kLane.y[i];
+            } else {
+                for (int i = 0; i < kLanes; ++i)
+                    off64[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
+            }
+        }
+        haveOffsets = true;
+    };
+    std::uint32_t mask[kLanes];
+    QuadBatch batch;
+    const std::int32_t bx0 = area.left & ~3;
+    const double left = static_cast<double>(bx0), right = static_cast<double>(area.right);
+    for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4) {
+        // Blocks of this row that no edge rejects: a * bx + K >= 0 for each edge. Bounds
+        // from floating point, widened by a block, only skip blocks the exact test rejects.
+        double lo = left, hi = right;
+        bool empty = false;
+        for (int k = 0; k < 3; ++k) {
+            const std::int64_t K = p.b[k] * by + p.c[k] + maxOff[k];
+            if (p.a[k] == 0) {
+                empty |= K < 0;
+                continue;
+            }
+            const double at = -static_cast<double>(K) * inverseA[k];
+            if (p.a[k] > 0)
+                lo = std::max(lo, at - 4.0);
+            else
+                hi = std::min(hi, at + 4.0);
+        }
+        if (empty || lo > hi)
+            continue;
+        const std::int32_t first = static_cast<std::int32_t>(lo) & ~3;  // lo is within [left, right]
+        const std::int32_t last = static_cast<std::int32_t>(hi);
+        const bool rowEdge = by < rect.top || by + 4 > rect.bottom;
+        std::int64_t eb[3], stepX[3];
+        for (int k = 0; k < 3; ++k) {
+            eb[k] = p.a[k] * first + p.b[k] * by + p.c[k];
+            stepX[k] = p.a[k] * 4;
+        }
+        for (std::int32_t bx = first; bx <= last; bx += 4, eb[0] += stepX[0], eb[1] += stepX[1], eb[2] += stepX[2]) {
+            bool reject = false, full = true;
+            bool inside[3];
+            for (int k = 0; k < 3; ++k) {
+                reject |= eb[k] + maxOff[k] < 0;
+                inside[k] = eb[k] + minOff[k] >= 0;
+                full &= inside[k];
+            }
+            if (reject)
+                continue;
+            for (int i = 0; i < kLanes; ++i)
+                mask[i] = ~0u;
+            if (!full) {
+                if (!haveOffsets)
+                    offsets();
+                for (int k = 0; k < 3; ++k) {
+                    if (inside[k])
+                        continue;
+                    if (narrow) {
+                        const auto threshold = static_cast<std::int32_t>(-eb[k]);
+                        const std::int32_t* o = off32[k];
+                        for (int i = 0; i < kLanes; ++i)
+                            mask[i] &= o[i] >= threshold ? ~0u : 0u;
+                    } else {
+                        for (int i = 0; i < kLanes; ++i)
+                            mask[i] &= eb[k] + off64[k][i] >= 0 ? ~0u : 0u;
+                    }
+                }
+            }
+            // Outside the bounding box the edges already reject; blocks never cross a
+            // tile; only the edge of the drawable rectangle needs a mask of its own.
+            if (rowEdge || bx < rect.left || bx + 4 > rect.right)
+                for (int i = 0; i < kLanes; ++i) {
+                    const std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
+                    mask[i] &= x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom ? ~0u : 0u;
+                }
+            std::uint32_t any = 0;
+            for (int i = 0; i < kLanes; ++i)
+                any |= mask[i];
+            if (any)
+                EmitBlock(p, bx, by, mask, batch, w);
+        }
+    }
+    FlushBatch(p, batch, w);
+}
+
+// Every block of the area tested on every edge: the plain form of RasterizeTriangle.
+void DrawContext::RasterizeTriangleReference(const Primitive& p, const Rect& area, Worker& w)
+{
+    std::int64_t off[3][kLanes], minOff[3], maxOff[3];
     for (int k = 0; k < 3; ++k) {
         minOff[k] = INT64_MAX;
         maxOff[k] = INT64_MIN;
@@ -182,9 +310,6 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
             minOff[k] = std::min(minOff[k], off[k][i]);
             maxOff[k] = std::max(maxOff[k], off[k][i]);
         }
-        narrow = narrow && minOff[k] > INT32_MIN && maxOff[k] < INT32_MAX;
-        for (int i = 0; i < kLanes; ++i)
-            off32[k][i] = static_cast<std::int32_t>(off[k][i]);
     }
     std::uint32_t mask[kLanes];
     QuadBatch batch;
@@ -214,15 +339,8 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
                 for (int k = 0; k < 3; ++k) {
                     if (inside[k])
                         continue;
-                    if (narrow) {
-                        const auto threshold = static_cast<std::int32_t>(-eb[k]);
-                        const std::int32_t* o = off32[k];
-                        for (int i = 0; i < kLanes; ++i)
-                            mask[i] &= o[i] >= threshold ? ~0u : 0u;
-                    } else {
-                        for (int i = 0; i < kLanes; ++i)
-                            mask[i] &= eb[k] + off[k][i] >= 0 ? ~0u : 0u;
-                    }
+                    for (int i = 0; i < kLanes; ++i)
+                        mask[i] &= eb[k] + off[k][i] >= 0 ? ~0u : 0u;
                 }
             }
             if (edge)
@@ -272,8 +390,10 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
     const LanePositions at(p, batch);
     std::uint32_t* mask = batch.mask;
     float z[kLanes];
-    Eval(planes[0], at, z);
-    ClampLanes(z, 0.0f, 1.0f, z);
+    if (interpolateDepth) {
+        Eval(planes[0], at, z);
+        ClampLanes(z, 0.0f, 1.0f, z);
+    }
     float invQ[kLanes];
     if (p.perspective) {
         Eval(planes[1], at, invQ);
@@ -294,9 +414,8 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
     }
     if (usesPosition)
         for (int i = 0; i < kLanes; ++i) {
-            const std::uint32_t from = static_cast<std::uint32_t>(i) < batch.count ? static_cast<std::uint32_t>(i) : 0;
-            m.Position(0)[i] = static_cast<float>(batch.x[from]);
-            m.Position(1)[i] = static_cast<float>(batch.y[from]);
+            m.Position(0)[i] = static_cast<float>(batch.x[i]);
+            m.Position(1)[i] = static_cast<float>(batch.y[i]);
             m.Position(2)[i] = 0.0f;
             m.Position(3)[i] = 0.0f;
         }

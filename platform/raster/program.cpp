@@ -884,6 +884,34 @@ void InputsRead(const CompiledProgram& program, const TextureUnit* const* units,
     }
 }
 
+std::vector<std::uint16_t> ZeroListFor(const CompiledProgram& program, std::uint32_t outputsRead, bool depthRead)
+{
+    std::vector<bool> readByStep(program.arenaVectors, false);
+    for (const Step& s : program.steps) {
+        if (s.kind == StepKind::RelOutput || s.kind == StepKind::RelInput)
+            return program.zeroAtStart;  // registers chosen at run time
+        for (int k = 0; k < 4; ++k) {
+            readByStep[s.a[k]] = readByStep[s.b[k]] = readByStep[s.c[k]] = true;
+            if (s.kind == StepKind::MaskedCopy || s.kind == StepKind::Saturate)
+                readByStep[s.d[k]] = true;
+        }
+    }
+    const std::uint32_t outputs = static_cast<std::uint32_t>(shader::LimitsOf(program.source.stage).outputs);
+    std::vector<std::uint16_t> list;
+    for (std::uint16_t v : program.zeroAtStart) {
+        bool needed = readByStep[v];
+        if (v == program.depthVector)
+            needed = needed || depthRead;
+        else if (v >= program.outputBase && v < program.outputBase + outputs * 4)
+            needed = needed || (outputsRead >> ((v - program.outputBase) / 4) & 1);
+        else
+            needed = true;
+        if (needed)
+            list.push_back(v);
+    }
+    return list;
+}
+
 bool NeedsQuads(const CompiledProgram& program, const TextureUnit* const* units, int unitCount)
 {
     for (const Step& s : program.steps) {
@@ -915,6 +943,7 @@ void Machine::Bind(const CompiledProgram& program, const Constants& constants, c
                    int unitCount)
 {
     program_ = &program;
+    zeroList_ = nullptr;
     if (arena_.size() < program.arenaVectors)
         arena_.resize(program.arenaVectors);
     for (int i = 0; i < kLanes; ++i) {
@@ -982,7 +1011,7 @@ void Machine::Run(bool quads)
 {
     const CompiledProgram& prog = *program_;
     LaneVector* A = arena_.data();
-    for (std::uint16_t v : prog.zeroAtStart)
+    for (std::uint16_t v : zeroList_ ? *zeroList_ : prog.zeroAtStart)
         std::memset(A[v].v, 0, sizeof(LaneVector));
     LANES {
         exec_[i] = ~0u;

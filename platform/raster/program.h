@@ -99,6 +99,10 @@ public:
     float* Face() { return arena_[program_->faceVector].v; }
     const CompiledProgram& program() const { return *program_; }
 
+    // The vectors cleared before each run instead of the program's zeroAtStart (null: the
+    // program's); the list must outlive the runs.
+    void SetZeroList(const std::vector<std::uint16_t>* list) { zeroList_ = list; }
+
     // Runs the program over all lanes; `quads` for pixel blocks (derivatives).
     void Run(bool quads);
     // Lanes discarded by texkill in the last Run.
@@ -121,6 +125,7 @@ private:
 
     void Stop();
     const CompiledProgram* program_ = nullptr;
+    const std::vector<std::uint16_t>* zeroList_ = nullptr;
     std::vector<LaneVector> arena_;
     std::vector<float> constTable_;  // 4 per register, definitions applied
     std::int32_t ints_[16][4] = {};
@@ -138,6 +143,11 @@ private:
 // coordinates its sampling mode needs, so interpolation can skip the others.
 void InputsRead(const CompiledProgram& program, const TextureUnit* const* units, int unitCount, std::uint8_t* masks,
                 int maskCount);
+
+// The vectors a run must clear first when, after it, only the output registers in
+// `outputsRead` (bit per register) and the depth output if `depthRead` are read: the
+// program's zeroAtStart without the outputs nobody looks at.
+std::vector<std::uint16_t> ZeroListFor(const CompiledProgram& program, std::uint32_t outputsRead, bool depthRead);
 
 // Whether a run of the pixel program reads differences inside 2x2 quads (dsx, dsy, or a
 // level of detail that texture coordinates decide) with the samplers bound as `units`.
