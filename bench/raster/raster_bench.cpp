@@ -1,10 +1,14 @@
 // Rasterizer throughput: full-screen textured blended quads (pixels per second), many
 // small lit textured triangles (triangles per second), each at 1 thread and all cores,
-// and the pieces of a demo frame (512x512 screen quads, text quads).
+// and the draws of a demo frame: the 512x512 composite copied and blended onto the back
+// buffer, the background mesh, the trail pass and a line of text.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <random>
 #include <thread>
 
+#include "demo_programs.h"
 #include "raster_fixture.h"
 #include "scene.h"
 
@@ -15,7 +19,13 @@ namespace {
 
 unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-// Fixed-function pixel program of stage 0 = texture (colour and alpha).
+unsigned ThreadsArg(const benchmark::State& state, int index)
+{
+    return state.range(index) ? static_cast<unsigned>(state.range(index)) : AllCores();
+}
+
+// Fixed-function pixel program of stage 0 = texture (colour and alpha), or texture
+// modulated by the diffuse colour.
 std::shared_ptr<const CompiledProgram> TextureStage(FixedFunctionCache& cache, bool modulateDiffuse)
 {
     shader::FixedFunctionState s;
@@ -27,18 +37,24 @@ std::shared_ptr<const CompiledProgram> TextureStage(FixedFunctionCache& cache, b
     return cache.Pixel(shader::MakePixelKey(s));
 }
 
+void FillPattern(OwnedTexture& tex)
+{
+    Image& level = tex.Level(0);
+    for (std::uint32_t y = 0; y < level.surface.height; ++y)
+        for (std::uint32_t x = 0; x < level.surface.width; ++x) {
+            std::uint32_t c = 0x80000000u | ((x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((x ^ y) & 0xFF);
+            std::memcpy(level.bytes.data() + y * level.surface.pitch + x * 4, &c, 4);
+        }
+}
+
 void FullScreenQuad(benchmark::State& state)
 {
     auto width = static_cast<std::uint32_t>(state.range(0)), height = static_cast<std::uint32_t>(state.range(1));
-    unsigned threads = state.range(2) ? static_cast<unsigned>(state.range(2)) : AllCores();
+    unsigned threads = ThreadsArg(state, 2);
     Renderer renderer(threads);
     FixedFunctionCache cache;
     OwnedTexture tex(d::FMT_A8R8G8B8, 512, 512);
-    for (std::uint32_t y = 0; y < 512; ++y)
-        for (std::uint32_t x = 0; x < 512; ++x) {
-            std::uint32_t c = 0x80000000u | (x << 16) | (y << 8) | ((x ^ y) & 0xFF);
-            std::memcpy(tex.Level(0).bytes.data() + y * tex.Level(0).surface.pitch + x * 4, &c, 4);
-        }
+    FillPattern(tex);
     Image target(d::FMT_X8R8G8B8, width, height);
     ScreenDraw draw(target, TextureStage(cache, false));
     draw.call.pixelSamplers[0].texture = &tex.texture;
@@ -67,7 +83,7 @@ BENCHMARK(FullScreenQuad)
 // 100,352 triangles: a grid of 224 x 224 quads over a 1024 x 768 target, lit and textured.
 void SmallTriangles(benchmark::State& state)
 {
-    unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0)) : AllCores();
+    unsigned threads = ThreadsArg(state, 0);
     Renderer renderer(threads);
     rasterscene::Scene scene;
     const int n = 224;
@@ -109,23 +125,183 @@ void SmallTriangles(benchmark::State& state)
 }
 BENCHMARK(SmallTriangles)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The demo's 512x512 screen quad copy (no blending) and a line of text: 50 characters of
-// 28-byte vertices, alpha test and blending, point-sampled A4R4G4B4 glyphs.
-void DemoScreenCopy(benchmark::State& state)
+// The demo's composite: a 512x512 A8R8G8B8 render target drawn as a pre-transformed
+// quad over a 512x512 back buffer with linear filtering and clamping, copied (before the
+// model) or blended with ONE / INVSRCALPHA (after it).
+void DemoComposite(benchmark::State& state)
 {
-    Renderer renderer(AllCores());
+    const bool blend = state.range(0) != 0;
+    unsigned threads = ThreadsArg(state, 1);
+    Renderer renderer(threads);
     FixedFunctionCache cache;
-    OwnedTexture tex(d::FMT_A8R8G8B8, 512, 512);
-    Image target(d::FMT_X8R8G8B8, 512, 512);
-    ScreenDraw draw(target, TextureStage(cache, false));
-    draw.call.pixelSamplers[0].texture = &tex.texture;
+    OwnedTexture composite(d::FMT_A8R8G8B8, 512, 512);
+    FillPattern(composite);
+    Image backBuffer(d::FMT_A8R8G8B8, 512, 512);
+    ScreenDraw draw(backBuffer, TextureStage(cache, false));
+    draw.call.pixelSamplers[0].texture = &composite.texture;
+    SamplerState& s = draw.call.pixelSamplers[0].state;
+    s.minFilter = s.magFilter = d::TEXF_LINEAR;
+    s.addressU = s.addressV = d::TADDRESS_CLAMP;
+    if (blend) {
+        draw.call.state.alphaBlendEnable = true;
+        draw.call.state.srcBlend = d::BLEND_ONE;
+        draw.call.state.destBlend = d::BLEND_INVSRCALPHA;
+    }
     draw.Quad(0, 0, 512, 512, 0xFFFFFFFF);
     for (auto _ : state)
-        draw.Run(renderer);
+        draw.Run(renderer, d::PT_TRIANGLELIST);
     state.SetItemsProcessed(state.iterations() * 512 * 512);
+    state.counters["threads"] = threads;
 }
-BENCHMARK(DemoScreenCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DemoComposite)
+    ->ArgNames({"blend", "threads"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
+// The background: a lit terrain of 10,368 triangles seen from above at a slant, textured
+// from a 1024x1024 X8R8G8B8 map with linear filtering and no mip filter, over a cleared
+// 512x512 target with a D16 depth buffer.
+void DemoBackground(benchmark::State& state)
+{
+    unsigned threads = ThreadsArg(state, 0);
+    Renderer renderer(threads);
+    rasterscene::Scene scene;
+    const int n = 72;
+    scene.mesh.vertices.clear();
+    scene.mesh.indices.clear();
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            rasterscene::MeshVertex v{};
+            float fx = static_cast<float>(x) / n, fz = static_cast<float>(z) / n;
+            v.position[0] = (fx - 0.5f) * 8.0f;
+            v.position[1] = -1.2f + 0.5f * std::sin(fx * 9.0f) * std::cos(fz * 7.0f);
+            v.position[2] = fz * 10.0f - 1.5f;
+            v.normal[1] = 1.0f;
+            v.uv[0] = fx;
+            v.uv[1] = fz;
+            scene.mesh.vertices.push_back(v);
+        }
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            auto at = [&](int i, int j) { return static_cast<std::uint16_t>(j * (n + 1) + i); };
+            scene.mesh.indices.insert(scene.mesh.indices.end(),
+                                      {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+        }
+    rasterscene::Identity(scene.ff.world);
+    scene.ff.view[14] = 1.0f;
+    scene.ff.lightCount = 0;
+    scene.ff.specularEnable = false;
+    scene.ff.ambient = 0xFF0F0F0F;
+    scene.ff.stages[0].colorOp = 2;  // SELECTARG1 texture
+    OwnedTexture map(d::FMT_X8R8G8B8, 1024, 1024, 11);
+    FillPattern(map);
+    Image color(d::FMT_X8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
+    DrawCall call = scene.MakeCall(color.surface, depth.surface);
+    call.pixelSamplers[0].texture = &map.texture;
+    SamplerState& s = call.pixelSamplers[0].state;
+    s.minFilter = s.magFilter = d::TEXF_LINEAR;
+    s.mipFilter = d::TEXF_NONE;
+    s.addressU = s.addressV = d::TADDRESS_CLAMP;
+    call.state.cullMode = d::CULL_NONE;
+    ClearCall clear;
+    clear.flags = kClearTarget | kClearZBuffer;
+    clear.viewport = {0, 0, 512, 512, 0, 1};
+    clear.colorTargets[0] = color.surface;
+    clear.depthStencil = depth.surface;
+    for (auto _ : state) {
+        renderer.Clear(clear);
+        renderer.Draw(call);
+    }
+    state.SetItemsProcessed(state.iterations() * call.primitiveCount);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(DemoBackground)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The trail pass: 2,800 long slivers fanning out from the model across a 512x512 target,
+// each pixel two projective samples of pass 0's image, blended ONE / INVSRCALPHA over
+// the background's depth (tested, not written).
+void DemoTrail(benchmark::State& state)
+{
+    unsigned threads = ThreadsArg(state, 0);
+    Renderer renderer(threads);
+    OwnedTexture source(d::FMT_A8R8G8B8, 512, 512);
+    FillPattern(source);
+    Image target(d::FMT_A8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
+    struct Vertex {
+        float x, y, z, w;
+        float src[4], here[4], fade[4];
+    };
+    DrawCall call;
+    call.elements[0] = {0, 0, d::DECLTYPE_FLOAT4, 0, 0 /* POSITION */, 0};
+    call.elements[1] = {0, 16, d::DECLTYPE_FLOAT4, 0, 5 /* TEXCOORD */, 0};
+    call.elements[2] = {0, 32, d::DECLTYPE_FLOAT4, 0, 5, 1};
+    call.elements[3] = {0, 48, d::DECLTYPE_FLOAT4, 0, 5, 2};
+    call.elementCount = 4;
+    call.vertexProgram =
+        Program("vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_texcoord1 v2\ndcl_texcoord2 v3\n"
+                "dcl_position o0\ndcl_texcoord o1\ndcl_texcoord1 o2\ndcl_texcoord2 o3\n"
+                "mov o0, v0\nmov o1, v1\nmov o2, v2\nmov o3, v3\n");
+    call.pixelProgram = Program(demoprograms::kTrailPixel);
+    call.pixelSamplers[0].texture = &source.texture;
+    SamplerState& s = call.pixelSamplers[0].state;
+    s.minFilter = s.magFilter = d::TEXF_LINEAR;
+    s.addressU = s.addressV = d::TADDRESS_CLAMP;
+    call.colorTargets[0] = target.surface;
+    call.depthStencil = depth.surface;
+    call.state.viewport = {0, 0, 512, 512, 0, 1};
+    call.state.cullMode = d::CULL_NONE;
+    call.state.zWriteEnable = false;
+    call.state.alphaBlendEnable = true;
+    call.state.srcBlend = d::BLEND_ONE;
+    call.state.destBlend = d::BLEND_INVSRCALPHA;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<Vertex> vs;
+    auto projective = [](const Vertex& v, float* out) {
+        out[0] = (v.x + v.w) * 0.5f;
+        out[1] = (v.w - v.y) * 0.5f;
+        out[2] = 0.0f;
+        out[3] = v.w;
+    };
+    for (int i = 0; i < 2800; ++i) {
+        float angle = unit(rng) * 6.2831853f, length = 0.2f + 0.9f * unit(rng), width = 0.001f + 0.005f * unit(rng);
+        float cx = -0.45f + 0.1f * unit(rng), cy = 0.5f + 0.1f * unit(rng), w = 2.0f + unit(rng);
+        float ex = cx + std::cos(angle) * length, ey = cy + std::sin(angle) * length;
+        float nx = -std::sin(angle) * width, ny = std::cos(angle) * width;
+        Vertex v[3] = {{cx * w, cy * w, 0.3f * w, w, {}, {}, {1, 0, 0, 0}},
+                       {(ex - nx) * w, (ey - ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}},
+                       {(ex + nx) * w, (ey + ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}}};
+        for (Vertex& x : v) {
+            projective(x, x.src);
+            projective(x, x.here);
+            vs.push_back(x);
+        }
+    }
+    call.streams[0] = {reinterpret_cast<const std::uint8_t*>(vs.data()),
+                       static_cast<std::uint32_t>(vs.size() * sizeof(Vertex)), sizeof(Vertex)};
+    call.primitiveType = d::PT_TRIANGLELIST;
+    call.primitiveCount = static_cast<std::uint32_t>(vs.size() / 3);
+    ClearCall clear;
+    clear.flags = kClearTarget | kClearZBuffer;
+    clear.z = 0.8f;
+    clear.viewport = {0, 0, 512, 512, 0, 1};
+    clear.colorTargets[0] = target.surface;
+    clear.depthStencil = depth.surface;
+    for (auto _ : state) {
+        renderer.Clear(clear);
+        renderer.Draw(call);
+    }
+    state.SetItemsProcessed(state.iterations() * call.primitiveCount);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(DemoTrail)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A line of text: 50 characters of 28-byte vertices, alpha test and blending,
+// point-sampled A4R4G4B4 glyphs.
 void DemoTextLine(benchmark::State& state)
 {
     Renderer renderer(AllCores());

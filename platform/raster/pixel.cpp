@@ -129,10 +129,19 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
         }
     };
     if (loosePixels) {
-        batch.loose = true;
         std::uint32_t covered = 0;
         for (int i = 0; i < kLanes; ++i)
             covered += mask[i] & 1;
+        if (covered == kLanes && batch.count == 0) {
+            // A whole block goes as its four quads, which the per-pixel stages handle
+            // a row at a time.
+            BlockBatch(bx, by, &batch);
+            std::memcpy(batch.mask, mask, kLanes * sizeof(std::uint32_t));
+            ShadeBatch(p, batch, w);
+            batch.count = 0;
+            return;
+        }
+        batch.loose = true;
         if (batch.count + covered <= kLanes) {
             // Every lane is written at the next free slot, which only a covered lane claims.
             std::uint32_t at = batch.count;
