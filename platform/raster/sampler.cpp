@@ -178,6 +178,57 @@ void SampleLevel(const TextureUnit& unit, std::uint32_t level, float u, float v,
 
 LaneSampler ChooseLaneSampler(const TextureUnit& unit);
 
+// The packed formats' channels as formats.cpp decodes them: (shift, bits) of r, g, b, a;
+// bits 0 is the fill value 0 for colour (1 for alpha), and a shift of 255 repeats red
+// (luminance).
+struct PackedFormat {
+    std::uint32_t format;
+    std::uint8_t bytes;
+    std::uint8_t shift[4], bits[4];
+};
+constexpr std::uint8_t kLum = 255;
+constexpr PackedFormat kPackedFormats[] = {
+    {FMT_A8R8G8B8, 4, {16, 8, 0, 24}, {8, 8, 8, 8}},
+    {FMT_X8R8G8B8, 4, {16, 8, 0, 0}, {8, 8, 8, 0}},
+    {FMT_A8B8G8R8, 4, {0, 8, 16, 24}, {8, 8, 8, 8}},
+    {FMT_X8B8G8R8, 4, {0, 8, 16, 0}, {8, 8, 8, 0}},
+    {FMT_R5G6B5, 2, {11, 5, 0, 0}, {5, 6, 5, 0}},
+    {FMT_A1R5G5B5, 2, {10, 5, 0, 15}, {5, 5, 5, 1}},
+    {FMT_X1R5G5B5, 2, {10, 5, 0, 0}, {5, 5, 5, 0}},
+    {FMT_A4R4G4B4, 2, {8, 4, 0, 12}, {4, 4, 4, 4}},
+    {FMT_X4R4G4B4, 2, {8, 4, 0, 0}, {4, 4, 4, 0}},
+    {FMT_R3G3B2, 1, {5, 2, 0, 0}, {3, 3, 2, 0}},
+    {FMT_A8R3G3B2, 2, {5, 2, 0, 8}, {3, 3, 2, 8}},
+    {FMT_A8, 1, {0, 0, 0, 0}, {0, 0, 0, 8}},
+    {FMT_L8, 1, {0, kLum, kLum, 0}, {8, 8, 8, 0}},
+    {FMT_A8L8, 2, {0, kLum, kLum, 8}, {8, 8, 8, 8}},
+    {FMT_A4L4, 1, {0, kLum, kLum, 4}, {4, 4, 4, 4}},
+    {FMT_L16, 2, {0, kLum, kLum, 0}, {16, 16, 16, 0}},
+    {FMT_A2R10G10B10, 4, {20, 10, 0, 30}, {10, 10, 10, 2}},
+    {FMT_A2B10G10R10, 4, {0, 10, 20, 30}, {10, 10, 10, 2}},
+    {FMT_G16R16, 4, {0, 16, 0, 0}, {16, 16, 0, 0}},
+};
+
+PackedLayout LayoutOf(std::uint32_t format)
+{
+    PackedLayout l;
+    for (const PackedFormat& f : kPackedFormats) {
+        if (f.format != format)
+            continue;
+        l.bytes = f.bytes;
+        for (int c = 0; c < 4; ++c) {
+            const int from = f.shift[c] == kLum ? 0 : c;
+            const std::uint8_t bits = f.bits[from];
+            l.shift[c] = f.shift[from];
+            l.mask[c] = bits ? (1u << bits) - 1 : 0u;
+            // Unorm's scale, 1 / max, and the channel's fill without bits.
+            l.scale[c] = bits ? 1.0f / static_cast<float>(l.mask[c]) : 0.0f;
+            l.fill[c] = c == 3 || format == FMT_G16R16 ? 1.0f : 0.0f;
+        }
+    }
+    return l;
+}
+
 }  // namespace
 
 void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool fastPaths)
@@ -211,6 +262,7 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool f
     unit->needsLod = unit->magLinear != unit->minLinear || (unit->mipFilter != TEXF_NONE && unit->lastLevel > 0);
     unit->borderArgb = b;
     unit->biasInside = !unit->cube && (t->format == FMT_A8R8G8B8 || t->format == FMT_X8R8G8B8);
+    unit->packed = LayoutOf(t->format);
     if (fastPaths) {
         unit->lanes = ChooseLaneSampler(*unit);
         unit->inlineArgb = t->format == FMT_A8R8G8B8 ? 1 : t->format == FMT_X8R8G8B8 ? 2 : 0;
@@ -359,6 +411,107 @@ void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const floa
             o[i] = top + (bottom - top) * ay;
         }
     }
+}
+
+// SampleArgbOneLevelFixed for every packed format: the texel's width fixed at compile
+// time, its channels decoded by the unit's layout.
+template <int Bytes, bool Linear, std::uint32_t Mode>
+void SamplePackedOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
+{
+    const Surface& level = unit.texture->levels[unit.baseLevel];
+    const auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    constexpr float kOffset = Linear ? 0.5f : 0.0f;
+    std::int32_t fx[kLanes], fy[kLanes];
+    const float hiX = fw + 2.0f, hiY = fh + 2.0f;
+    for (int i = 0; i < kLanes; ++i) {
+        float uu = u[i] == u[i] ? u[i] : 0.0f, vv = v[i] == v[i] ? v[i] : 0.0f;
+        uu = std::min(std::max(uu, -1048576.0f), 1048576.0f);
+        vv = std::min(std::max(vv, -1048576.0f), 1048576.0f);
+        if (Mode == TADDRESS_WRAP) {
+            float flu = static_cast<float>(static_cast<std::int32_t>(uu));
+            float flv = static_cast<float>(static_cast<std::int32_t>(vv));
+            uu -= flu - (flu > uu ? 1.0f : 0.0f);
+            vv -= flv - (flv > vv ? 1.0f : 0.0f);
+        }
+        float tx = std::min(std::max(uu * fw - kOffset, -2.0f), hiX) * 256.0f + 0.5f;
+        float ty = std::min(std::max(vv * fh - kOffset, -2.0f), hiY) * 256.0f + 0.5f;
+        float flx = static_cast<float>(static_cast<std::int32_t>(tx));
+        float fly = static_cast<float>(static_cast<std::int32_t>(ty));
+        fx[i] = static_cast<std::int32_t>(flx - (flx > tx ? 1.0f : 0.0f));
+        fy[i] = static_cast<std::int32_t>(fly - (fly > ty ? 1.0f : 0.0f));
+    }
+    auto address = [](std::int32_t x, std::int32_t n) {
+        if (Mode == TADDRESS_WRAP) {
+            x = x < 0 ? x + n : x;
+            return x >= n ? x - n : x;
+        }
+        x = x < 0 ? 0 : x;
+        return x < n ? x : n - 1;
+    };
+    constexpr int kTaps = Linear ? 4 : 1;
+    std::uint32_t texel[kTaps][kLanes];
+    for (int t = 0; t < kTaps; ++t) {
+        std::int32_t xs[kLanes], ys[kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            xs[i] = address((fx[i] >> 8) + (t & 1), w);
+            ys[i] = address((fy[i] >> 8) + (t >> 1), h);
+        }
+        for (int i = 0; i < kLanes; ++i) {
+            const std::uint8_t* p = level.bits + static_cast<std::size_t>(ys[i]) * level.pitch +
+                                    static_cast<std::size_t>(xs[i]) * Bytes;
+            if (Bytes == 1) {
+                texel[t][i] = *p;
+            } else if (Bytes == 2) {
+                std::uint16_t raw;
+                std::memcpy(&raw, p, 2);
+                texel[t][i] = raw;
+            } else {
+                std::memcpy(&texel[t][i], p, 4);
+            }
+        }
+    }
+    const PackedLayout& layout = unit.packed;
+    for (int c = 0; c < 4; ++c) {
+        float* o = out[c];
+        if (!layout.mask[c]) {
+            for (int i = 0; i < kLanes; ++i)
+                o[i] = layout.fill[c];
+            continue;
+        }
+        const std::uint32_t sh = layout.shift[c], m = layout.mask[c];
+        const float k = layout.scale[c];
+        auto channel = [&](std::uint32_t raw) { return static_cast<float>(static_cast<std::int32_t>((raw >> sh) & m)) * k; };
+        if (!Linear) {
+            for (int i = 0; i < kLanes; ++i)
+                o[i] = channel(texel[0][i]);
+            continue;
+        }
+        for (int i = 0; i < kLanes; ++i) {
+            float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f), ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
+            float t00 = channel(texel[0][i]), t10 = channel(texel[1][i]);
+            float t01 = channel(texel[2][i]), t11 = channel(texel[3][i]);
+            float top = t00 + (t10 - t00) * ax;
+            float bottom = t01 + (t11 - t01) * ax;
+            o[i] = top + (bottom - top) * ay;
+        }
+    }
+}
+
+template <int Bytes>
+int PackedCandidates(const TextureUnit& unit, LaneSampler* out)
+{
+    if (unit.needsLod || unit.addressU != unit.addressV)
+        return 0;
+    if (unit.addressU == TADDRESS_WRAP)
+        out[0] = unit.magLinear ? SamplePackedOneLevel<Bytes, true, TADDRESS_WRAP>
+                                : SamplePackedOneLevel<Bytes, false, TADDRESS_WRAP>;
+    else if (unit.addressU == TADDRESS_CLAMP)
+        out[0] = unit.magLinear ? SamplePackedOneLevel<Bytes, true, TADDRESS_CLAMP>
+                                : SamplePackedOneLevel<Bytes, false, TADDRESS_CLAMP>;
+    else
+        return 0;
+    return 1;
 }
 
 // The common case of a 32-bit ARGB texture read at one level with one filter (screen
@@ -621,6 +774,7 @@ int ArgbCandidates(const TextureUnit& unit, LaneSampler* out)
             out[n++] = unit.magLinear ? SampleArgbOneLevelFixed<HasAlpha, true, TADDRESS_CLAMP>
                                       : SampleArgbOneLevelFixed<HasAlpha, false, TADDRESS_CLAMP>;
         out[n++] = SampleArgbOneLevel<HasAlpha>;
+        n += PackedCandidates<4>(unit, out + n);
     }
     if (sameMode && mode == TADDRESS_WRAP)
         out[n++] = SampleArgbMipFixed<HasAlpha, TADDRESS_WRAP>;
@@ -645,6 +799,12 @@ int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out)
     switch (unit.texture->format) {
     case FMT_A8R8G8B8: return ArgbCandidates<true>(unit, out);
     case FMT_X8R8G8B8: return ArgbCandidates<false>(unit, out);
+    default: break;
+    }
+    switch (unit.packed.bytes) {
+    case 1: return PackedCandidates<1>(unit, out);
+    case 2: return PackedCandidates<2>(unit, out);
+    case 4: return PackedCandidates<4>(unit, out);
     default: return 0;
     }
 }

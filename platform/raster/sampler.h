@@ -27,6 +27,15 @@ struct TextureUnit;
 using LaneSampler = void (*)(const TextureUnit& unit, const float* u, const float* v, const float* lod,
                              float* const out[4]);
 
+// How a texel of a packed format (up to 32 bits, unsigned normalized channels) decodes:
+// channel c is ((raw >> shift[c]) & mask[c]) * scale[c], or `fill[c]` when mask[c] is 0.
+struct PackedLayout {
+    std::uint8_t bytes = 0;  // 1, 2 or 4; 0: not a packed format
+    std::uint8_t shift[4] = {};
+    std::uint32_t mask[4] = {};
+    float scale[4] = {}, fill[4] = {};
+};
+
 struct TextureUnit {
     const Texture* texture = nullptr;
     FetchTexel fetch = nullptr;
@@ -41,6 +50,7 @@ struct TextureUnit {
     bool needsLod = false;    // the level of detail changes the result (mips or two filters)
     bool biasInside = false;  // lod + (bias + texldb bias), as the 32-bit ARGB paths add it
     std::uint32_t borderArgb = 0;
+    PackedLayout packed;          // the texture's format, when it is packed
     LaneSampler lanes = nullptr;  // null: every lane through the per-texel path
     std::uint8_t inlineArgb = 0;  // per-texel path with 32-bit texels read inline: 1 ARGB, 2 XRGB
 };

@@ -214,16 +214,12 @@ TEST(Sampler, CubeFacesByMajorAxis)
 TEST(Sampler, LaneParallelPathsMatchTheScalarReference)
 {
     // Random coordinates and levels of detail through SampleTexture and through every
-    // lane-parallel sampler for 32-bit ARGB, against SampleOne (the generic per-texel
-    // path), for every filter and address mode, bit for bit. Some coordinates sit on texel edges and
-    // centres, and just below whole numbers (a wrapped coordinate that rounds to 1.0); the
-    // chain reaches a 1x1 level.
+    // lane-parallel sampler of each format, against SampleOne (the generic per-texel
+    // path), for every filter and address mode, bit for bit. Some coordinates sit on
+    // texel edges and centres, and just below whole numbers (a wrapped coordinate that
+    // rounds to 1.0); the chain reaches a 1x1 level.
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> coord(-2.5f, 2.5f), lodDist(-1.0f, 6.0f);
-    OwnedTexture tex(d::FMT_A8R8G8B8, 16, 8, 5);
-    for (std::uint32_t l = 0; l < 5; ++l)
-        for (auto& b : tex.Level(l).bytes)
-            b = static_cast<std::uint8_t>(rng());
     auto special = [&](int n) {
         switch (rng() % 4) {
         case 0: return coord(rng);
@@ -232,50 +228,60 @@ TEST(Sampler, LaneParallelPathsMatchTheScalarReference)
         default: return static_cast<float>(static_cast<int>(rng() % 4096) - 2048) / 256.0f;
         }
     };
-    for (int round = 0; round < 40; ++round)
-        for (std::uint32_t filter : {d::TEXF_POINT, d::TEXF_LINEAR})
-            for (std::uint32_t mip : {d::TEXF_NONE, d::TEXF_POINT, d::TEXF_LINEAR})
-                for (std::uint32_t mode = d::TADDRESS_WRAP; mode <= d::TADDRESS_MIRRORONCE; ++mode) {
-                    SamplerBinding binding;
-                    binding.texture = &tex.texture;
-                    binding.state.minFilter = binding.state.magFilter = filter;
-                    binding.state.mipFilter = mip;
-                    binding.state.addressU = binding.state.addressV = mode;
-                    binding.state.borderColor = 0x80FF00FF;
-                    TextureUnit unit;
-                    PrepareTextureUnit(binding, &unit);
-                    float u[kLanes], v[kLanes], w[kLanes] = {}, lod[kLanes], o[4][kLanes];
-                    for (int i = 0; i < kLanes; ++i) {
-                        u[i] = special(16);
-                        v[i] = special(8);
-                        lod[i] = lodDist(rng);
-                    }
-                    float ref[4][kLanes];
-                    for (int i = 0; i < kLanes; ++i) {
-                        float r[4];
-                        SampleOne(unit, u[i], v[i], 0, unit.needsLod ? lod[i] : 0.0f, r);
-                        for (int c = 0; c < 4; ++c)
-                            ref[c][i] = r[c];
-                    }
-                    const float* coords[4] = {u, v, w, lod};
-                    float* out[4] = {o[0], o[1], o[2], o[3]};
-                    auto expectReference = [&](const char* path) {
-                        for (int i = 0; i < kLanes; ++i)
-                            for (int c = 0; c < 4; ++c)
-                                ASSERT_EQ(o[c][i], ref[c][i]) << path << " filter " << filter << " mip " << mip
-                                                              << " mode " << mode << " u " << u[i] << " v " << v[i]
-                                                              << " lod " << lod[i];
-                    };
-                    SampleTexture(&unit, SampleMode::Level, coords, coords, coords, false, out);
-                    expectReference("SampleTexture");
-                    LaneSampler candidates[kMaxLaneSamplers];
-                    int count = LaneSamplersFor(unit, candidates);
-                    ASSERT_GT(count, 0);
-                    for (int k = 0; k < count; ++k) {
-                        candidates[k](unit, u, v, lod, out);
-                        expectReference(("lane sampler " + std::to_string(k)).c_str());
-                    }
-                }
+    auto check = [&](std::uint32_t format, std::uint32_t filter, std::uint32_t mip, std::uint32_t mode,
+                     const OwnedTexture& tex) {
+        SamplerBinding binding;
+        binding.texture = &tex.texture;
+        binding.state.minFilter = binding.state.magFilter = filter;
+        binding.state.mipFilter = mip;
+        binding.state.addressU = binding.state.addressV = mode;
+        binding.state.borderColor = 0x80FF00FF;
+        TextureUnit unit;
+        PrepareTextureUnit(binding, &unit);
+        float u[kLanes], v[kLanes], w[kLanes] = {}, lod[kLanes], o[4][kLanes], ref[4][kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            u[i] = special(16);
+            v[i] = special(8);
+            lod[i] = lodDist(rng);
+            float r[4];
+            SampleOne(unit, u[i], v[i], 0, unit.needsLod ? lod[i] : 0.0f, r);
+            for (int c = 0; c < 4; ++c)
+                ref[c][i] = r[c];
+        }
+        const float* coords[4] = {u, v, w, lod};
+        float* out[4] = {o[0], o[1], o[2], o[3]};
+        auto expectReference = [&](const std::string& path) {
+            for (int i = 0; i < kLanes; ++i)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(o[c][i], ref[c][i]) << path << " format " << format << " filter " << filter << " mip "
+                                                  << mip << " mode " << mode << " u " << u[i] << " v " << v[i]
+                                                  << " lod " << lod[i];
+        };
+        SampleTexture(&unit, SampleMode::Level, coords, coords, coords, false, out);
+        expectReference("SampleTexture");
+        LaneSampler candidates[kMaxLaneSamplers];
+        int count = LaneSamplersFor(unit, candidates);
+        if (format == d::FMT_A8R8G8B8) {
+            ASSERT_GT(count, 0);
+        }
+        for (int k = 0; k < count; ++k) {
+            candidates[k](unit, u, v, lod, out);
+            expectReference("lane sampler " + std::to_string(k));
+        }
+    };
+    for (std::uint32_t format : {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, d::FMT_A4R4G4B4, d::FMT_R5G6B5, d::FMT_A1R5G5B5,
+                                 d::FMT_L8, d::FMT_A8L8, d::FMT_A8, d::FMT_A2R10G10B10, d::FMT_G16R16}) {
+        OwnedTexture tex(format, 16, 8, 5);
+        for (std::uint32_t l = 0; l < 5; ++l)
+            for (auto& b : tex.Level(l).bytes)
+                b = static_cast<std::uint8_t>(rng());
+        const int rounds = format == d::FMT_A8R8G8B8 ? 40 : 8;
+        for (int round = 0; round < rounds; ++round)
+            for (std::uint32_t filter : {d::TEXF_POINT, d::TEXF_LINEAR})
+                for (std::uint32_t mip : {d::TEXF_NONE, d::TEXF_POINT, d::TEXF_LINEAR})
+                    for (std::uint32_t mode = d::TADDRESS_WRAP; mode <= d::TADDRESS_MIRRORONCE; ++mode)
+                        check(format, filter, mip, mode, tex);
+    }
 }
 
 }  // namespace
