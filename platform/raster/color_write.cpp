@@ -147,10 +147,11 @@ void Write8888(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch
                     std::memcpy(&old[i], pixel(i), 4);
         }
     }
-    if (kNeedDst && batch.loose)
-        for (std::uint32_t i = 0; i < batch.count; ++i)
-            if (batch.mask[i])
-                std::memcpy(&old[i], pixel(i), 4);
+    // Loose lanes all hold pixels of the target (the unused ones repeat the first), so
+    // all are read; the lanes in use are written back, unchanged where masked off.
+    if (batch.loose)
+        for (std::uint32_t i = 0; i < kLanes; ++i)
+            std::memcpy(&old[i], pixel(i), 4);
     float s[4][kLanes], r[4][kLanes];
     for (int c = 0; c < 4; ++c)
         SaturateLanes(color[c], s[c]);
@@ -214,8 +215,7 @@ void Write8888(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch
     }
     if (batch.loose)
         for (std::uint32_t i = 0; i < batch.count; ++i)
-            if (batch.mask[i])
-                std::memcpy(pixel(i), &packed[i], 4);
+            std::memcpy(pixel(i), &packed[i], 4);
 }
 
 template <bool HasAlpha, Blend8888 Mode>

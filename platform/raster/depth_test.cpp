@@ -238,8 +238,22 @@ void PlainDepth(const DepthSetup& st, QuadBatch& batch, const float* zv, bool)
         }
     };
     if (batch.loose) {
-        for (std::uint32_t i = 0; i < batch.count; ++i)
-            single(i);
+        // Every lane holds a pixel of the buffer (the unused ones repeat the first), so
+        // all are read; the lanes in use are written back, unchanged where they fail.
+        T old[kLanes], next[kLanes];
+        std::size_t offset[kLanes];
+        for (int i = 0; i < kLanes; ++i)
+            offset[i] = static_cast<std::size_t>(batch.y[i]) * ds.pitch + static_cast<std::size_t>(batch.x[i]) * sizeof(T);
+        for (int i = 0; i < kLanes; ++i)
+            std::memcpy(&old[i], ds.bits + offset[i], sizeof(T));
+        for (int i = 0; i < kLanes; ++i) {
+            const bool pass = batch.mask[i] && Cmp()(zq[i], static_cast<std::uint32_t>(old[i]) >> Buffer::kShift);
+            batch.mask[i] = pass ? batch.mask[i] : 0u;
+            next[i] = Write && pass ? merge(zq[i], old[i]) : old[i];
+        }
+        if (Write)
+            for (std::uint32_t i = 0; i < batch.count; ++i)
+                std::memcpy(ds.bits + offset[i], &next[i], sizeof(T));
         return;
     }
     for (std::uint32_t q = 0; q < batch.count / 4; ++q) {
