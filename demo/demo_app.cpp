@@ -94,6 +94,9 @@ HRESULT CDemoApp::OnInitScene()
 
 LRESULT CDemoApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The shell's handling goes first: its default painting erases the background of a
+    // new window, which would wipe out text drawn before it.
+    const LRESULT result = CRenderApp::HandleMessage(window, message, wParam, lParam);
     if (message == WM_PAINT && showLoadingText) {
         HDC dc = GetDC(window);
         char strMsg[MAX_PATH];
@@ -103,7 +106,7 @@ LRESULT CDemoApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
         DrawTextA(dc, strMsg, -1, &rct, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         ReleaseDC(window, dc);
     }
-    return CRenderApp::HandleMessage(window, message, wParam, lParam);
+    return result;
 }
 
 // Without vertex shaders 1.1 the effect's vertex shaders need software vertex processing.
