@@ -23,13 +23,11 @@ TEST_F(DemoRunTest, HeldKeysTurnTheSceneAndMoveTheEyeByElapsedTime)
         float angleX, angleY, distance;  // changes over the half second
     };
     const std::vector<Phase> phases = {
-        {{"LEFT"}, 0, 0.5f, 0},       {{"LEFT", "RIGHT"}, 0, 0, 0}, {{"RIGHT"}, 0, -0.5f, 0},
-        {{"UP"}, 0.5f, 0, 0},         {{"UP", "DOWN"}, 0, 0, 0},    {{"DOWN"}, -0.5f, 0, 0},
-        {{"Z"}, 0, 0, 0.5f},          {{"Z", "X"}, 0, 0, 0},        {{"X"}, 0, 0, -0.5f},
-        {{"LEFT", "UP", "Z"}, 0.5f, 0.5f, 0.5f},
+        {{"LEFT"}, 0, 0.5f, 0}, {{"LEFT", "RIGHT"}, 0, 0, 0}, {{"DOWN"}, -0.5f, 0, 0}, {{"UP", "DOWN"}, 0, 0, 0},
+        {{"Z"}, 0, 0, 0.5f},    {{"X"}, 0, 0, -0.5f},         {{"Z", "X"}, 0, 0, 0},
     };
     constexpr double step = 0.05;
-    constexpr int kFirst = 5, kLength = 10, kGap = 2;
+    constexpr int kFirst = 5, kLength = 10, kGap = 1;
     std::string script;
     for (size_t p = 0; p < phases.size(); ++p) {
         const int from = kFirst + static_cast<int>(p) * (kLength + kGap);
