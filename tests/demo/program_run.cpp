@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -42,16 +43,26 @@ std::string SourcePath(const std::string& relative)
     return std::string(root ? root : "../..") + "/" + relative;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder, double seconds)
+RunningProgram::~RunningProgram()
 {
-    ProgramResult result;
-    const std::string out = UniqueName("out"), err = UniqueName("err");
-    const pid_t pid = fork();
-    if (pid < 0)
-        return result;
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::remove(out_.c_str());
+    std::remove(err_.c_str());
+}
+
+bool RunningProgram::Start(const std::vector<std::string>& args, const std::string& folder)
+{
+    out_ = UniqueName("out");
+    err_ = UniqueName("err");
+    pid_ = fork();
+    if (pid_ < 0)
+        return false;
+    if (pid_ == 0) {
+        const int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (o < 0 || e < 0 || chdir(folder.c_str()) != 0)
             _exit(127);
         dup2(o, 1);
@@ -65,25 +76,54 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    return true;
+}
+
+bool RunningProgram::Running()
+{
+    if (pid_ <= 0)
+        return false;
     int status = 0;
-    for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
+    if (waitpid(pid_, &status, WNOHANG) != pid_)
+        return true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return false;
+}
+
+ProgramResult RunningProgram::Wait(double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
+    ProgramResult result;
+    result.exitCode = Running() ? -1 : exitCode_;
+    result.out = ReadFile(out_);
+    result.err = ReadFile(err_);
     return result;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder, double seconds)
+{
+    RunningProgram program;
+    if (!program.Start(args, folder))
+        return {};
+    return program.Wait(seconds);
+}
+
+bool RunCommand(const std::string& command, std::string* out)
+{
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return false;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p))
+        text += buffer;
+    const int status = pclose(p);
+    if (out)
+        *out = text;
+    return status == 0;
 }
 
 MediaCopy::MediaCopy() : folder_(UniqueName("media"))
