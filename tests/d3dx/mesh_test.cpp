@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -341,6 +342,42 @@ TEST_F(DeviceTest, AdjacencyAndPointRepresentatives)
     m->Release();
     EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, 0, D3DFVF_XYZ, device, &m), D3DERR_INVALIDCALL);  // 16-bit indices
     EXPECT_EQ(m, nullptr);
+}
+
+TEST_F(DeviceTest, TheDemosModelsGoThroughTheModelMeshSteps)
+{
+    // What the program does with each model: load in system memory, optimise in place
+    // with the loader's adjacency, clone for the device, load every named texture.
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"ufo.x", "map.x"}) {
+        SCOPED_TRACE(name);
+        Loaded l = Load(device, std::string(root) + "/media/" + name);
+        ASSERT_EQ(l.hr, D3D_OK);
+        ASSERT_GT(l.materialCount, 0u);
+        ASSERT_EQ(l.mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                                          static_cast<const DWORD*>(l.adjacency->GetBufferPointer()), nullptr, nullptr,
+                                          nullptr),
+                  D3D_OK);
+        DWORD subsets = 0;
+        l.mesh->GetAttributeTable(nullptr, &subsets);
+        EXPECT_GT(subsets, 0u);
+        EXPECT_LE(subsets, l.materialCount);
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(l.mesh->CloneMeshFVF(0, l.mesh->GetFVF(), device, &clone), D3D_OK);
+        EXPECT_EQ(Triangles(clone), Triangles(l.mesh));
+        clone->Release();
+        const auto* mats = static_cast<const D3DXMATERIAL*>(l.materials->GetBufferPointer());
+        for (DWORD i = 0; i < l.materialCount; ++i) {
+            if (!mats[i].pTextureFilename) continue;
+            IDirect3DTexture9* t = nullptr;
+            EXPECT_EQ(D3DXCreateTextureFromFileA(device, (std::string(root) + "/media/" + mats[i].pTextureFilename).c_str(), &t),
+                      D3D_OK)
+                << mats[i].pTextureFilename;
+            if (t) t->Release();
+        }
+        l.Release();
+    }
 }
 
 // Draws subset `id` of a two-subset strip (left half attribute 0, right half 1) white on
