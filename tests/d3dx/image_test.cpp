@@ -185,7 +185,8 @@ TEST(Image, FuzzerFindingsAreRefused)
     ASSERT_NE(root, nullptr);
     for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg",
                              "regression-bmp-size.bmp", "regression-empty-idat.png",
-                             "regression-zero-width.bmp", "regression-jpeg-frame.jpg"}) {
+                             "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
+                             "regression-png-chunk-size.png"}) {
         std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -163,29 +163,30 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
 
 std::uint32_t Be32(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-// A PNG without its empty IDAT chunks, when it has any (legal, but stb_image of this
-// vintage copies a zero-length chunk into a null buffer); otherwise empty.
-std::vector<std::uint8_t> WithoutEmptyDataChunks(const std::uint8_t* d, std::size_t n)
+// Walks a PNG's chunks up to IEND: false when one runs past the end of the file (stb_image
+// of this vintage allocates a chunk's stated length before reading it). Empty IDAT chunks
+// are legal, but that stb_image copies them into a null buffer: when there are any,
+// `cleaned` receives the file without them.
+bool PngChunksFit(const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>* cleaned)
 {
-    std::vector<std::uint8_t> out;
     bool found = false;
-    for (std::size_t at = 8; at + 12 <= n;) {
+    for (std::size_t at = 8;;) {
+        if (n - at < 12) return false;
         const std::uint32_t length = Be32(d + at);
-        if (length > n - at - 12) {  // a broken chunk: the decoder will refuse the rest
-            if (found) out.insert(out.end(), d + at, d + n);
-            return out;
+        if (length > n - at - 12) return false;
+        const std::uint8_t* type = d + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            if (found) cleaned->insert(cleaned->end(), d + at, d + n);
+            return true;
         }
-        if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) {
-            if (!found) out.assign(d, d + at);
+        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
+            if (!found) cleaned->assign(d, d + at);
             found = true;
         } else if (found) {
-            out.insert(out.end(), d + at, d + at + 12 + length);
+            cleaned->insert(cleaned->end(), d + at, d + at + 12 + length);
         }
-        at += 12 + length;
-        if (at + 12 > n && found) out.insert(out.end(), d + at, d + n);
+        at += 12 + static_cast<std::size_t>(length);
     }
-    if (!found) out.clear();
-    return out;
 }
 
 }  // namespace
@@ -203,7 +204,10 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
         return false;
     }
     std::vector<std::uint8_t> cleaned;
-    if (Sniff(data, size) == FileFormat::Png) cleaned = WithoutEmptyDataChunks(data, size);
+    if (Sniff(data, size) == FileFormat::Png && !PngChunksFit(data, size, &cleaned)) {
+        *error = "truncated PNG file";
+        return false;
+    }
     const std::uint8_t* input = cleaned.empty() ? data : cleaned.data();
     const std::size_t inputSize = cleaned.empty() ? size : cleaned.size();
     int w = 0, h = 0, channels = 0;
