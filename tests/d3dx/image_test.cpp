@@ -64,7 +64,7 @@ TEST(Image, FormatComesFromTheFile)
     png.width = 2;
     png.height = 1;
     png.pixels = {0x80FF0000u, 0xFF00FF00u};
-    const std::string path = testing::TempDir() + "alpha.png";
+    const std::string path = testing::TempDir() + "image_test_alpha.png";
     ASSERT_TRUE(testsupport::SavePng(path, png, true));
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

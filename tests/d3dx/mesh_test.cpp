@@ -23,9 +23,15 @@ namespace {
 
 using d3dxtest::DeviceTest;
 
+// Tests run in parallel processes: every file gets the test's name in front.
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
 std::string WriteTemp(const std::string& name, const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = TempPath(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
