@@ -69,6 +69,7 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
     std::size_t i = 0;
     while (i < n && d[i] == 0xFF) ++i;
     ++i;  // past the start-of-image marker
+    std::uint32_t defined = 0;  // bits 0-3: DC tables, 4-7: AC tables
     while (i + 1 < n) {
         if (d[i] != 0xFF) {  // entropy-coded data between markers
             ++i;
@@ -95,14 +96,36 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
             const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
             if (w * h / 1024 > n) return false;
         }
+        if (m == 0xDA && length >= 3) {
+            // Every Huffman table a scan decodes with must have been defined before it: DC
+            // tables for a first DC scan, AC tables for a scan of AC coefficients.
+            const std::size_t components = d[i + 4];
+            if (length < 6 + 2 * components) return false;
+            const std::uint8_t ss = d[i + 5 + 2 * components], se = d[i + 6 + 2 * components];
+            const std::uint8_t ah = d[i + 7 + 2 * components] >> 4;
+            for (std::size_t c = 0; c < components; ++c) {
+                const std::uint8_t tables = d[i + 6 + 2 * c];
+                const std::uint32_t dc = 1u << (tables >> 4 & 3), ac = 1u << (4 + (tables & 3));
+                if ((ss == 0 && ah == 0 && !(defined & dc)) || (se > 0 && !(defined & ac))) return false;
+            }
+        }
         if (m == 0xC4) {
             std::size_t p = i + 4;
             const std::size_t end = i + 2 + length;
             while (p < end) {
                 if (end - p < 17) return false;
                 std::size_t codes = 0;
-                for (int k = 1; k <= 16; ++k) codes += d[p + k];
+                // Canonical codes of each length must fit that length: an over-full table
+                // sends stb_image's decoder past its symbol array.
+                std::uint32_t code = 0;
+                for (int k = 1; k <= 16; ++k) {
+                    codes += d[p + k];
+                    code += d[p + k];
+                    if (code > (1u << k)) return false;
+                    code <<= 1;
+                }
                 if (codes > 256 || end - p - 17 < codes) return false;
+                defined |= 1u << ((d[p] >> 4 ? 4 : 0) + (d[p] & 3));
                 p += 17 + codes;
             }
         }

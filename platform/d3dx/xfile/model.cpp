@@ -1,5 +1,6 @@
 #include "d3dx/xfile/model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -300,8 +301,9 @@ private:
         }
         std::unordered_map<std::uint64_t, std::uint32_t> splits;
 
-        out_.indices.reserve(out_.indices.size() + fanTriangles * 3);
-        out_.attributes.reserve(out_.attributes.size() + fanTriangles);
+        // Grow geometrically: a file of many small meshes must not copy the lists each time.
+        Reserve(&out_.indices, out_.indices.size() + fanTriangles * 3);
+        Reserve(&out_.attributes, out_.attributes.size() + fanTriangles);
         std::size_t fi = facesAt, ni = normalFacesAt;
         for (std::uint32_t f = 0; f < nFaces; ++f) {
             const std::uint32_t n = mesh.ints[fi++];
@@ -409,6 +411,11 @@ private:
             out_.colors.resize(out_.VertexCount(), 0xFFFFFFFFu);
         }
         return true;
+    }
+
+    static void Reserve(std::vector<std::uint32_t>* v, std::size_t size)
+    {
+        if (size > v->capacity()) v->reserve(std::max(size, v->capacity() * 2));
     }
 
     // A component that appears first in a later mesh: the earlier vertices get zeros.
