@@ -117,8 +117,8 @@ float3 Shade(float3 n, float3 v, float3 p)
         float3 l = LightVector(lights[i], p, attenuation);
         float nl = dot(n, l);
         float3 h = normalize(l + v);
-        float spec = pow(saturate(dot(n, h)), fShininess) * (nl > 0 ? 1 : 0);
-        float3 lit = lights[i].colour.rgb * (saturate(nl) * vDiffuse.rgb + spec * vSpecular.rgb);
+        float specular = pow(saturate(dot(n, h)), fShininess) * (nl > 0 ? 1 : 0);
+        float3 lit = lights[i].colour.rgb * (saturate(nl) * vDiffuse.rgb + specular * vSpecular.rgb);
         total += lit * attenuation * (i < lightCount ? 1 : 0);
     }
     return total;

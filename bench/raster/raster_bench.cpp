@@ -30,7 +30,7 @@ std::shared_ptr<const CompiledProgram> TextureStage(FixedFunctionCache& cache, b
 void FullScreenQuad(benchmark::State& state)
 {
     auto width = static_cast<std::uint32_t>(state.range(0)), height = static_cast<std::uint32_t>(state.range(1));
-    unsigned threads = state.range(2) ? AllCores() : 1;
+    unsigned threads = state.range(2) ? static_cast<unsigned>(state.range(2)) : AllCores();
     Renderer renderer(threads);
     FixedFunctionCache cache;
     OwnedTexture tex(d::FMT_A8R8G8B8, 512, 512);
@@ -51,19 +51,23 @@ void FullScreenQuad(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * width * height);
     state.counters["threads"] = threads;
 }
+// threads 0: all cores.
 BENCHMARK(FullScreenQuad)
-    ->ArgNames({"w", "h", "all_cores"})
-    ->Args({512, 512, 0})
+    ->ArgNames({"w", "h", "threads"})
     ->Args({512, 512, 1})
-    ->Args({1920, 1080, 0})
+    ->Args({512, 512, 0})
     ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 2})
+    ->Args({1920, 1080, 4})
+    ->Args({1920, 1080, 8})
+    ->Args({1920, 1080, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // 100,352 triangles: a grid of 224 x 224 quads over a 1024 x 768 target, lit and textured.
 void SmallTriangles(benchmark::State& state)
 {
-    unsigned threads = state.range(0) ? AllCores() : 1;
+    unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0)) : AllCores();
     Renderer renderer(threads);
     rasterscene::Scene scene;
     const int n = 224;
@@ -103,7 +107,7 @@ void SmallTriangles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * call.primitiveCount);
     state.counters["threads"] = threads;
 }
-BENCHMARK(SmallTriangles)->ArgNames({"all_cores"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallTriangles)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The demo's 512x512 screen quad copy (no blending) and a line of text: 50 characters of
 // 28-byte vertices, alpha test and blending, point-sampled A4R4G4B4 glyphs.

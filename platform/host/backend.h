@@ -137,6 +137,9 @@ public:
     virtual void OnFramePresented(std::uint64_t frame) { (void)frame; }
     // True while scripted input is still to come (headless script).
     virtual bool HasScriptedInput() const { return false; }
+    // The program is not presenting frames: the next frame-keyed scripted action is due now
+    // (false if there is none).
+    virtual bool SkipToNextScriptedAction() { return false; }
 };
 
 // The active backend, created on first use from the `backend` option (auto: SDL when a

@@ -233,11 +233,8 @@ public:
             return true;
         // No frame can be presented while the program waits, so the next frame-keyed
         // action would never come: the virtual time skips ahead to it.
-        if (!framed_.empty()) {
-            Queue(framed_.front());
-            framed_.pop_front();
+        if (SkipToNextScriptedAction())
             return PollEvent(event);
-        }
         auto deadline = timeoutMs < 0 ? SteadyClock::time_point::max()
                                       : SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
         if (!timed_.empty()) {
@@ -256,6 +253,15 @@ public:
     }
 
     void OnFramePresented(std::uint64_t frame) override { frame_ = frame; }
+
+    bool SkipToNextScriptedAction() override
+    {
+        if (framed_.empty())
+            return false;
+        Queue(framed_.front());
+        framed_.pop_front();
+        return true;
+    }
 
     bool HasScriptedInput() const override { return !framed_.empty() || !timed_.empty() || !pending_.empty(); }
 

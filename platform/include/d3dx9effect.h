@@ -10,8 +10,10 @@
 #include "d3dx9core.h"
 #include "d3dx9math.h"
 
-// Compiler flags (D3DXCreateEffect*'s Flags). The compiler always optimises alike; the
-// flags are accepted for compatibility.
+// Compiler flags (D3DXCreateEffect*'s Flags). PACKMATRIX_ROWMAJOR makes matrices without
+// row_major/column_major row-major in their constant registers (column-major is the
+// default); the compiler always optimises alike, so the others are accepted and change
+// nothing.
 #define D3DXSHADER_DEBUG (1 << 0)
 #define D3DXSHADER_SKIPVALIDATION (1 << 1)
 #define D3DXSHADER_SKIPOPTIMIZATION (1 << 2)

@@ -64,7 +64,7 @@ struct DrawContext {
     FetchTexel colorFetch[kMaxRenderTargets] = {};
     int colorBytes[kMaxRenderTargets] = {};
     bool floatTarget[kMaxRenderTargets] = {};
-    bool hasAlpha[kMaxRenderTargets] = {};
+    std::size_t laneOffset[kMaxRenderTargets][kLanes] = {};  // byte offset of each lane in a block
     std::uint32_t colorWriteMask = 0xF;
     // Blending with BOTHSRCALPHA / BOTHINVSRCALPHA already resolved.
     std::uint32_t blendSrcColor = 2, blendDstColor = 1, blendOpColor = 1;

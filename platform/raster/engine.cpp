@@ -327,7 +327,12 @@ Result DrawContext::Prepare()
         key.colorTargets = static_cast<std::uint8_t>(key.colorTargets | (1u << i));
         if (f->kind == FormatClass::Float)
             floatTarget[i] = true;
-        hasAlpha[i] = f->hasAlpha;
+        for (int l = 0; l < kLanes; ++l) {
+            int lx = l & 1, ly = (l >> 1) & 1, q = l >> 2;
+            lx += (q & 1) * 2;
+            ly += (q >> 1) * 2;
+            laneOffset[i][l] = static_cast<std::size_t>(ly) * t.pitch + static_cast<std::size_t>(lx) * f->bytes;
+        }
     }
     const Surface& ds = d.depthStencil;
     if (ds.format && ds.bits) {

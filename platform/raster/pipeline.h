@@ -20,7 +20,7 @@
 
 namespace raster {
 
-constexpr int kTileSize = 64;
+constexpr int kTileSize = 32;
 constexpr int kBlock = 4;  // 4x4 pixels = 16 lanes
 constexpr int kMaxVaryings = 12;
 
@@ -61,7 +61,6 @@ struct PixelKey {
     bool depthTest = false, depthWrite = false;
     bool stencil = false, twoSided = false;
     bool earlyDepth = false;  // no kill, alpha test or depth output: test before shading
-    bool floatTarget = false;
 };
 
 struct DrawContext;

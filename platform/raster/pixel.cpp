@@ -60,6 +60,13 @@ inline std::uint32_t ApplyStencilOp(std::uint32_t op, std::uint32_t s, std::uint
     }
 }
 
+// Clamp to [0, 1], NaN to 0, in a form the vectorizer maps to max and min.
+inline float Clamp01(float x)
+{
+    x = x > 0.0f ? x : 0.0f;
+    return x < 1.0f ? x : 1.0f;
+}
+
 inline void Eval(const Plane& p, float ox, float oy, float* __restrict out)
 {
     const float dx = p.dx, dy = p.dy;
@@ -479,13 +486,10 @@ void DrawContext::ShadeBlock(const Primitive& p, std::int32_t bx, std::int32_t b
 void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, std::uint32_t wm,
                              Machine& m)
 {
-    const PipelineState& st = d.state;
     const Surface& target = d.colorTargets[t];
     const int bpp = colorBytes[t];
     std::uint8_t* base = target.bits + static_cast<std::size_t>(by) * target.pitch + static_cast<std::size_t>(bx) * bpp;
-    std::size_t offset[kLanes];
-    for (int i = 0; i < kLanes; ++i)
-        offset[i] = static_cast<std::size_t>(kLane.y[i]) * target.pitch + static_cast<std::size_t>(kLane.x[i] * bpp);
+    const std::size_t* offset = laneOffset[t];
     LaneVector src[4], dst[4], res[4];
     for (int c = 0; c < 4; ++c) {
         const float* o = m.Output(t, c);
@@ -493,7 +497,7 @@ void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std:
             std::memcpy(src[c].v, o, sizeof(LaneVector));
         else
             for (int i = 0; i < kLanes; ++i)
-                src[c].v[i] = o[i] > 0.0f ? (o[i] < 1.0f ? o[i] : 1.0f) : 0.0f;  // NaN to 0
+                src[c].v[i] = Clamp01(o[i]);
     }
     bool needDst = key.blend || wm != 0xF;
     const std::uint32_t format = target.format;
@@ -535,7 +539,7 @@ void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std:
             }
             if (!floatTarget[t])
                 for (int i = 0; i < kLanes; ++i)
-                    r[i] = r[i] > 0.0f ? (r[i] < 1.0f ? r[i] : 1.0f) : 0.0f;
+                    r[i] = Clamp01(r[i]);
         }
     } else {
         std::memcpy(res, src, sizeof res);
@@ -547,8 +551,9 @@ void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std:
     if (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) {
         std::uint32_t packed[kLanes];
         std::uint32_t forceAlpha = format == FMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        // Values are in [0, 1] here, so a signed conversion (which vectorizes) suffices.
         for (int i = 0; i < kLanes; ++i) {
-            auto q = [](float f) { return static_cast<std::uint32_t>(f * 255.0f + 0.5f); };
+            auto q = [](float f) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(f * 255.0f + 0.5f)); };
             packed[i] = forceAlpha | (q(res[3].v[i]) << 24) | (q(res[0].v[i]) << 16) | (q(res[1].v[i]) << 8) |
                         q(res[2].v[i]);
         }
@@ -563,7 +568,6 @@ void DrawContext::WriteColor(int t, std::int32_t bx, std::int32_t by, const std:
         float c[4] = {res[0].v[i], res[1].v[i], res[2].v[i], res[3].v[i]};
         colorStore[t](target.bits, target.pitch, bx + kLane.x[i], by + kLane.y[i], c);
     }
-    (void)st;
 }
 
 void DrawContext::BlendFactor(std::uint32_t f, int c, const LaneVector* s, const LaneVector* d, LaneVector* out) const

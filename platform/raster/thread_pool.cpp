@@ -1,6 +1,24 @@
 #include "raster/thread_pool.h"
 
+#include <chrono>
+
 namespace raster {
+
+namespace {
+
+inline void Relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Draws come in bursts: a worker that has just finished keeps looking for the next job
+// this long before it sleeps, and the caller looks for the end of its job as long before
+// it sleeps, so neither pays a wake-up per draw.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+}  // namespace
 
 ThreadPool::ThreadPool(unsigned workers)
 {
@@ -15,39 +33,52 @@ ThreadPool::~ThreadPool()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
     for (std::thread& t : threads_)
         t.join();
 }
 
-void ThreadPool::RunItems(unsigned worker)
+void ThreadPool::RunItems(std::uint32_t generation, std::uint32_t count,
+                          const std::function<void(std::uint32_t, unsigned)>* job, unsigned worker)
 {
+    std::uint64_t t = ticket_.load(std::memory_order_acquire);
     while (true) {
-        std::uint32_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count_)
-            break;
-        (*job_)(i, worker);
+        if (static_cast<std::uint32_t>(t >> 32) != generation || static_cast<std::uint32_t>(t) >= count)
+            return;
+        if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        (*job)(static_cast<std::uint32_t>(t), worker);
+        if (completed_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_one();
+        }
+        t = ticket_.load(std::memory_order_acquire);
     }
 }
 
 void ThreadPool::Work(unsigned worker)
 {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     while (true) {
+        const std::function<void(std::uint32_t, unsigned)>* job;
+        std::uint32_t count, generation;
+        auto until = std::chrono::steady_clock::now() + kSpin;
+        while (static_cast<std::uint32_t>(ticket_.load(std::memory_order_acquire) >> 32) == seen &&
+               !stopping_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+            for (int i = 0; i < 64; ++i)
+                Relax();
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
-            seen = generation_;
+            seen = generation = generation_;
+            job = job_;
+            count = count_;
         }
-        RunItems(worker);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0)
-                done_.notify_one();
-        }
+        RunItems(generation, count, job, worker);
     }
 }
 
@@ -60,19 +91,25 @@ void ThreadPool::ParallelFor(std::uint32_t count, const std::function<void(std::
             job(i, 0);
         return;
     }
+    std::uint32_t generation;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = &job;
         count_ = count;
-        next_.store(0, std::memory_order_relaxed);
-        busy_ = static_cast<unsigned>(threads_.size());
-        ++generation_;
+        generation = ++generation_;
+        completed_.store(0, std::memory_order_relaxed);
+        ticket_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
     }
     wake_.notify_all();
-    RunItems(0);
+    RunItems(generation, count, &job, 0);
+    auto until = std::chrono::steady_clock::now() + kSpin;
+    while (completed_.load(std::memory_order_acquire) != count && std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 16; ++i)
+            Relax();
+    if (completed_.load(std::memory_order_acquire) == count)
+        return;
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
-    job_ = nullptr;
+    done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == count; });
 }
 
 }  // namespace raster

@@ -1,6 +1,8 @@
 // The rasterizer's workers. ParallelFor runs a job over indices 0..count-1 on the pool
-// and the calling thread together and returns when all are done; each call of the job
-// is told which worker runs it (0 is the caller), so per-worker scratch needs no lock.
+// and the calling thread together and returns when every index is done; each call of
+// the job is told which worker runs it (0 is the caller), so per-worker scratch needs no
+// lock. The caller waits for the work, not for the workers: a worker that wakes late
+// finds the indices taken and goes back to sleep.
 #pragma once
 
 #include <atomic>
@@ -27,17 +29,21 @@ public:
 
 private:
     void Work(unsigned worker);
-    void RunItems(unsigned worker);
+    // Takes and runs indices of generation `generation` until none is left.
+    void RunItems(std::uint32_t generation, std::uint32_t count, const std::function<void(std::uint32_t, unsigned)>* job,
+                  unsigned worker);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     const std::function<void(std::uint32_t, unsigned)>* job_ = nullptr;
     std::uint32_t count_ = 0;
-    std::atomic<std::uint32_t> next_{0};
-    std::uint64_t generation_ = 0;
-    unsigned busy_ = 0;
+    std::uint32_t generation_ = 0;
+    // (generation << 32) | next index: a ticket of another generation is never taken.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<std::uint32_t> completed_{0};
     bool stop_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace raster

@@ -28,7 +28,8 @@
 // - Control flow is structured and checked by Validate(): if/else/endif nest with
 //   loop/endloop and rep/endrep; break/breakc/breakp only inside a loop or rep.
 //   `loop aL, i#` runs i#.x times with aL starting at i#.y and stepping by i#.z;
-//   `rep i#` runs i#.x times. Counts are clamped to 255 iterations as on the API.
+//   `rep i#` runs i#.x times. Counts are clamped to 255 iterations as on the API, and
+//   one invocation runs at most 65536 loop iterations in all (nested loops included).
 // - Subroutines: `label l#` starts a subroutine after the main program's `ret`; `call l#`
 //   and `callnz l#, b#` (or a predicate) invoke it. Calls nest at most 4 deep.
 // - Texture instructions: dst, coordinates, sampler (+ ddx, ddy for texldd). texldp

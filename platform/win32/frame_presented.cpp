@@ -2,11 +2,14 @@
 #include "host/host.h"
 #include "win32/kernel/clock.h"
 #include "win32/run_control.h"
+#include "win32/window_manager.h"
 
 namespace platform::host {
 
 void FramePresented(HWND window)
 {
+    win32::System().emptyPolls = 0;
+    win32::System().clockStepWhileWaiting = false;
     ActiveBackend().OnFramePresented(win32::CountPresentedFrame());
     clock::AdvanceFrame();
     if (win32::Window* w = win32::FindWindow(window))

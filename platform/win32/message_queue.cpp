@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/virtual_keys.h"
+#include "win32/kernel/clock.h"
 #include "win32/run_control.h"
 #include "win32/window_manager.h"
 #include "windows.h"
@@ -14,6 +15,8 @@ namespace platform::win32 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kEmptyPollsWithoutFrames = 10;
 
 bool MatchesWindow(HWND filter, HWND hwnd)
 {
@@ -230,7 +233,29 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND filter, UINT min, UINT max, UINT remove
         return FALSE;
     PumpHost(false);
     CheckRunLength();
-    return Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    if (Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0)) {
+        System().emptyPolls = 0;
+        return TRUE;
+    }
+    // A program that keeps finding the queue empty without presenting frames (e.g. waiting
+    // for a lost device) is not rendering: frame-keyed scripted input would never come, so
+    // the next action comes now.
+    if (++System().emptyPolls >= kEmptyPollsWithoutFrames) {
+        System().emptyPolls = 0;
+        // On the fixed-step clock time moves only with frames, so a program that waits for
+        // time to pass before it draws (its first frame reads an elapsed time of 0) would
+        // wait for ever: once per frame, such a wait moves the clock one step.
+        if (platform::clock::IsFixedStep() && !System().clockStepWhileWaiting) {
+            System().clockStepWhileWaiting = true;
+            platform::clock::AdvanceFrame();
+            return FALSE;
+        }
+        if (Host().SkipToNextScriptedAction()) {
+            PumpHost(false);
+            return Retrieve(msg, filter, min, max, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+        }
+    }
+    return FALSE;
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND filter, UINT min, UINT max)

@@ -87,6 +87,8 @@ void StartRun()
     run = RunState{};
     presentedFrames = 0;
     System().closeRequestSent = false;
+    System().emptyPolls = 0;
+    System().clockStepWhileWaiting = false;
 }
 
 void SetCloseTarget(HWND window) { Run().closeTarget = window; }

@@ -8,6 +8,7 @@
 #include "win32/run_control.h"
 #include "win32/window_class.h"
 #include "win32/window_manager.h"
+#include "windows.h"
 
 namespace platform::win32 {
 
@@ -88,6 +89,10 @@ void SendNcDestroyAndFree(HWND handle)
     w = FindWindow(handle, true);
     if (!w)
         return;
+    // As on Windows, the menu attached to a window goes with it.
+    if (w->menu && !(w->style & WS_CHILD) && IsMenu(w->menu))
+        DestroyMenu(w->menu);
+    w->menu = nullptr;
     WindowSystem& s = System();
     RemoveFromParent(*w);
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [&](const QueueEntry& e) { return e.msg.hwnd == handle; }),
@@ -156,6 +161,7 @@ void DestroyAllWindows()
     s.active = s.focus = s.lastActive = s.mainWindow = nullptr;
     s.appActive = false;
     s.closeRequestSent = false;
+    s.emptyPolls = 0;
     s.input = InputState{};
 }
 

@@ -133,6 +133,8 @@ struct WindowSystem {
     bool closeRequestSent = false;
     InputState input;
     DWORD lastMessageTime = 0;
+    int emptyPolls = 0;          // PeekMessage found nothing this many times since the last frame
+    bool clockStepWhileWaiting = false;  // the fixed-step clock moved for a wait since the last frame
     DWORD lastMessagePos = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -16,10 +17,12 @@ namespace {
 
 using d3dxtest::DeviceTest;
 
-// Tests run in parallel processes: every file gets the test's name in front.
+// Tests run in parallel processes: the process and the test's own name keep files apart.
 std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + std::to_string(getpid()) + "_" + (info ? std::string(info->name()) + "_" : std::string()) +
+           name;
 }
 
 std::string WriteTemp(const std::string& name, const std::string& bytes)

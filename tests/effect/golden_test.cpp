@@ -26,14 +26,15 @@ TEST(EffectGolden, ShadersMatchTheirGoldenIr)
     }
 }
 
-// The demo's effect file compiles with both passes' shaders.
-TEST(EffectGolden, TheDemoEffectCompiles)
+// The demo's effect file and the benchmark's scene effect compile with all their shaders.
+TEST(EffectGolden, TheDemoAndBenchmarkEffectsCompile)
 {
-    std::string text, messages;
-    std::string path = std::string(std::getenv("AFTERIMAGE_SOURCE_DIR") ? std::getenv("AFTERIMAGE_SOURCE_DIR") : "../..") +
-                       "/media/hlsl.fx";
-    ASSERT_TRUE(effecttest::ReadText(path, &text));
-    EXPECT_TRUE(effecttest::CompileEffect(text, "hlsl.fx", ".", &messages)) << messages;
+    std::string root = std::getenv("AFTERIMAGE_SOURCE_DIR") ? std::getenv("AFTERIMAGE_SOURCE_DIR") : "../..";
+    for (const char* file : {"/media/hlsl.fx", "/bench/effect/scene.fx"}) {
+        std::string text, messages;
+        ASSERT_TRUE(effecttest::ReadText(root + file, &text)) << file;
+        EXPECT_TRUE(effecttest::CompileEffect(text, file, ".", &messages)) << messages;
+    }
 }
 
 }  // namespace

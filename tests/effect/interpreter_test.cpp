@@ -61,6 +61,8 @@ const Case kCases[] = {
      0, "float4x4 M;", {{"M", {1, 2, 3, 4, 3, 2, 1, 0, 3, 4, 1, 1, 4, 2, 1, 2}}}},
     {"mul_row_major_parameter", "return mul(float4(1, 2, 3, 1), M);", {20, 20, 9, 9},
      0, "row_major float4x4 M;", {{"M", {1, 2, 3, 4, 3, 2, 1, 0, 3, 4, 1, 1, 4, 2, 1, 2}}}},
+    {"mul_pragma_row_major", "return mul(float4(1, 2, 3, 1), M);", {20, 20, 9, 9}, 0,
+     "#pragma pack_matrix(row_major)\nfloat4x4 M;", {{"M", {1, 2, 3, 4, 3, 2, 1, 0, 3, 4, 1, 1, 4, 2, 1, 2}}}},
     {"mul_local_matrices",
      "float2x2 a = {1, 2, 3, 4}; float2x2 b = {0, 1, 1, 0}; float2x2 c = mul(a, b); return float4(c[0], c[1]);",
      {2, 1, 4, 3}},
@@ -126,6 +128,9 @@ const Case kCases[] = {
      "static float counter = 2; static const float kScale = 2 * 2; static const float3 kVec = float3(4, 5, 6);"},
     {"uniform_defaults_and_arrays", "return float4(scale, offsets[1].y, offsets[2].x, flag);", {2, 5, 6, 1}, 0,
      "float scale = 2; float2 offsets[3] = {1, 2, 3, 5, 6, 7}; bool flag = true;"},
+    {"uniform_structs", "return lights[1].colour * lights[0].scale + float4(sun.dir, 0);", {12, 15, 18, 16}, 0,
+     "struct L { float4 colour; float scale; }; L lights[2]; struct S { float3 dir; }; S sun;",
+     {{"lights", {1, 2, 3, 4, 2, 5, 6, 7, 8, 9}}, {"sun", {2, 3, 4}}}},
     {"preprocessor_macros", "return float4(SQUARE(t.y), N, STR_LEN, 0);", {4, 3, 0, 0}, 0,
      "#define SQUARE(x) ((x) * (x))\n#define N (1 + 2)\n#if defined(SQUARE) && N == 3\n#define STR_LEN 0\n#else\n#error no\n#endif"},
 };
@@ -187,11 +192,25 @@ TEST(InterpreterTextures, SamplersUseTheirDeclaredStates)
         "  float4 b = tex2D(clamped, float2(1.75, 0.75));\n"   // clamped to (1, 1): blue
         "  float4 c = tex2D(wrapped, float2(1.25, 1.75));\n"   // wraps to (0, 1): green
         "  float4 d = tex2Dlod(wrapped, float4(0.25, 0.25, 0, 0));\n"  // (0, 0): black
-        "  return float4(a.r, b.b, c.g, d.a + d.r);\n"
+        "  float4 e = tex2Dproj(clamped, float4(1.5, 0.5, 0, 2));\n"  // (0.75, 0.25): red
+        "  float4 f = tex2Dbias(clamped, float4(0.75, 0.75, 0, 0));\n"  // (1, 1): blue
+        "  return float4(a.r * e.r, b.b * f.b, c.g, d.a + d.r);\n"
         "}\n";
     auto r = RunShader(source, "main", "ps_3_0", {}, texels);
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.lanes[0], (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+TEST(InterpreterTextures, CubeSamplingPicksTheFaceOfTheMajorAxis)
+{
+    const std::vector<std::uint32_t> faces = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    auto r = RunShader("texture env; samplerCUBE s = sampler_state { Texture = <env>; };\n"
+                       "float4 main(float4 t : TEXCOORD0) : COLOR {\n"
+                       "  return float4(texCUBE(s, float3(2, 0.5, 0.1) * t.x).r, texCUBE(s, float3(0, -3, 1)).b,\n"
+                       "                texCUBE(s, float3(0.2, 0.1, -5)).r, texCUBE(s, float3(-1, 0, 0)).g); }",
+                       "main", "ps_2_0", {}, faces, true);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.lanes[0], (std::array<float, 4>{1, 0, 1, 1}));  // +x red, -y yellow (no blue), -z magenta, -x green
 }
 
 TEST(InterpreterVertex, VertexShaderWritesPosition)

@@ -11,7 +11,8 @@
 namespace effecttest {
 
 ShaderRun RunShader(const std::string& source, const std::string& entry, const std::string& profileName,
-                    const std::map<std::string, std::vector<float>>& uniforms, const std::vector<std::uint32_t>& texels)
+                    const std::map<std::string, std::vector<float>>& uniforms, const std::vector<std::uint32_t>& texels,
+                    bool cube)
 {
     ShaderRun run{};
     std::string text = source + "\ntechnique T { pass P { " +
@@ -65,8 +66,14 @@ ShaderRun RunShader(const std::string& source, const std::string& entry, const s
     std::vector<std::uint32_t> bits = texels;
     std::vector<raster::TextureUnit> units(sh.samplers.size());
     std::vector<const raster::TextureUnit*> unitPointers(16, nullptr);
-    if (!texels.empty()) {
+    if (!texels.empty() && cube) {
+        texture.kind = raster::TextureKind::Cube;
         texture.format = 21;  // A8R8G8B8
+        texture.levelCount = 1;
+        for (size_t f = 0; f < 6 && f < bits.size(); ++f)
+            texture.levels[f] = raster::Surface{21, 1, 1, 4, reinterpret_cast<std::uint8_t*>(&bits[f])};
+    } else if (!texels.empty()) {
+        texture.format = 21;
         texture.levelCount = 1;
         texture.levels[0] = raster::Surface{21, 2, 2, 8, reinterpret_cast<std::uint8_t*>(bits.data())};
     }

@@ -114,3 +114,34 @@ TEST(EffectStates, TexturesSamplersShadersAndParameterValues)
 }
 
 }  // namespace
+
+namespace {
+
+// The default layout of matrices: column-major, the compile flag, and pack_matrix pragmas.
+TEST(EffectStates, MatrixPackingFollowsFlagsPragmasAndModifiers)
+{
+    const char* text =
+        "float4x4 a;\n"
+        "#pragma pack_matrix(row_major)\n"
+        "float4x4 b; column_major float3x3 c;\n"
+        "#pragma pack_matrix(column_major)\n"
+        "float4x4 d; row_major float2x2 e[2];\n";
+    for (bool rowMajorFlag : {false, true}) {
+        hlsl::FrontEnd fe;
+        fe.rowMajorByDefault = rowMajorFlag;
+        d3dx_effect::EffectData data;
+        ASSERT_TRUE(fe.Compile(text, "pack.fx", {}, nullptr) && d3dx_effect::BuildEffect(fe, &data)) << fe.diagnostics.Text();
+        auto cls = [&](const char* name) {
+            for (const d3dx_effect::Parameter& p : data.parameters)
+                if (p.name == name) return p.cls;
+            return D3DXPC_FORCE_DWORD;
+        };
+        EXPECT_EQ(cls("a"), rowMajorFlag ? D3DXPC_MATRIX_ROWS : D3DXPC_MATRIX_COLUMNS);
+        EXPECT_EQ(cls("b"), D3DXPC_MATRIX_ROWS);
+        EXPECT_EQ(cls("c"), D3DXPC_MATRIX_COLUMNS);
+        EXPECT_EQ(cls("d"), D3DXPC_MATRIX_COLUMNS);
+        EXPECT_EQ(cls("e"), D3DXPC_MATRIX_ROWS);
+    }
+}
+
+}  // namespace

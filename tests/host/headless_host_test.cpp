@@ -122,6 +122,44 @@ TEST_F(HeadlessHostTest, SecondsAreFramesOnTheFixedStepClock)
     }
 }
 
+// A program that polls for time to pass before its first frame (whose elapsed time reads 0)
+// gets one step of the fixed clock per wait, and scripted input keeps its frame.
+TEST_F(HeadlessHostTest, AWaitForTimeMovesTheFixedClockOneStepPerFrame)
+{
+    std::string script = TempFile(".txt");
+    std::ofstream(script) << "1 key A\n";
+    platform::Options o;
+    o.inputScript = script;
+    o.fixedStepSeconds = 0.25;
+    Start(o);
+    HWND w = Window();
+    sizes.clear();
+    auto now = [] {
+        LARGE_INTEGER c, f;
+        QueryPerformanceCounter(&c);
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+    };
+    MSG msg;
+    auto pollEmpty = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+    };
+    const double start = now();
+    pollEmpty(9);
+    EXPECT_DOUBLE_EQ(now(), start);
+    pollEmpty(1);
+    EXPECT_NEAR(now() - start, 0.25, 1e-6) << "the tenth empty poll";
+    pollEmpty(30);
+    EXPECT_NEAR(now() - start, 0.25, 1e-6) << "one step per frame";
+    EXPECT_EQ(sizes.size(), 1u) << "a further wait without a frame runs the next action";
+    platform::host::FramePresented(w);
+    EXPECT_NEAR(now() - start, 0.5, 1e-6);
+    pollEmpty(10);
+    EXPECT_NEAR(now() - start, 0.75, 1e-6);
+}
+
 TEST_F(HeadlessHostTest, TheCaptureFileHoldsTheLastFrame)
 {
     platform::Options o;

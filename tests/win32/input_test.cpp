@@ -132,7 +132,7 @@ TEST_F(InputTest, MouseMessagesInClientCoordinatesAfterHitTest)
     EXPECT_EQ(cursor.x, origin.x + 30);
     EXPECT_EQ(cursor.y, origin.y - 5);
     DestroyWindow(w);
-    DestroyMenu(menu);
+    EXPECT_FALSE(IsMenu(menu)) << "the window's menu goes with the window";
 }
 
 TEST_F(InputTest, KeyStatesAndTheCursor)
@@ -184,6 +184,25 @@ TEST_F(InputTest, FocusLossAndReturnAreActivationMessages)
     platform::win32::PumpHost(true);  // waiting: the next frame-keyed action comes now
     EXPECT_THAT(Names(TakeMessages(watched)), ElementsAre("WM_ACTIVATEAPP", "WM_ACTIVATE", "WM_SETFOCUS"));
     EXPECT_EQ(GetForegroundWindow(), w);
+}
+
+TEST_F(InputTest, AProgramThatPollsWithoutFramesStillGetsItsScript)
+{
+    // As a full-screen program waiting for its lost device does: it polls an empty queue
+    // and presents nothing, so the focus can only come back if the script moves on.
+    RestartHost("0 focusout\n100 focusin\n");
+    HWND w = CreateTestWindow();
+    Drain();
+    ASSERT_EQ(GetForegroundWindow(), nullptr);
+    MSG msg;
+    int polls = 0;
+    while (GetForegroundWindow() != w && polls < 50) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        ++polls;
+    }
+    EXPECT_EQ(GetForegroundWindow(), w);
+    EXPECT_LE(polls, 11);
 }
 
 TEST_F(InputTest, ADisabledWindowGetsNoInput)

@@ -137,7 +137,7 @@ TEST_F(MessagesTest, CreationMessagesReachTheProcedureFirst)
 TEST_F(MessagesTest, GetMessageBlocksUntilAHostEventWithoutSpinning)
 {
     auto start = std::chrono::steady_clock::now();
-    RestartHost("0.6s keydown A\n");  // seconds from the host's start
+    RestartHost("1.5s keydown A\n");  // seconds from the host's start: far beyond the setup, even on a loaded machine
     HWND w = CreateTestWindow();
     Drain();
     std::clock_t cpu0 = std::clock();
@@ -149,7 +149,7 @@ TEST_F(MessagesTest, GetMessageBlocksUntilAHostEventWithoutSpinning)
     double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
     EXPECT_EQ(msg.hwnd, w);
-    EXPECT_GE(std::chrono::duration<double>(end - start).count(), 0.59) << "not before the key";
+    EXPECT_GE(std::chrono::duration<double>(end - start).count(), 1.49) << "not before the key";
     ASSERT_GT(waited, 0.2) << "the setup took most of the time; nothing to measure";
     EXPECT_LT(cpu, waited * 0.5) << "the wait must not spin";
 }
@@ -158,7 +158,7 @@ TEST_F(MessagesTest, GetMessageWokenByAMessagePostedWhileItWaits)
 {
     // A host event arriving during the wait is handled (here: a resize whose WM_SIZE
     // handler posts); the posted message ends the wait.
-    RestartHost("0.1s resize 250 150\n");
+    RestartHost("1s resize 250 150\n");  // well after the setup, even on a loaded machine
     HWND w = CreateTestWindow();
     Drain();
     handler = [](HWND hwnd, UINT m, WPARAM, LPARAM lp, LRESULT*) {

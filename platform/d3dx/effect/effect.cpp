@@ -162,7 +162,7 @@ public:
         d->Annotations = static_cast<UINT>(q.annotations.size());
         d->StructMembers = q.type.IsStruct() ? static_cast<UINT>(q.members.size()) : 0;
         d->Flags = q.isAnnotation ? D3DX_PARAMETER_ANNOTATION : 0;
-        d->Bytes = q.type.IsTexture() || q.type.IsSampler() || q.type.base == BaseType::String
+        d->Bytes = q.type.shape == hlsl::Shape::Object || q.type.base == BaseType::String
                        ? static_cast<UINT>(sizeof(void*))
                        : ValueBytes(q);
         return D3D_OK;
@@ -272,7 +272,7 @@ public:
     // ---- values
     HRESULT STDMETHODCALLTYPE SetValue(D3DXHANDLE h, LPCVOID data, UINT bytes) override
     {
-        int p = ParamIndex(h, true);
+        int p = ParamIndex(h, false);
         if (p < 0 || !data) return D3DERR_INVALIDCALL;
         Parameter& q = data_.parameters[p];
         if (q.type.IsTexture() && bytes >= sizeof(void*)) {
@@ -413,8 +413,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetTexture(D3DXHANDLE h, IDirect3DBaseTexture9* t) override
     {
         int p = ParamIndex(h, false);
-        if (p < 0 || !data_.parameters[p].type.IsTexture() || data_.parameters[p].type.IsArray()) return D3DERR_INVALIDCALL;
-        Parameter& r = data_.parameters[data_.parameters[p].root];
+        // One texture per parameter: arrays of textures (and their elements) hold none.
+        if (p < 0 || !data_.parameters[p].type.IsTexture() || data_.parameters[p].type.IsArray() ||
+            data_.parameters[p].root != p)
+            return D3DERR_INVALIDCALL;
+        Parameter& r = data_.parameters[p];
         if (t) t->AddRef();
         if (r.texture) r.texture->Release();
         r.texture = t;
@@ -1033,7 +1036,7 @@ HRESULT ErrorBuffer(const std::string& text, LPD3DXBUFFER* out)
 }
 
 HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::string& name, CONST D3DXMACRO* defines,
-               ID3DXInclude* include, ID3DXEffectPool* pool, ID3DXEffect** effect, LPD3DXBUFFER* errors)
+               ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect, LPD3DXBUFFER* errors)
 {
     if (errors) *errors = nullptr;
     if (!device || !effect || pool) return D3DERR_INVALIDCALL;
@@ -1041,6 +1044,7 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
     std::vector<hlsl::MacroDefinition> macros;
     for (const D3DXMACRO* m = defines; m && m->Name; ++m) macros.push_back({m->Name, m->Definition ? m->Definition : ""});
     hlsl::FrontEnd fe;
+    fe.rowMajorByDefault = (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
     EffectData data;
     bool ok;
     {
@@ -1066,7 +1070,7 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
 }  // namespace d3dx_effect
 
 HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, CONST D3DXMACRO* pDefines,
-                                         LPD3DXINCLUDE pInclude, DWORD, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
+                                         LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
                                          LPD3DXBUFFER* ppCompilationErrors)
 {
     if (ppCompilationErrors) *ppCompilationErrors = nullptr;
@@ -1074,15 +1078,15 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcF
     *ppEffect = nullptr;
     std::string text;
     if (!d3dx_effect::ReadFile(d3dx_effect::Slashes(pSrcFile), &text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    return d3dx_effect::Create(pDevice, text, pSrcFile, pDefines, pInclude, pPool, ppEffect, ppCompilationErrors);
+    return d3dx_effect::Create(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect, ppCompilationErrors);
 }
 
 HRESULT WINAPI D3DXCreateEffect(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataLen, CONST D3DXMACRO* pDefines,
-                                LPD3DXINCLUDE pInclude, DWORD, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
+                                LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
                                 LPD3DXBUFFER* ppCompilationErrors)
 {
     if (ppCompilationErrors) *ppCompilationErrors = nullptr;
     if (!pDevice || !pSrcData || !ppEffect) return D3DERR_INVALIDCALL;
     std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
-    return d3dx_effect::Create(pDevice, text, "memory", pDefines, pInclude, pPool, ppEffect, ppCompilationErrors);
+    return d3dx_effect::Create(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect, ppCompilationErrors);
 }

@@ -46,6 +46,8 @@ D3DXPARAMETER_TYPE ParameterType(const Type& t)
     case BaseType::Sampler1D: return D3DXPT_SAMPLER1D;
     case BaseType::Sampler3D: return D3DXPT_SAMPLER3D;
     case BaseType::SamplerCube: return D3DXPT_SAMPLERCUBE;
+    case BaseType::VertexShader: return D3DXPT_VERTEXSHADER;
+    case BaseType::PixelShader: return D3DXPT_PIXELSHADER;
     case BaseType::Struct: return D3DXPT_VOID;
     default: return D3DXPT_UNSUPPORTED;
     }
@@ -77,6 +79,7 @@ public:
         for (size_t i = 0; i < globals.size(); ++i) byDecl_[globals[i]] = static_cast<int>(i);
         for (size_t i = 0; i < globals.size(); ++i) MakeRoot(static_cast<int>(i), *globals[i]);
         for (size_t i = 0; i < globals.size(); ++i) SamplerStates(static_cast<int>(i), *globals[i]);
+        for (size_t i = 0; i < globals.size(); ++i) ShaderVariable(static_cast<int>(i), *globals[i]);
         for (const hlsl::Technique& t : fe_.module.techniques) Technique(t);
         return diag_.ErrorCount() == before;
     }
@@ -343,11 +346,8 @@ private:
                 op->shader = -1;
                 return true;
             }
-            if (s.kind != hlsl::StateAssignment::Kind::Compile) {
-                diag_.Error(s.valueLocation, code::kStateAssignment,
-                            "'" + s.name + "' expects 'compile <profile> <function>(...)' or NULL");
-                return false;
-            }
+            if (s.kind != hlsl::StateAssignment::Kind::Compile)
+                return ShaderReference(s, info->kind == StateKind::PixelShader, &op->shader);
             return CompileShader(s, info->kind == StateKind::PixelShader, &op->shader);
         }
         default:
@@ -373,6 +373,59 @@ private:
             if (op.kind == StateKind::Texture) out_->parameters[index].samplerTexture = op.parameter;
             else out_->parameters[index].samplerStates.push_back(op);
         }
+    }
+
+    // `VertexShader vs = compile ...;` and arrays of them: shaders passes name later.
+    void ShaderVariable(int index, const hlsl::VarDecl& v)
+    {
+        BaseType b = v.type.base;
+        if (b != BaseType::VertexShader && b != BaseType::PixelShader) return;
+        size_t want = v.type.arraySize ? static_cast<size_t>(v.type.arraySize) : 1;
+        if (v.shaderValues.size() != want) {
+            diag_.Error(v.location, code::kConstructorArgs,
+                        "'" + v.name + "' needs " + std::to_string(want) + " shader value" + (want == 1 ? "" : "s"));
+            return;
+        }
+        std::vector<int> shaders;
+        for (hlsl::StateAssignment& s : const_cast<hlsl::VarDecl&>(v).shaderValues) {
+            int shader = -1;
+            if (s.kind == hlsl::StateAssignment::Kind::Compile && !CompileShader(s, b == BaseType::PixelShader, &shader))
+                return;
+            shaders.push_back(shader);
+        }
+        shaderVariables_[index] = shaders;
+    }
+
+    // The shader a pass names through a variable: `vs`, `(vs)`, `<vs>` or `vsArray[2]`.
+    bool ShaderReference(hlsl::StateAssignment& s, bool pixel, int* shader)
+    {
+        std::string name;
+        long element = 0;
+        const hlsl::Expr* e = s.value.get();
+        if (s.kind == hlsl::StateAssignment::Kind::Reference) {
+            name = s.reference;
+        } else if (e && e->kind == hlsl::ExprKind::Name) {
+            name = e->text;
+        } else if (e && e->kind == hlsl::ExprKind::Index && e->args[0]->kind == hlsl::ExprKind::Name &&
+                   e->args[1]->kind == hlsl::ExprKind::IntLiteral) {
+            name = e->args[0]->text;
+            element = static_cast<long>(e->args[1]->number);
+        }
+        int p = name.empty() ? -1 : ParameterNamed(name);
+        auto it = shaderVariables_.find(p);
+        BaseType want = pixel ? BaseType::PixelShader : BaseType::VertexShader;
+        if (p < 0 || it == shaderVariables_.end() || out_->parameters[p].type.base != want) {
+            diag_.Error(s.valueLocation, code::kStateAssignment,
+                        "'" + s.name + "' expects 'compile <profile> <function>(...)', NULL or a " +
+                            std::string(hlsl::BaseTypeName(want)) + " variable");
+            return false;
+        }
+        if (element < 0 || static_cast<size_t>(element) >= it->second.size()) {
+            diag_.Error(s.valueLocation, code::kInvalidSubscript, "array index out of bounds");
+            return false;
+        }
+        *shader = it->second[static_cast<size_t>(element)];
+        return true;
     }
 
     void Technique(const hlsl::Technique& t)
@@ -463,6 +516,7 @@ private:
     Diagnostics& diag_;
     EffectData* out_;
     std::map<const hlsl::VarDecl*, int> byDecl_;
+    std::map<int, std::vector<int>> shaderVariables_;  // parameter -> shader per element (-1 NULL)
 };
 
 }  // namespace

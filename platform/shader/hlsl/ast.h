@@ -87,6 +87,7 @@ struct VarDecl {
     std::vector<Annotation> annotations;
     ExprPtr initializer;
     std::vector<StateAssignment> samplerStates;  // sampler_state { ... }
+    std::vector<StateAssignment> shaderValues;   // VertexShader/PixelShader variables: per element
     bool hasSamplerState = false;
 
     bool isGlobal = false;

@@ -295,7 +295,9 @@ bool Checker::AllPathsReturn(const Stmt& s) const
 
 void Checker::DeclareLocal(VarDecl& v)
 {
-    if (v.type.IsVoid() || v.type.Element().IsSampler() || v.type.IsTexture()) {
+    BaseType b = v.type.base;
+    if (v.type.IsVoid() || v.type.Element().IsSampler() || v.type.IsTexture() || b == BaseType::VertexShader ||
+        b == BaseType::PixelShader) {
         diag_.Error(v.location, code::kTypeMismatch, "'" + v.name + "': local variables cannot be of type " + v.type.Name());
         return;
     }

@@ -8,8 +8,9 @@ bool FrontEnd::Compile(const std::string& text, const std::string& fileName, con
                        IncludeHandler* includes)
 {
     std::vector<Token> tokens;
-    if (!Preprocess(text, fileName, defines, includes, diagnostics, &tokens)) return false;
-    if (!Parse(tokens, diagnostics, &module)) return false;
+    std::vector<PackMatrixPragma> pack;
+    if (!Preprocess(text, fileName, defines, includes, diagnostics, &tokens, &pack)) return false;
+    if (!Parse(tokens, diagnostics, &module, rowMajorByDefault, pack)) return false;
     checker = std::make_unique<Checker>(module, diagnostics);
     return checker->Run();
 }

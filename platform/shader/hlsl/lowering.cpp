@@ -596,6 +596,18 @@ private:
             --first;
         }
         if (covered != mask) return false;
+        if (dst.file != RegisterFile::Temp) {
+            // Texture sampling, sincos and lit write only temporaries in shader code.
+            for (size_t i = first; i < code.size(); ++i) {
+                Op op = code[i].op;
+                bool plain = op == Op::Mov || op == Op::Add || op == Op::Mul || op == Op::Mad || op == Op::Dp2Add ||
+                             op == Op::Dp3 || op == Op::Dp4 || op == Op::Min || op == Op::Max || op == Op::Slt ||
+                             op == Op::Sge || op == Op::Frc || op == Op::Cmp || op == Op::Lrp || op == Op::Abs ||
+                             op == Op::Rcp || op == Op::Rsq || op == Op::Exp || op == Op::Log || op == Op::Pow ||
+                             op == Op::Nrm || op == Op::Crs;
+                if (!plain) return false;
+            }
+        }
         if (code.size() - first > 1) {
             for (size_t i = first; i < code.size(); ++i)
                 for (const shader::Source& src : code[i].src)
@@ -992,8 +1004,29 @@ private:
     // Renumbers the literal registers after the uniforms and defines them.
     void Finish()
     {
+        // Literals that folding left unread take no register.
+        int total = static_cast<int>((immediates_.size() + 3) / 4);
+        std::vector<int> renumber(static_cast<size_t>(total), -1);
+        for (const shader::Instruction& in : prog_.code)
+            for (const shader::Source& s : in.src)
+                if (s.file == RegisterFile::Const && s.index >= kImmediateBase && s.index - kImmediateBase < total)
+                    renumber[static_cast<size_t>(s.index - kImmediateBase)] = 0;
+        std::vector<float> kept;
+        int regs = 0;
+        for (int r = 0; r < total; ++r) {
+            if (renumber[static_cast<size_t>(r)] < 0) continue;
+            renumber[static_cast<size_t>(r)] = regs++;
+            for (int c = 0; c < 4; ++c) {
+                size_t i = static_cast<size_t>(r) * 4 + c;
+                kept.push_back(i < immediates_.size() ? immediates_[i] : 0.0f);
+            }
+        }
+        for (shader::Instruction& in : prog_.code)
+            for (shader::Source& s : in.src)
+                if (s.file == RegisterFile::Const && s.index >= kImmediateBase && s.index - kImmediateBase < total)
+                    s.index = static_cast<std::uint16_t>(kImmediateBase + renumber[static_cast<size_t>(s.index - kImmediateBase)]);
+        immediates_ = kept;
         std::uint16_t base = static_cast<std::uint16_t>(nextUniform_);
-        int regs = static_cast<int>((immediates_.size() + 3) / 4);
         if (nextUniform_ + regs > profile_.MaxFloatConstants()) {
             Error(at_, code::kResources,
                   "the shader uses more than the " + std::to_string(profile_.MaxFloatConstants()) +
@@ -1225,11 +1258,22 @@ private:
         CloseScope();
     }
 
+    // A source in a temporary or input register without a modifier, as texkill and the
+    // coordinates of texture instructions need.
+    shader::Source PlainSource(const Value& v, size_t offset, int n)
+    {
+        shader::Source s = SourceOf(v, offset, n);
+        if ((s.file == RegisterFile::Temp || s.file == RegisterFile::Input) && s.modifier == shader::SourceModifier::None)
+            return s;
+        Value copy = Materialize(Slice(v, offset, static_cast<size_t>(n)));
+        return SourceOf(copy, 0, n);
+    }
+
     void Kill(const Value& v)
     {
         for (size_t chunk = 0; chunk < v.size(); chunk += 4) {
             int m = static_cast<int>(std::min<size_t>(4, v.size() - chunk));
-            shader::Source s = SourceOf(v, chunk, m);
+            shader::Source s = PlainSource(v, chunk, m);
             shader::Instruction& in = Emit(Op::TexKill);
             in.src[0] = s;
         }
@@ -1488,7 +1532,7 @@ private:
         if (it != vars_.end()) return it->second;
         if (v->isGlobal && !v->isStatic) {
             if (v->type.Element().IsSampler()) return SamplerValue(*v, e.location);
-            if (v->type.IsTexture() || v->type.base == BaseType::String) {
+            if (v->type.shape == Shape::Object && v->type.base != BaseType::Struct) {
                 Error(e.location, code::kTypeMismatch,
                       "'" + v->name + "': " + v->type.Name() + " objects can only be used through a sampler");
                 return {};
@@ -1983,7 +2027,7 @@ private:
             Error(e.args[0]->location, code::kTypeMismatch, "the first argument must name a sampler");
             return {};
         }
-        shader::Source coord = SourceOf(a[1], 0, static_cast<int>(a[1].size()));
+        shader::Source coord = PlainSource(a[1], 0, static_cast<int>(a[1].size()));
         shader::Source g1, g2;
         if (op == Op::TexLdd) {
             g1 = SourceOf(a[2], 0, static_cast<int>(a[2].size()));

@@ -19,7 +19,7 @@ bool ParseBuiltinTypeName(const std::string& name, Type* type)
     } kScalars[] = {{"bool", BaseType::Bool},   {"int", BaseType::Int},     {"uint", BaseType::UInt},
                     {"dword", BaseType::UInt},  {"half", BaseType::Half},   {"float", BaseType::Float},
                     {"double", BaseType::Double}};
-    if (name.empty() || !std::strchr("bidhfvmsTtS", name[0])) return false;  // no type starts otherwise
+    if (name.empty() || !std::strchr("bidhfvmsTtSVPp", name[0])) return false;  // no type starts otherwise
     for (const auto& s : kScalars) {
         size_t n = std::strlen(s.name);
         if (name.compare(0, n, s.name) != 0) continue;
@@ -46,6 +46,8 @@ bool ParseBuiltinTypeName(const std::string& name, Type* type)
                     {"Texture", BaseType::Texture},       {"texture1D", BaseType::Texture},
                     {"texture2D", BaseType::Texture},     {"texture3D", BaseType::Texture},
                     {"textureCUBE", BaseType::Texture},   {"string", BaseType::String},
+                    {"VertexShader", BaseType::VertexShader}, {"vertexshader", BaseType::VertexShader},
+                    {"PixelShader", BaseType::PixelShader},   {"pixelshader", BaseType::PixelShader},
                     {"void", BaseType::Void}};
     for (const auto& o : kObjects)
         if (name == o.name) {
@@ -84,7 +86,10 @@ struct Modifiers {
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& t, Diagnostics& d, Module* m) : tokens_(t), diag_(d), module_(m) {}
+    Parser(const std::vector<Token>& t, Diagnostics& d, Module* m, bool rowMajor, const std::vector<PackMatrixPragma>& pack)
+        : tokens_(t), diag_(d), module_(m), rowMajorByDefault_(rowMajor), pack_(pack)
+    {
+    }
 
     // module -> { topLevelDeclaration } End
     bool ParseModule()
@@ -297,10 +302,18 @@ private:
         return raw;
     }
 
-    static void ApplyLayout(Type* t, const Modifiers& m)
+    void ApplyLayout(Type* t, const Modifiers& m) const
     {
         if (m.rowMajor) t->rowMajor = true;
-        if (m.columnMajor) t->rowMajor = false;
+        else if (m.columnMajor) t->rowMajor = false;
+        else if (t->IsMatrix() || (t->Element().shape == Shape::Matrix)) t->rowMajor = DefaultRowMajor();
+    }
+    bool DefaultRowMajor() const
+    {
+        bool row = rowMajorByDefault_;
+        for (const PackMatrixPragma& p : pack_)
+            if (p.token <= pos_) row = p.rowMajor;
+        return row;
     }
 
     // arrayDim -> [ '[' IntLiteral ']' ]
@@ -429,7 +442,20 @@ private:
                 if (!ParseSemantic(v.get())) return;
             if (!ParseAnnotations(&v->annotations)) return;
             if (Accept("=")) {
-                if (Peek().IsIdent("sampler_state")) {
+                bool shader = ty.base == BaseType::VertexShader || ty.base == BaseType::PixelShader;
+                if (shader) {
+                    // shaderInitializer -> shaderValue | '{' shaderValue { ',' shaderValue } '}'
+                    // shaderValue -> 'compile' Name Name '(' arguments ')' | 'NULL'
+                    bool list = Accept("{");
+                    do {
+                        hlsl::StateAssignment c;
+                        c.name = BaseTypeName(ty.base);
+                        c.location = v->location;
+                        if (!ParseShaderValue(&c)) return;
+                        v->shaderValues.push_back(std::move(c));
+                    } while (list && Accept(","));
+                    if (list && !Expect("}")) return;
+                } else if (Peek().IsIdent("sampler_state")) {
                     Next();
                     v->hasSamplerState = true;
                     if (!ParseStateBlock(&v->samplerStates)) return;
@@ -533,6 +559,31 @@ private:
         module_->techniques.push_back(std::move(t));
     }
 
+    // shaderValue -> 'compile' Name Name '(' [ assignment { ',' assignment } ] ')' | 'NULL'
+    bool ParseShaderValue(StateAssignment* s)
+    {
+        s->valueLocation = Peek().location;
+        if (AcceptIdent("NULL") || AcceptIdent("null")) {
+            s->kind = StateAssignment::Kind::Null;
+            return true;
+        }
+        if (!AcceptIdent("compile")) {
+            Unexpected("'compile'");
+            return false;
+        }
+        s->kind = StateAssignment::Kind::Compile;
+        if (!ExpectIdentifier(&s->profile) || !ExpectIdentifier(&s->entry)) return false;
+        const Token& o = Peek();
+        if (!Expect("(")) return false;
+        while (!failed_ && !Peek().Is(")")) {
+            ExprPtr a = ParseAssignment();
+            if (!a) return false;
+            s->compileArgs.push_back(std::move(a));
+            if (!Accept(",")) break;
+        }
+        return ExpectClose(")", o);
+    }
+
     // stateBlock -> '{' { state } '}'
     // state -> Name [ '[' IntLiteral ']' ] '=' stateValue ';'
     // stateValue -> 'compile' Name Name '(' [ assignment { ',' assignment } ] ')' | 'NULL'
@@ -556,20 +607,8 @@ private:
             }
             if (!Expect("=")) return false;
             s.valueLocation = Peek().location;
-            if (AcceptIdent("compile")) {
-                s.kind = StateAssignment::Kind::Compile;
-                if (!ExpectIdentifier(&s.profile) || !ExpectIdentifier(&s.entry)) return false;
-                const Token& o = Peek();
-                if (!Expect("(")) return false;
-                while (!failed_ && !Peek().Is(")")) {
-                    ExprPtr a = ParseAssignment();
-                    if (!a) return false;
-                    s.compileArgs.push_back(std::move(a));
-                    if (!Accept(",")) break;
-                }
-                if (!ExpectClose(")", o)) return false;
-            } else if (AcceptIdent("NULL") || AcceptIdent("null")) {
-                s.kind = StateAssignment::Kind::Null;
+            if (Peek().IsIdent("compile") || Peek().IsIdent("NULL") || Peek().IsIdent("null")) {
+                if (!ParseShaderValue(&s)) return false;
             } else if (Peek().Is("<")) {
                 const Token& o = Next();
                 s.kind = StateAssignment::Kind::Reference;
@@ -1060,14 +1099,17 @@ private:
     int depth_ = 0;
     bool failed_ = false;
     std::map<std::string, Type> typeNames_;
+    bool rowMajorByDefault_;
+    const std::vector<PackMatrixPragma>& pack_;
 };
 
 }  // namespace
 
-bool Parse(const std::vector<Token>& tokens, Diagnostics& diagnostics, Module* module)
+bool Parse(const std::vector<Token>& tokens, Diagnostics& diagnostics, Module* module, bool rowMajorByDefault,
+           const std::vector<PackMatrixPragma>& packMatrix)
 {
     if (tokens.empty()) return false;
-    Parser p(tokens, diagnostics, module);
+    Parser p(tokens, diagnostics, module, rowMajorByDefault, packMatrix);
     return p.ParseModule();
 }
 

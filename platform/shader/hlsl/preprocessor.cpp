@@ -57,8 +57,8 @@ std::string Spell(const Token& t)
 
 class Preprocessor {
 public:
-    Preprocessor(IncludeHandler* includes, Diagnostics& d, std::vector<Token>* out)
-        : includes_(includes), diag_(d), out_(out)
+    Preprocessor(IncludeHandler* includes, Diagnostics& d, std::vector<Token>* out, std::vector<PackMatrixPragma>* pack)
+        : includes_(includes), diag_(d), out_(out), pack_(pack)
     {
     }
 
@@ -394,7 +394,12 @@ private:
                 fs.file = diag_.AddFile(e[1].text);
             }
         } else if (name == "pragma") {
-            // Pragmas (pack_matrix, warning, message) change nothing the compiler relies on.
+            // pack_matrix changes the default matrix layout; others (warning, message) change
+            // nothing the compiler relies on.
+            if (rest.size() == 4 && rest[0].IsIdent("pack_matrix") && rest[1].Is("(") && rest[3].Is(")") &&
+                (rest[2].IsIdent("row_major") || rest[2].IsIdent("column_major"))) {
+                if (pack_) pack_->push_back({out_->size(), rest[2].IsIdent("row_major")});
+            }
         } else {
             Fail(d.location, code::kPreprocessor, "unknown preprocessor directive '#" + name + "'");
         }
@@ -608,6 +613,7 @@ private:
     IncludeHandler* includes_;
     Diagnostics& diag_;
     std::vector<Token>* out_;
+    std::vector<PackMatrixPragma>* pack_;
     std::map<std::string, Macro> macros_;
     std::vector<Conditional> conditionals_;
     size_t expansions_ = 0;
@@ -617,10 +623,11 @@ private:
 }  // namespace
 
 bool Preprocess(const std::string& text, const std::string& fileName, const std::vector<MacroDefinition>& defines,
-                IncludeHandler* includes, Diagnostics& diagnostics, std::vector<Token>* out)
+                IncludeHandler* includes, Diagnostics& diagnostics, std::vector<Token>* out,
+                std::vector<PackMatrixPragma>* packMatrix)
 {
     int before = diagnostics.ErrorCount();
-    Preprocessor pp(includes, diagnostics, out);
+    Preprocessor pp(includes, diagnostics, out, packMatrix);
     for (const MacroDefinition& m : defines) pp.Define(m);
     pp.RunFile(text, fileName, 0);
     Token end;

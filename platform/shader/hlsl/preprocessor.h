@@ -24,10 +24,18 @@ struct MacroDefinition {
     std::string value;  // empty defines the name as nothing
 };
 
+// `#pragma pack_matrix(row_major)` (or column_major): from token `token` of the output
+// on, matrices without a layout of their own take this one.
+struct PackMatrixPragma {
+    size_t token;
+    bool rowMajor;
+};
+
 // Preprocesses `text` (called `fileName` in messages). Returns false when an error was
 // reported; `out` then holds what came before it. `includes` may be null: then every
-// #include fails. `out` ends with an End token.
+// #include fails. `out` ends with an End token. Other pragmas are ignored.
 bool Preprocess(const std::string& text, const std::string& fileName, const std::vector<MacroDefinition>& defines,
-                IncludeHandler* includes, Diagnostics& diagnostics, std::vector<Token>* out);
+                IncludeHandler* includes, Diagnostics& diagnostics, std::vector<Token>* out,
+                std::vector<PackMatrixPragma>* packMatrix = nullptr);
 
 }  // namespace hlsl

@@ -10,10 +10,3 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lowering.cpp
   ${CMAKE_CURRENT_LIST_DIR}/compiler.cpp)
-
-# In fuzzing builds the compiler is instrumented for coverage, so that the effect fuzzer
-# is guided through it and not only through its own entry point.
-if(AFTERIMAGE_FUZZ)
-  file(GLOB hlsl_sources ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-  set_source_files_properties(${hlsl_sources} TARGET_DIRECTORY platform PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
-endif()

@@ -21,6 +21,8 @@ const char* BaseTypeName(BaseType b)
     case BaseType::SamplerCube: return "samplerCUBE";
     case BaseType::Texture: return "texture";
     case BaseType::String: return "string";
+    case BaseType::VertexShader: return "VertexShader";
+    case BaseType::PixelShader: return "PixelShader";
     case BaseType::Struct: return "struct";
     }
     return "?";

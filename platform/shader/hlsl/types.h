@@ -24,6 +24,8 @@ enum class BaseType : std::uint8_t {
     SamplerCube,
     Texture,
     String,
+    VertexShader,  // effect variables holding a compiled shader
+    PixelShader,
     Struct,
 };
 
