@@ -79,4 +79,20 @@ TEST(ShellProbeHeadless, AScriptDrivesResizeSwitchAndExit)
     std::remove(script.c_str());
 }
 
+TEST(ShellProbeHeadless, AFullScreenDeviceLostWithTheFocusIsResetWhenTheFocusComesBack)
+{
+    std::string script = ::testing::TempDir() + "shellprobe_focus_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "2 keydown ALT\n2 key RETURN\n2 keyup ALT\n"
+                             "4 focusout\n5 focusin\n"
+                             "8 key ESCAPE\n";
+    ShellProbeRun probe;
+    ASSERT_TRUE(probe.Start({"--backend=headless", "--input=" + script, "--seconds=20"}));
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_THAT(probe.Lines(), ElementsAre("device REF (simulated pure hw vp)", "reset 320x240 windowed menu", "lost",
+                                           "reset 1024x768 fullscreen nomenu", "lost",
+                                           "reset 1024x768 fullscreen nomenu",  // after the focus came back
+                                           "lost", "destroy", "shutdown"));
+    std::remove(script.c_str());
+}
+
 }  // namespace

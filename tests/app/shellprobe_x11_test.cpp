@@ -1,7 +1,8 @@
 // The shell's test program in a real window (SDL host under Xvfb), driven with xdotool:
 // a resize with one reset at its end, minimize and restore, maximize and restore,
 // Alt+Enter to full-screen and back with the menu taken off and put back, and Esc or
-// Alt+X closing the program.
+// Alt+X closing the program. The sizes are those of the 1280 x 1024 screen that the
+// suite's Xvfb has.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -152,7 +152,10 @@ TEST_F(X11Test, TheSettingsDialogIsAWindowOfItsOwnAndTakesRealKeys)
         PumpUntil(0.5, [] { return false; });
         GrabScreen(&screen);
         // Keys go where the pointer is: over the dialog. Down picks the second adapter.
-        const std::string command = "xdotool mousemove " + std::to_string((dialogRect.left + dialogRect.right) / 2) + " " +
+        // The dialog gets the input focus first, so a loaded machine cannot send the keys
+        // before the window can take them.
+        const std::string command = "xdotool search --sync --name 'Direct3D Settings' windowfocus --sync mousemove " +
+                                    std::to_string((dialogRect.left + dialogRect.right) / 2) + " " +
                                     std::to_string(dialogRect.bottom - 60) + " sleep 0.3 key Down sleep 0.2 key Return &";
         ASSERT_EQ(std::system(command.c_str()), 0);
     });
