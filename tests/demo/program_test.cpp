@@ -1,6 +1,5 @@
-// The demo program as a user runs it, on the headless host: a reproducible frame against
-// its golden image with the lines the run prints, and each failure a user can meet, with
-// the exact boxes and trace lines it shows.
+// The demo program as a user runs it, on the headless host: each failure a user can meet,
+// with the exact boxes and trace lines it shows, and a missing texture.
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -22,45 +21,6 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 {
     args.insert(args.end(), more.begin(), more.end());
     return args;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
-// 64 frames of 1/60 s from the start, at the start rotation; the capture is the last frame.
-TEST(DemoProgram, AFixedRunDrawsTheGoldenFrameAndPrintsTheOverlay)
-{
-    const std::string capture = ::testing::TempDir() + "demo_golden_run.png";
-    const ProgramResult run =
-        RunProgram(With(kFixedRun, {"--frames=64", "--capture=" + capture}), SourcePath("media"));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "") << "no box, no trace";
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 3u) << run.out;
-    EXPECT_NE(lines[0].find(" fps (512x512)"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "REF (simulated pure hw vp)");
-    EXPECT_EQ(lines[2], "Press 'F2' to configure display");
-
-    testsupport::Image frame;
-    ASSERT_TRUE(testsupport::LoadPng(capture, &frame));
-    std::remove(capture.c_str());
-    // The text's glyphs come from the system's font files: a few of their pixels may differ.
-    const testsupport::Tolerance tolerance{8, 0.002, false};
-    EXPECT_EQ(testsupport::MatchGolden("tests/demo/golden/frame64.png", frame, tolerance), "");
 }
 
 // Every run that fails at start-up closes by itself with exit code 0 after its boxes; the

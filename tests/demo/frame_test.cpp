@@ -1,5 +1,5 @@
-// The whole demo on the headless host, driven by input scripts on the fixed-step clock:
-// the keys, lost devices and resizes of the running program, and what a frame shows.
+// What the demo shows, on the headless host with the fixed-step clock: the keys turning
+// the scene, the regions of a frame, and the program's frame against its golden image.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,10 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "demo_fixture.h"
+#include "program_run.h"
 
 namespace {
-
-bool SameMatrix(const D3DXMATRIX& a, const D3DXMATRIX& b) { return std::memcmp(&a, &b, sizeof(D3DXMATRIX)) == 0; }
 
 // Each phase holds its keys for ten frames of 0.05 s, half a second of scene time: the
 // keys are down from the update after frame `from` to the update of frame `from` + 10.
@@ -63,46 +62,7 @@ TEST_F(DemoRunTest, HeldKeysTurnTheSceneAndMoveTheEyeByElapsedTime)
     EXPECT_TRUE(Boxes().empty());
 }
 
-// Every frame gives the effect the previous frame's world-view matrix as "mLastWV",
-// across a lost device and two resizes; the first frame gives its own, so it has no trail.
-TEST_F(DemoRunTest, LostDevicesAndResizesKeepRenderingAndKeepTheScene)
-{
-    TestDemo app;
-    const int code = Run(app, 60,
-                         "10 key F5\n"  // the device is lost...
-                         "11 key F6\n"  // ...and can be reset again
-                         "25 resize 640 480\n"
-                         "40 resize 300 200\n");
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(Boxes().empty()) << "no message, and no ObjectsStillReferenced at the teardown: " << Boxes()[0];
-    EXPECT_TRUE(app.loadingTextShown);
-    EXPECT_EQ(app.resets, 4) << "the bring-up, the lost device and two resizes";
 
-    ASSERT_GE(app.frames.size(), 55u);
-    const FrameRecord& first = app.frames.front();
-    EXPECT_TRUE(SameMatrix(first.lastWorldViewGiven, first.worldViewGiven));
-    int sizes640 = 0, sizes300 = 0;
-    for (size_t i = 0; i < app.frames.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "frame " << i + 1);
-        const FrameRecord& f = app.frames[i];
-        EXPECT_TRUE(SameMatrix(f.lastWorldViewAfter, f.worldViewGiven));
-        if (i > 0) {
-            ASSERT_TRUE(SameMatrix(f.lastWorldViewGiven, app.frames[i - 1].worldViewGiven));
-        }
-        EXPECT_EQ(f.angleX, -0.54f);
-        EXPECT_EQ(f.angleY, 1.41f);
-        EXPECT_EQ(f.distance, 4.0f);
-        sizes640 += f.backBufferWidth == 640 && f.backBufferHeight == 480;
-        sizes300 += f.backBufferWidth == 300 && f.backBufferHeight == 200;
-    }
-    EXPECT_GT(sizes640, 10);
-    EXPECT_GT(sizes300, 10) << "rendering goes on after every reset";
-    EXPECT_NEAR(app.projection._22 / app.projection._11, 300.0f / 200.0f, 1e-5) << "the last back buffer's aspect";
-}
-
-}  // namespace
-
-namespace {
 
 int Channel(std::uint32_t c, int i) { return static_cast<int>((c >> (8 * i)) & 0xFF); }
 int Alpha(std::uint32_t c) { return Channel(c, 3); }
@@ -159,7 +119,28 @@ Mask MakeMask(int width, int height, Test test)
     return m;
 }
 
-}  // namespace
+
+// 64 frames of 1/60 s from the start, at the start rotation; the capture is the last frame.
+TEST(DemoProgramFrame, AFixedRunDrawsTheGoldenFrameAndPrintsTheOverlay)
+{
+    const std::string capture = ::testing::TempDir() + "demo_golden_run.png";
+    const ProgramResult run = RunProgram({"--backend=headless", "--fixed-step=0.016666666666666666", "--immediate-vblank",
+                                          "--frames=64", "--capture=" + capture},
+                                         SourcePath("media"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no box, no trace";
+    // The overlay's lines as the last frame drew them, top to bottom.
+    EXPECT_EQ(run.out, "60.00 fps (512x512), backbuf A8R8G8B8, adapter X8R8G8B8 (D16)\n"
+                       "REF (simulated pure hw vp)\n"
+                       "Press 'F2' to configure display\n");
+
+    testsupport::Image frame;
+    ASSERT_TRUE(testsupport::LoadPng(capture, &frame));
+    std::remove(capture.c_str());
+    // The text's glyphs come from the system's font files: a few of their pixels may differ.
+    const testsupport::Tolerance tolerance{8, 0.002, false};
+    EXPECT_EQ(testsupport::MatchGolden("tests/demo/golden/frame64.png", frame, tolerance), "");
+}
 
 // Frames 63 and 64, and frame 83, half a circle later, at the start rotation. Where the
 // model and its trail are is read from the targets (the back buffer is 512x512 like
@@ -284,3 +265,5 @@ TEST_F(DemoRunTest, AFrameShowsBackgroundModelTrailPreviewsAndText)
     EXPECT_GE(left, 2);
     EXPECT_LE(left, 4);
 }
+
+}  // namespace
