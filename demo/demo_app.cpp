@@ -94,9 +94,6 @@ HRESULT CDemoApp::OnInitScene()
 
 LRESULT CDemoApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The shell's handling goes first: its default painting erases the background of a
-    // new window, which would wipe out text drawn before it.
-    const LRESULT result = CRenderApp::HandleMessage(window, message, wParam, lParam);
     if (message == WM_PAINT && showLoadingText) {
         HDC dc = GetDC(window);
         char strMsg[MAX_PATH];
@@ -106,7 +103,7 @@ LRESULT CDemoApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
         DrawTextA(dc, strMsg, -1, &rct, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         ReleaseDC(window, dc);
     }
-    return result;
+    return CRenderApp::HandleMessage(window, message, wParam, lParam);
 }
 
 // Without vertex shaders 1.1 the effect's vertex shaders need software vertex processing.
@@ -209,10 +206,6 @@ HRESULT CDemoApp::OnResetDeviceObjects()
 
 HRESULT CDemoApp::OnLostDeviceObjects()
 {
-    // The effect keeps a reference on the texture last given to "SrcMap"; while it lives
-    // the intermediate target would block the device's Reset.
-    if (effect)
-        effect->SetTexture(srcMapHandle, nullptr);
     ReleaseAndClear(intermediateSurface);
     ReleaseAndClear(intermediateTexture);
     ReleaseAndClear(intermediateDepth);
