@@ -146,15 +146,19 @@ HRESULT CRenderApp::ResetDevice()
         return hr;
     }
     deviceObjectsReset = true;
+    StepOnceIfTimeStopped();
+    return S_OK;
+}
 
+void CRenderApp::StepOnceIfTimeStopped()
+{
     // With scene time stopped the next frame still runs OnUpdateFrame once, at a fresh
-    // frozen time.
+    // frozen time, so the scene matches the new device.
     if (!sceneTimeRunning) {
         stepOnce = true;
         FrameTimer(TimerCommand::Start);
         FrameTimer(TimerCommand::Stop);
     }
-    return S_OK;
 }
 
 void CRenderApp::TearDownDevice()

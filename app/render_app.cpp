@@ -10,6 +10,9 @@ namespace {
 
 constexpr char kWindowClassName[] = "D3D Window";
 constexpr DWORD kSleepWhileLostMs = 100;
+// The interface version the program was written against; the runtime accepts it beside
+// its own newer one.
+constexpr UINT kSdkVersion = 31;
 
 }  // namespace
 
@@ -49,7 +52,7 @@ LRESULT CALLBACK CRenderApp::ForwardingWindowProc(HWND window, UINT message, WPA
 
 HRESULT CRenderApp::Create(HINSTANCE instance)
 {
-    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    direct3d = Direct3DCreate9(kSdkVersion);
     if (!direct3d)
         return ReportError(AppError::Direct3DUnavailable, ErrorReaction::Exit);
 
@@ -73,7 +76,7 @@ HRESULT CRenderApp::Create(HINSTANCE instance)
         wc.cbClsExtra = 0;
         wc.cbWndExtra = 0;
         wc.hInstance = instance;
-        wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kMainIconResource));
+        wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN_ICON));
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszMenuName = nullptr;
@@ -83,7 +86,7 @@ HRESULT CRenderApp::Create(HINSTANCE instance)
         windowedStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         RECT outer = {0, 0, width, height};
         AdjustWindowRect(&outer, windowedStyle, TRUE);
-        HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(kMainMenuResource));
+        HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MENU));
         mainWindow = CreateWindowExA(0, kWindowClassName, title, windowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                      outer.right - outer.left, outer.bottom - outer.top, nullptr, menu, instance,
                                      nullptr);
@@ -112,7 +115,7 @@ HRESULT CRenderApp::Create(HINSTANCE instance)
 
 INT CRenderApp::Run()
 {
-    HACCEL accelerators = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(kAcceleratorResource));
+    HACCEL accelerators = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(IDR_MAIN_ACCEL));
 
     MSG msg{};
     msg.message = WM_NULL;

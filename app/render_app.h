@@ -22,6 +22,7 @@
 #include "d3d9.h"
 #include "device/device_enumerator.h"
 #include "device/device_settings.h"
+#include "resources/resource.h"
 #include "windows.h"
 
 // The shell's own failure codes: severity set, facility 0x200, codes 1 to 13.
@@ -48,15 +49,11 @@ enum class ErrorReaction : int {
     WarnSwitchToReference = 2,  // a warning box with the reference-rasterizer sentence
 };
 
-// Commands of menu 141 and accelerator table 113.
-inline constexpr WORD CommandConfigureDisplay = 40002;
-inline constexpr WORD CommandToggleFullScreen = 40003;
-inline constexpr WORD CommandExit = 40006;
-
-// Resources of the program's executable.
-inline constexpr WORD kMainIconResource = 101;
-inline constexpr WORD kMainMenuResource = 141;
-inline constexpr WORD kAcceleratorResource = 113;
+// Commands of menu 141 and accelerator table 113, numbered where the resources are.
+inline constexpr WORD CommandConfigureDisplay = IDM_CHANGEDEVICE;
+inline constexpr WORD CommandToggleFullScreen = IDM_TOGGLEFULLSCREEN;
+inline constexpr WORD CommandExit = IDM_EXIT;
+static_assert(CommandConfigureDisplay == 40002 && CommandToggleFullScreen == 40003 && CommandExit == 40006);
 
 // Texts are 90 characters with the terminator.
 inline constexpr int kLineCapacity = 90;
@@ -165,6 +162,7 @@ private:
     void ReadBackBufferDesc();
     void ApplyCursorSettings();
     void PlaceWindowAtWindowedRect();
+    void StepOnceIfTimeStopped();
     void CloseSequence(HWND window);
     HRESULT SwitchBackToWindowedAfterFailure(HRESULT code, bool towardsFullScreen);
 };

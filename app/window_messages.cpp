@@ -3,7 +3,6 @@
 // settings dialog's rebuild and the orderly close.
 #include "app/render_app.h"
 #include "device/settings_dialog.h"
-#include "util/frame_timer.h"
 
 namespace {
 
@@ -288,10 +287,6 @@ HRESULT CRenderApp::ChooseDeviceByDialog()
         return SwitchBackToWindowedAfterFailure(RebuildFailure(hr), towardsFullScreen);
     }
 
-    if (!sceneTimeRunning) {
-        stepOnce = true;
-        FrameTimer(TimerCommand::Start);
-        FrameTimer(TimerCommand::Stop);
-    }
+    StepOnceIfTimeStopped();
     return S_OK;
 }

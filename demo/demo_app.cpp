@@ -206,10 +206,6 @@ HRESULT CDemoApp::OnResetDeviceObjects()
 
 HRESULT CDemoApp::OnLostDeviceObjects()
 {
-    // The effect keeps a reference on the texture last given to "SrcMap"; while it lives
-    // the intermediate target would block the device's Reset.
-    if (effect)
-        effect->SetTexture(srcMapHandle, nullptr);
     ReleaseAndClear(intermediateSurface);
     ReleaseAndClear(intermediateTexture);
     ReleaseAndClear(intermediateDepth);

@@ -2,14 +2,47 @@
 
 namespace {
 
+// A combination with the adapter and device it belongs to.
+struct Candidate {
+    AdapterEntry* adapter = nullptr;
+    DeviceEntry* device = nullptr;
+    FormatCombo* combo = nullptr;
+};
+
 bool Admitted(const DeviceEntry& device, bool requireHal, bool requireRef)
 {
     return !(requireHal && device.deviceType != D3DDEVTYPE_HAL) && !(requireRef && device.deviceType != D3DDEVTYPE_REF);
 }
 
-// The parts of a choice that come from the combination's lists: the first entry of each.
-void TakeFirstsOf(const FormatCombo& combo, bool needsDepthBuffer, ModeChoice& choice)
+// Walks the combinations of the admitted devices in tree order: `onAdapter` before each
+// adapter's devices, then `visit` on each combination until it asks to stop.
+template <typename OnAdapter, typename Visit>
+void WalkCombos(const CDeviceEnumerator& enumerator, bool requireHal, bool requireRef, OnAdapter onAdapter,
+                Visit visit)
 {
+    for (std::uint32_t a = 0; a < enumerator.adapters->Size(); ++a) {
+        auto* adapter = enumerator.adapters->AtAs<AdapterEntry>(a);
+        onAdapter(*adapter);
+        for (std::uint32_t d = 0; d < adapter->devices->Size(); ++d) {
+            auto* device = adapter->devices->AtAs<DeviceEntry>(d);
+            if (!Admitted(*device, requireHal, requireRef))
+                continue;
+            for (std::uint32_t c = 0; c < device->formatCombos->Size(); ++c)
+                if (visit(Candidate{adapter, device, device->formatCombos->AtAs<FormatCombo>(c)}))
+                    return;
+        }
+    }
+}
+
+// A choice of the candidate: its records, the display mode, and the first entry of each
+// of the combination's lists (the present interval is the caller's).
+void Choose(const Candidate& chosen, const D3DDISPLAYMODE& displayMode, bool needsDepthBuffer, ModeChoice& choice)
+{
+    const FormatCombo& combo = *chosen.combo;
+    choice.adapter = chosen.adapter;
+    choice.device = chosen.device;
+    choice.combo = chosen.combo;
+    choice.displayMode = displayMode;
     if (needsDepthBuffer)
         choice.depthStencilFormat = *combo.depthStencilFormats->AtAs<D3DFORMAT>(0);
     choice.multisampleType = *combo.multisampleTypes->AtAs<D3DMULTISAMPLE_TYPE>(0);
@@ -27,41 +60,24 @@ bool PickWindowedChoice(IDirect3D9* direct3d, const CDeviceEnumerator& enumerato
     D3DDISPLAYMODE primaryDesktop{};
     direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &primaryDesktop);
 
-    AdapterEntry* bestAdapter = nullptr;
-    DeviceEntry* bestDevice = nullptr;
-    FormatCombo* best = nullptr;
-    bool stop = false;
-    for (std::uint32_t a = 0; a < enumerator.adapters->Size() && !stop; ++a) {
-        auto* adapter = enumerator.adapters->AtAs<AdapterEntry>(a);
-        for (std::uint32_t d = 0; d < adapter->devices->Size() && !stop; ++d) {
-            auto* device = adapter->devices->AtAs<DeviceEntry>(d);
-            if (!Admitted(*device, requireHal, requireRef))
-                continue;
-            for (std::uint32_t c = 0; c < device->formatCombos->Size() && !stop; ++c) {
-                auto* combo = device->formatCombos->AtAs<FormatCombo>(c);
-                if (!combo->windowed || combo->adapterFormat != primaryDesktop.Format)
-                    continue;
-                bool hal = device->deviceType == D3DDEVTYPE_HAL;
-                bool exact = combo->backBufferFormat == combo->adapterFormat;
-                if (!best || (best->deviceType != D3DDEVTYPE_HAL && hal) || (hal && exact)) {
-                    bestAdapter = adapter;
-                    bestDevice = device;
-                    best = combo;
-                    stop = hal && exact;
-                }
-            }
-        }
-    }
-    if (!best)
+    Candidate best;
+    WalkCombos(enumerator, requireHal, requireRef, [](const AdapterEntry&) {}, [&](const Candidate& candidate) {
+        const FormatCombo& combo = *candidate.combo;
+        if (!combo.windowed || combo.adapterFormat != primaryDesktop.Format)
+            return false;
+        const bool hal = combo.deviceType == D3DDEVTYPE_HAL;
+        const bool exact = combo.backBufferFormat == combo.adapterFormat;
+        const bool better = !best.combo || (best.combo->deviceType != D3DDEVTYPE_HAL && hal) || (hal && exact);
+        if (!better)
+            return false;
+        best = candidate;
+        return hal && exact;
+    });
+    if (!best.combo)
         return false;
-    ModeChoice& choice = settings.windowedChoice;
-    choice.adapter = bestAdapter;
-    choice.device = bestDevice;
-    choice.combo = best;
+    Choose(best, primaryDesktop, enumerator.needsDepthBuffer, settings.windowedChoice);
+    settings.windowedChoice.presentInterval = *best.combo->presentIntervals->AtAs<DWORD>(0);
     settings.windowed = true;
-    choice.displayMode = primaryDesktop;
-    TakeFirstsOf(*best, enumerator.needsDepthBuffer, choice);
-    choice.presentInterval = *best->presentIntervals->AtAs<DWORD>(0);
     return true;
 }
 
@@ -70,45 +86,37 @@ bool PickFullScreenChoice(IDirect3D9* direct3d, const CDeviceEnumerator& enumera
 {
     if (!direct3d || !enumerator.adapters)
         return false;
-    D3DDISPLAYMODE bestDesktop{};
-    AdapterEntry* bestAdapter = nullptr;
-    DeviceEntry* bestDevice = nullptr;
-    FormatCombo* best = nullptr;
-    bool stop = false;
-    for (std::uint32_t a = 0; a < enumerator.adapters->Size() && !stop; ++a) {
-        auto* adapter = enumerator.adapters->AtAs<AdapterEntry>(a);
-        D3DDISPLAYMODE desktop{};
-        direct3d->GetAdapterDisplayMode(adapter->ordinal, &desktop);
-        for (std::uint32_t d = 0; d < adapter->devices->Size() && !stop; ++d) {
-            auto* device = adapter->devices->AtAs<DeviceEntry>(d);
-            if (!Admitted(*device, requireHal, requireRef))
-                continue;
-            for (std::uint32_t c = 0; c < device->formatCombos->Size() && !stop; ++c) {
-                auto* combo = device->formatCombos->AtAs<FormatCombo>(c);
-                if (combo->windowed)
-                    continue;
-                bool hal = device->deviceType == D3DDEVTYPE_HAL;
-                bool desktopMatch = combo->adapterFormat == desktop.Format;
-                bool exact = combo->backBufferFormat == combo->adapterFormat;
-                if (!best || (best->deviceType != D3DDEVTYPE_HAL && hal) ||
-                    (hal && best->adapterFormat != desktop.Format && desktopMatch) || (hal && desktopMatch && exact)) {
-                    bestAdapter = adapter;
-                    bestDevice = device;
-                    best = combo;
-                    bestDesktop = desktop;
-                    stop = hal && desktopMatch && exact;
-                }
-            }
-        }
-    }
-    if (!best)
+    D3DDISPLAYMODE desktop{};      // of the adapter being walked
+    D3DDISPLAYMODE bestDesktop{};  // of the best combination's adapter
+    Candidate best;
+    WalkCombos(
+        enumerator, requireHal, requireRef,
+        [&](const AdapterEntry& adapter) { direct3d->GetAdapterDisplayMode(adapter.ordinal, &desktop); },
+        [&](const Candidate& candidate) {
+            const FormatCombo& combo = *candidate.combo;
+            if (combo.windowed)
+                return false;
+            const bool hal = combo.deviceType == D3DDEVTYPE_HAL;
+            const bool desktopMatch = combo.adapterFormat == desktop.Format;
+            const bool exact = combo.backBufferFormat == combo.adapterFormat;
+            const bool better = !best.combo || (best.combo->deviceType != D3DDEVTYPE_HAL && hal) ||
+                                (hal && best.combo->adapterFormat != desktop.Format && desktopMatch) ||
+                                (hal && desktopMatch && exact);
+            if (!better)
+                return false;
+            best = candidate;
+            bestDesktop = desktop;
+            return hal && desktopMatch && exact;
+        });
+    if (!best.combo)
         return false;
+
     // The display mode: the desktop's own if recorded, else the desktop's size at the
     // highest refresh rate, else the last mode of the desktop's width, else the first.
     D3DDISPLAYMODE mode{};
-    for (std::uint32_t m = 0; m < bestAdapter->displayModes->Size(); ++m) {
-        const D3DDISPLAYMODE& candidate = *bestAdapter->displayModes->AtAs<D3DDISPLAYMODE>(m);
-        if (candidate.Format != best->adapterFormat)
+    for (std::uint32_t m = 0; m < best.adapter->displayModes->Size(); ++m) {
+        const D3DDISPLAYMODE& candidate = *best.adapter->displayModes->AtAs<D3DDISPLAYMODE>(m);
+        if (candidate.Format != best.combo->adapterFormat)
             continue;
         bool sameWidth = candidate.Width == bestDesktop.Width;
         bool sameSize = sameWidth && candidate.Height == bestDesktop.Height;
@@ -119,14 +127,9 @@ bool PickFullScreenChoice(IDirect3D9* direct3d, const CDeviceEnumerator& enumera
         if ((sameSize && candidate.RefreshRate > mode.RefreshRate) || sameWidth || mode.Width == 0)
             mode = candidate;
     }
-    ModeChoice& choice = settings.fullScreenChoice;
-    choice.adapter = bestAdapter;
-    choice.device = bestDevice;
-    choice.combo = best;
+    Choose(best, mode, enumerator.needsDepthBuffer, settings.fullScreenChoice);
+    settings.fullScreenChoice.presentInterval = D3DPRESENT_INTERVAL_DEFAULT;
     settings.windowed = false;
-    choice.displayMode = mode;
-    TakeFirstsOf(*best, enumerator.needsDepthBuffer, choice);
-    choice.presentInterval = D3DPRESENT_INTERVAL_DEFAULT;
     return true;
 }
 

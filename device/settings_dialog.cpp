@@ -176,6 +176,19 @@ void CSettingsDialog::SelectFirstIfNone(int id)
         SelectComboIndex(id, 0);
 }
 
+template <typename T, typename NameOf>
+void CSettingsDialog::RefillCombo(int id, const CGrowArray* list, T current, NameOf nameOf)
+{
+    ClearCombo(id);
+    for (std::uint32_t i = 0; i < SizeOf(list); ++i) {
+        const T value = ValueAt<T>(list, i);
+        AddComboItem(id, static_cast<LPARAM>(value), nameOf(value));
+        if (value == current)
+            SelectComboItemByData(id, static_cast<LPARAM>(value));
+    }
+    SelectFirstIfNone(id);
+}
+
 void CSettingsDialog::EnableControl(int id, bool enable) { EnableWindow(GetDlgItem(window, id), enable ? TRUE : FALSE); }
 
 bool CSettingsDialog::WindowedChecked() const { return IsDlgButtonChecked(window, IDC_WINDOW) == BST_CHECKED; }
@@ -394,38 +407,19 @@ void CSettingsDialog::OnBackBufferFormatChanged()
         return;
     settings.CurrentChoice().combo = combo;
 
-    ClearCombo(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO);
     if (enumerator->needsDepthBuffer) {
-        for (std::uint32_t i = 0; i < SizeOf(combo->depthStencilFormats); ++i) {
-            const auto format = ValueAt<D3DFORMAT>(combo->depthStencilFormats, i);
-            AddComboItem(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, format, FormatName(format, true));
-            if (format == settings.CurrentDepthStencilFormat())
-                SelectComboItemByData(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, format);
-        }
-        SelectFirstIfNone(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO);
+        RefillCombo(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, combo->depthStencilFormats, settings.CurrentDepthStencilFormat(),
+                    [](D3DFORMAT format) { return FormatName(format, true); });
     } else {
+        ClearCombo(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO);
         EnableControl(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, false);
         AddComboItem(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, 0, "(not used)");
         SelectComboIndex(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, 0);
     }
-
-    ClearCombo(IDC_VERTEXPROCESSING_COMBO);
-    for (std::uint32_t i = 0; i < SizeOf(combo->vertexProcessingTypes); ++i) {
-        const auto type = ValueAt<VertexProcessingType>(combo->vertexProcessingTypes, i);
-        AddComboItem(IDC_VERTEXPROCESSING_COMBO, type, VertexProcessingName(type));
-        if (type == settings.CurrentVertexProcessing())
-            SelectComboItemByData(IDC_VERTEXPROCESSING_COMBO, type);
-    }
-    SelectFirstIfNone(IDC_VERTEXPROCESSING_COMBO);
-
-    ClearCombo(IDC_PRESENTINTERVAL_COMBO);
-    for (std::uint32_t i = 0; i < SizeOf(combo->presentIntervals); ++i) {
-        const auto interval = ValueAt<DWORD>(combo->presentIntervals, i);
-        AddComboItem(IDC_PRESENTINTERVAL_COMBO, static_cast<LPARAM>(interval), PresentIntervalName(interval));
-        if (interval == settings.CurrentPresentInterval())
-            SelectComboItemByData(IDC_PRESENTINTERVAL_COMBO, static_cast<LPARAM>(interval));
-    }
-    SelectFirstIfNone(IDC_PRESENTINTERVAL_COMBO);
+    RefillCombo(IDC_VERTEXPROCESSING_COMBO, combo->vertexProcessingTypes, settings.CurrentVertexProcessing(),
+                VertexProcessingName);
+    RefillCombo(IDC_PRESENTINTERVAL_COMBO, combo->presentIntervals, settings.CurrentPresentInterval(),
+                PresentIntervalName);
 }
 
 void CSettingsDialog::OnDepthStencilFormatChanged()

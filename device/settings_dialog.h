@@ -62,6 +62,10 @@ private:
     void ClearCombo(int id);
     bool ComboContainsText(int id, const char* text) const;
     void SelectFirstIfNone(int id);
+    // Refills a box with the values of a ByValue list of T under their names, selecting the
+    // one equal to `current`, or else the first.
+    template <typename T, typename NameOf>
+    void RefillCombo(int id, const CGrowArray* list, T current, NameOf nameOf);
     void EnableControl(int id, bool enable);
     bool WindowedChecked() const;
 

@@ -6,9 +6,49 @@ namespace {
 
 DWORD MultimediaMilliseconds() { return timeGetTime(); }
 
-bool Freezes(TimerCommand command)
+// Carries out `command` on one clock's readings. `read` reads the clock, `tenth` is a tenth
+// of a second in the clock's unit, and `seconds` turns a span of that unit into seconds.
+template <typename Time, typename Read, typename Seconds>
+double Carry(TimerCommand command, TimerReadings<Time>& t, bool& stopped, Read read, Time tenth, Seconds seconds)
 {
-    return command != TimerCommand::Start && command != TimerCommand::ReadAbsolute;
+    // A recorded stop freezes every reading but Start's and the absolute one.
+    const bool frozen = t.stop != Time{} && command != TimerCommand::Start && command != TimerCommand::ReadAbsolute;
+    const Time now = frozen ? t.stop : read();
+    switch (command) {
+    case TimerCommand::Reset:
+        t.base = now;
+        t.lastElapsed = now;
+        t.stop = Time{};
+        stopped = false;
+        return 0.0;
+    case TimerCommand::Start:
+        if (stopped)
+            t.base += now - t.stop;
+        t.stop = Time{};
+        t.lastElapsed = now;
+        stopped = false;
+        return 0.0;
+    case TimerCommand::Stop:
+        if (!stopped) {
+            t.stop = now;
+            t.lastElapsed = now;
+            stopped = true;
+        }
+        return 0.0;
+    case TimerCommand::AdvanceTenth:
+        t.stop += tenth;
+        return 0.0;
+    case TimerCommand::ReadAbsolute:
+        return seconds(now);
+    case TimerCommand::ReadAppTime:
+        return seconds(now - t.base);
+    case TimerCommand::ReadElapsed: {
+        const double elapsed = seconds(now - t.lastElapsed);
+        t.lastElapsed = now;
+        return elapsed;
+    }
+    }
+    return -1.0;
 }
 
 }  // namespace
@@ -32,99 +72,21 @@ float FrameTimerState::Run(TimerCommand command)
     auto code = static_cast<std::int32_t>(command);
     if (code < 0 || code > static_cast<std::int32_t>(TimerCommand::ReadElapsed))
         return -1.0f;
-    return static_cast<float>(usePerformanceCounter_ ? RunOnCounter(command) : RunOnMilliseconds(command));
-}
 
-double FrameTimerState::RunOnCounter(TimerCommand command)
-{
-    std::int64_t now = 0;
-    if (stopTime_ != 0 && Freezes(command)) {
-        now = stopTime_;
-    } else {
-        LARGE_INTEGER count{};
-        clock_.queryCounter(&count);
-        now = count.QuadPart;
+    if (usePerformanceCounter_) {
+        auto read = [this] {
+            LARGE_INTEGER count{};
+            clock_.queryCounter(&count);
+            return static_cast<std::int64_t>(count.QuadPart);
+        };
+        auto seconds = [this](std::int64_t counts) {
+            return static_cast<double>(counts) / static_cast<double>(ticksPerSecond_);
+        };
+        return static_cast<float>(Carry(command, counts_, stopped_, read, ticksPerSecond_ / 10, seconds));
     }
-    auto seconds = [this](std::int64_t counts) {
-        return static_cast<double>(counts) / static_cast<double>(ticksPerSecond_);
-    };
-    switch (command) {
-    case TimerCommand::Reset:
-        baseTime_ = now;
-        lastElapsedTime_ = now;
-        stopTime_ = 0;
-        stopped_ = false;
-        return 0.0;
-    case TimerCommand::Start:
-        if (stopped_)
-            baseTime_ += now - stopTime_;
-        stopTime_ = 0;
-        lastElapsedTime_ = now;
-        stopped_ = false;
-        return 0.0;
-    case TimerCommand::Stop:
-        if (!stopped_) {
-            stopTime_ = now;
-            lastElapsedTime_ = now;
-            stopped_ = true;
-        }
-        return 0.0;
-    case TimerCommand::AdvanceTenth:
-        stopTime_ += ticksPerSecond_ / 10;
-        return 0.0;
-    case TimerCommand::ReadAbsolute:
-        return seconds(now);
-    case TimerCommand::ReadAppTime:
-        return seconds(now - baseTime_);
-    case TimerCommand::ReadElapsed: {
-        double elapsed = seconds(now - lastElapsedTime_);
-        lastElapsedTime_ = now;
-        return elapsed;
-    }
-    }
-    return -1.0;
-}
-
-double FrameTimerState::RunOnMilliseconds(TimerCommand command)
-{
-    double now = 0.0;
-    if (stopSeconds_ != 0.0 && Freezes(command))
-        now = stopSeconds_;
-    else
-        now = static_cast<double>(static_cast<std::int64_t>(clock_.milliseconds())) * 0.001;
-    switch (command) {
-    case TimerCommand::Reset:
-        baseSeconds_ = now;
-        lastElapsedSeconds_ = now;
-        stopSeconds_ = 0.0;
-        stopped_ = false;
-        return 0.0;
-    case TimerCommand::Start:
-        if (stopped_)
-            baseSeconds_ += now - stopSeconds_;
-        stopSeconds_ = 0.0;
-        lastElapsedSeconds_ = now;
-        stopped_ = false;
-        return 0.0;
-    case TimerCommand::Stop:
-        if (!stopped_) {
-            stopSeconds_ = now;
-            lastElapsedSeconds_ = now;
-            stopped_ = true;
-        }
-        return 0.0;
-    case TimerCommand::AdvanceTenth:
-        stopSeconds_ += static_cast<double>(0.1f);  // the single-precision tenth, widened
-        return 0.0;
-    case TimerCommand::ReadAbsolute:
-        return now;
-    case TimerCommand::ReadAppTime:
-        return now - baseSeconds_;
-    case TimerCommand::ReadElapsed: {
-        double elapsed = now - lastElapsedSeconds_;
-        lastElapsedSeconds_ = now;
-        return elapsed;
-    }
-    }
-    return -1.0;
+    // timeGetTime's count is unsigned; it is taken as a non-negative 64-bit value.
+    auto read = [this] { return static_cast<double>(static_cast<std::int64_t>(clock_.milliseconds())) * 0.001; };
+    auto seconds = [](double value) { return value; };
+    // The single-precision tenth, widened.
+    return static_cast<float>(Carry(command, seconds_, stopped_, read, static_cast<double>(0.1f), seconds));
 }

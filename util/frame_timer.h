@@ -32,6 +32,15 @@ struct TimerClock {
     DWORD (*milliseconds)();
 };
 
+// One clock's readings: counts of the performance counter, or seconds of the millisecond
+// clock. Each source keeps a set of its own.
+template <typename Time>
+struct TimerReadings {
+    Time base{};
+    Time lastElapsed{};
+    Time stop{};  // zero exactly while no stop time is recorded
+};
+
 // The state behind FrameTimer. Computation is in 64-bit integers and doubles; only the
 // result is narrowed to float.
 class FrameTimerState {
@@ -41,20 +50,11 @@ public:
     bool UsesPerformanceCounter() const { return usePerformanceCounter_; }
 
 private:
-    double RunOnCounter(TimerCommand command);
-    double RunOnMilliseconds(TimerCommand command);
-
     TimerClock clock_;
     bool sourceChosen_ = false;
     bool usePerformanceCounter_ = false;
     std::int64_t ticksPerSecond_ = 0;
-    bool stopped_ = true;  // the process starts stopped, with no stop time recorded
-    // Performance-counter state, in counts.
-    std::int64_t baseTime_ = 0;
-    std::int64_t lastElapsedTime_ = 0;
-    std::int64_t stopTime_ = 0;  // 0 exactly while no stop time is recorded
-    // Millisecond-clock state, in seconds.
-    double baseSeconds_ = 0.0;
-    double lastElapsedSeconds_ = 0.0;
-    double stopSeconds_ = 0.0;
+    bool stopped_ = true;  // the process starts stopped, with no stop time recorded; shared by both sources
+    TimerReadings<std::int64_t> counts_;
+    TimerReadings<double> seconds_;
 };

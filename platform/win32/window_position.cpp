@@ -301,6 +301,12 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
             if (!(w = FindWindow(handle)))
                 return wasVisible;
             InvalidateWindow(*w, nullptr, true);
+            // Showing erases the background at once, as on Windows: the update region stays
+            // for WM_PAINT, but BeginPaint no longer erases what was drawn since.
+            RECT update;
+            GetUpdateRect(handle, &update, TRUE);
+            if (!(w = FindWindow(handle)))
+                return wasVisible;
             if (w->framebuffer)
                 PresentWindow(*w, RECT{0, 0, w->framebuffer->width, w->framebuffer->height});
         }

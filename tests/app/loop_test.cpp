@@ -89,6 +89,28 @@ TEST_F(ShellTest, RunWaitsOutALostDeviceAndResetsIt)
     lostApp = nullptr;
 }
 
+TEST_F(ShellTest, AWindowedResetAfterALostDeviceTakesTheDesktopAsItIsNow)
+{
+    RecordingApp app;
+    ASSERT_EQ(app.Create(kInstance), S_OK);
+    // What the program knows of the desktop is stale by the time the device can be reset.
+    app.settings.windowedChoice.displayMode = {640, 480, 75, D3DFMT_R5G6B5};
+    app.presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
+    d3d9::test::LoseDevice(app.device);
+    ASSERT_EQ(app.RenderFrame(), S_OK);
+    d3d9::test::RegainFocus(app.device);
+    app.Take();
+
+    ASSERT_EQ(app.RenderFrame(), S_OK);
+    EXPECT_THAT(app.Take(), ElementsAre("lost", "reset"));
+    const D3DDISPLAYMODE& desktop = app.settings.windowedChoice.displayMode;
+    EXPECT_EQ(desktop.Width, 1024u);
+    EXPECT_EQ(desktop.Height, 768u);
+    EXPECT_EQ(desktop.RefreshRate, 60u);
+    EXPECT_EQ(desktop.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(app.backBufferDesc.Format, D3DFMT_X8R8G8B8) << "the back buffer follows the desktop's format";
+}
+
 TEST_F(ShellTest, WmQuitWhilePausedEndsTheLoopWithoutAFrame)
 {
     RecordingApp app;

@@ -1,5 +1,6 @@
 // Start-up on the runtime's virtual machines: which half the program starts with, the
 // device it creates and the back buffer that follows from the initial choice.
+#include "app/entry.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -55,6 +56,23 @@ TEST_F(ShellTest, StartUpOnEachMachine)
             EXPECT_EQ(menuOnWindow, c.windowed);
         }
         TearDown();
+    }
+}
+
+TEST_F(ShellTest, TheEntryRoutineGivesZeroWhenCreateFailsAndRunsResultOtherwise)
+{
+    {
+        d3d9::test::FailDirect3DCreate();
+        RecordingApp app;
+        EXPECT_EQ(RunRenderApp(app, kInstance), 0);
+        EXPECT_EQ(TakeBoxes().size(), 1u);
+        d3d9::test::FailDirect3DCreate(false);
+    }
+    {
+        RecordingApp app;
+        PostQuitMessage(3);  // waits in the queue until Run takes it
+        EXPECT_EQ(RunRenderApp(app, kInstance), 3);
+        EXPECT_TRUE(app.active) << "Create ran before the loop";
     }
 }
 

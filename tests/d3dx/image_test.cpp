@@ -64,7 +64,7 @@ TEST(Image, FormatComesFromTheFile)
     png.width = 2;
     png.height = 1;
     png.pixels = {0x80FF0000u, 0xFF00FF00u};
-    const std::string path = testing::TempDir() + "alpha.png";
+    const std::string path = testing::TempDir() + "image_test_alpha.png";
     ASSERT_TRUE(testsupport::SavePng(path, png, true));
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -185,7 +185,8 @@ TEST(Image, FuzzerFindingsAreRefused)
     ASSERT_NE(root, nullptr);
     for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg",
                              "regression-bmp-size.bmp", "regression-empty-idat.png",
-                             "regression-zero-width.bmp", "regression-jpeg-frame.jpg"}) {
+                             "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
+                             "regression-png-chunk-size.png", "regression-jpeg-tables.jpg"}) {
         std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -23,12 +24,17 @@ namespace {
 
 using d3dxtest::DeviceTest;
 
+// Tests run in parallel processes: the process and the test's own name keep files apart.
+std::string TempPath(const std::string& name)
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + std::to_string(getpid()) + "_" + (info ? std::string(info->name()) + "_" : std::string()) +
+           name;
+}
+
 std::string WriteTemp(const std::string& name, const std::string& bytes)
 {
-    // Tests run in parallel processes: the test's own name and the process keep files apart.
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" +
-                             (info ? std::string(info->name()) + "_" : std::string()) + name;
+    const std::string path = TempPath(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -345,6 +351,42 @@ TEST_F(DeviceTest, AdjacencyAndPointRepresentatives)
     m->Release();
     EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, 0, D3DFVF_XYZ, device, &m), D3DERR_INVALIDCALL);  // 16-bit indices
     EXPECT_EQ(m, nullptr);
+}
+
+TEST_F(DeviceTest, TheDemosModelsGoThroughTheModelMeshSteps)
+{
+    // What the program does with each model: load in system memory, optimise in place
+    // with the loader's adjacency, clone for the device, load every named texture.
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"ufo.x", "map.x"}) {
+        SCOPED_TRACE(name);
+        Loaded l = Load(device, std::string(root) + "/media/" + name);
+        ASSERT_EQ(l.hr, D3D_OK);
+        ASSERT_GT(l.materialCount, 0u);
+        ASSERT_EQ(l.mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                                          static_cast<const DWORD*>(l.adjacency->GetBufferPointer()), nullptr, nullptr,
+                                          nullptr),
+                  D3D_OK);
+        DWORD subsets = 0;
+        l.mesh->GetAttributeTable(nullptr, &subsets);
+        EXPECT_GT(subsets, 0u);
+        EXPECT_LE(subsets, l.materialCount);
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(l.mesh->CloneMeshFVF(0, l.mesh->GetFVF(), device, &clone), D3D_OK);
+        EXPECT_EQ(Triangles(clone), Triangles(l.mesh));
+        clone->Release();
+        const auto* mats = static_cast<const D3DXMATERIAL*>(l.materials->GetBufferPointer());
+        for (DWORD i = 0; i < l.materialCount; ++i) {
+            if (!mats[i].pTextureFilename) continue;
+            IDirect3DTexture9* t = nullptr;
+            EXPECT_EQ(D3DXCreateTextureFromFileA(device, (std::string(root) + "/media/" + mats[i].pTextureFilename).c_str(), &t),
+                      D3D_OK)
+                << mats[i].pTextureFilename;
+            if (t) t->Release();
+        }
+        l.Release();
+    }
 }
 
 // Draws subset `id` of a two-subset strip (left half attribute 0, right half 1) white on

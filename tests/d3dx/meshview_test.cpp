@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -27,7 +28,9 @@ testsupport::Image Capture(const std::string& model, const std::string& png)
 
 TEST(Meshview, ShowsTheThreeEncodingsOfOneModelIdentically)
 {
-    const std::string dir = testing::TempDir();
+    // A folder of its own: the models name their texture beside them.
+    const std::string dir = testing::TempDir() + "d3dx_meshview_test/";
+    std::filesystem::create_directories(dir);
     const xgen::Scene scene = xgen::SampleScene();
     Save(dir + "checker.bmp", xgen::CheckerBmp(64, 0xFFE0E0E0u, 0xFF4060A0u));
     Save(dir + "view_txt.x", xgen::Write(scene, xgen::Encoding::Text));

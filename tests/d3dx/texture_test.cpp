@@ -17,12 +17,17 @@ namespace {
 
 using d3dxtest::DeviceTest;
 
+// Tests run in parallel processes: the process and the test's own name keep files apart.
+std::string TempPath(const std::string& name)
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + std::to_string(getpid()) + "_" + (info ? std::string(info->name()) + "_" : std::string()) +
+           name;
+}
+
 std::string WriteTemp(const std::string& name, const std::string& bytes)
 {
-    // Tests run in parallel processes: the test's own name and the process keep files apart.
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" +
-                             (info ? std::string(info->name()) + "_" : std::string()) + name;
+    const std::string path = TempPath(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -73,7 +78,7 @@ TEST_F(DeviceTest, ImageFilesBecomeManagedTexturesWithFullMipChains)
     testsupport::Image png;
     png.width = png.height = 4;
     png.pixels.assign(16, 0x40FF8000u);
-    const std::string pngPath = testing::TempDir() + "a.png";
+    const std::string pngPath = TempPath("a.png");
     ASSERT_TRUE(testsupport::SavePng(pngPath, png, true));
     ASSERT_EQ(D3DXCreateTextureFromFileA(device, pngPath.c_str(), &t), D3D_OK);
     t->GetLevelDesc(0, &d);
@@ -134,7 +139,7 @@ TEST_F(DeviceTest, SaveSurfaceToFileWritesWhatTheSurfaceHolds)
               D3D_OK);
     IDirect3DSurface9* s = nullptr;
     t->GetSurfaceLevel(0, &s);
-    const std::string out = testing::TempDir() + "saved.png";
+    const std::string out = TempPath("saved.png");
     ASSERT_EQ(D3DXSaveSurfaceToFileA(out.c_str(), D3DXIFF_PNG, s, nullptr, nullptr), D3D_OK);
     testsupport::Image back;
     ASSERT_TRUE(testsupport::LoadPng(out, &back));

@@ -201,6 +201,26 @@ TEST(XFile, MalformedInputFailsWithAPosition)
         EXPECT_FALSE(Load(ec.file, &m, &error));
         EXPECT_NE(error.find(ec.where), std::string::npos) << error;
     }
+    // References that would instance frames without end, or very many times.
+    const ErrorCase references[] = {
+        {"a frame that contains itself", Text(tri + "}\nFrame loop { { tri } { loop } }"), "contains itself"},
+        {"frames that instance each other exponentially",
+         Text(tri + "}\nFrame f0 { { tri } { tri } }\n" + [] {
+             std::string s;
+             for (int i = 1; i < 40; ++i)
+                 s += "Frame f" + std::to_string(i) + " { { f" + std::to_string(i - 1) + " } { f" +
+                      std::to_string(i - 1) + " } }\n";
+             return s;
+         }()),
+         "too many"},
+    };
+    for (const ErrorCase& ec : references) {
+        SCOPED_TRACE(ec.name);
+        Model m;
+        std::string error;
+        EXPECT_FALSE(Load(ec.file, &m, &error));
+        EXPECT_NE(error.find(ec.where), std::string::npos) << error;
+    }
     // Frames nested past the limit are refused instead of exhausting the stack.
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "Frame {";

@@ -239,6 +239,47 @@ TEST_F(EffectDeviceTest, SettersRoundTripAndRejectBadHandles)
     e->Release();
 }
 
+TEST_F(EffectDeviceTest, OnLostDeviceLetsGoOfDefaultPoolTexturesSoTheDeviceCanReset)
+{
+    ID3DXEffect* e = Compile(kColourEffect);
+    ASSERT_NE(e, nullptr);
+    IDirect3DTexture9* target = nullptr;
+    IDirect3DTexture9* managed = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+    ASSERT_EQ(e->SetTexture("tex", target), D3D_OK);
+    EXPECT_EQ(target->Release(), 1u);  // only the effect holds it now
+
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 64;
+    pp.BackBufferHeight = 64;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = window;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);  // the effect's texture is in the way
+    ASSERT_EQ(e->OnLostDevice(), D3D_OK);
+    EXPECT_EQ(device->Reset(&pp), D3D_OK);
+    IDirect3DBaseTexture9* got = reinterpret_cast<IDirect3DBaseTexture9*>(1);
+    ASSERT_EQ(e->GetTexture("tex", &got), D3D_OK);
+    EXPECT_EQ(got, nullptr);
+
+    // A managed texture survives the reset and stays set.
+    ASSERT_EQ(e->SetTexture("tex", managed), D3D_OK);
+    ASSERT_EQ(e->OnLostDevice(), D3D_OK);
+    ASSERT_EQ(e->GetTexture("tex", &got), D3D_OK);
+    EXPECT_EQ(got, managed);
+    got->Release();
+    EXPECT_EQ(e->OnResetDevice(), D3D_OK);
+    e->Release();
+    EXPECT_EQ(managed->Release(), 0u);
+}
+
 TEST_F(EffectDeviceTest, BeginSavesWhatThePassesTouchAndEndRestoresIt)
 {
     ID3DXEffect* e = Compile(kColourEffect);

@@ -347,6 +347,24 @@ TEST_F(WindowsTest, ChildWindowsDrawIntoTheirParentsSurface)
     EXPECT_FALSE(IsWindow(child));
 }
 
+TEST_F(WindowsTest, ShowingAWindowErasesItsBackgroundAtOnceAndLeavesThePaintPending)
+{
+    // What a program draws between the show and its first WM_PAINT must survive that
+    // paint: the erase belongs to the show, not to BeginPaint.
+    HWND w = CreateTestWindow(WS_OVERLAPPEDWINDOW);
+    TakeLog();
+    ShowWindow(w, SW_SHOW);
+    EXPECT_THAT(Names(TakeMessages({WM_ERASEBKGND, WM_PAINT})), ElementsAre("WM_ERASEBKGND"));
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(w, &u, TRUE));
+    EXPECT_TRUE(TakeMessages({WM_ERASEBKGND}).empty());
+    PAINTSTRUCT ps;
+    BeginPaint(w, &ps);
+    EXPECT_FALSE(ps.fErase);
+    EndPaint(w, &ps);
+    EXPECT_TRUE(TakeMessages({WM_ERASEBKGND}).empty());
+}
+
 TEST_F(WindowsTest, PaintValidationAndUpdateRect)
 {
     HWND w = CreateTestWindow();

@@ -551,11 +551,34 @@ public:
             begun_ = false;
             DropSaved();
         }
+        // Default-pool textures die with the device's reset; a reference kept here would
+        // keep one alive and make that Reset fail. Parameters holding one become empty.
+        for (Parameter& p : data_.parameters)
+            if (p.texture && InDefaultPool(p.texture)) {
+                p.texture->Release();
+                p.texture = nullptr;
+            }
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE OnResetDevice() override { return D3D_OK; }
 
 private:
+    static bool InDefaultPool(IDirect3DBaseTexture9* texture)
+    {
+        D3DSURFACE_DESC desc{};
+        switch (texture->GetType()) {
+        case D3DRTYPE_TEXTURE:
+            static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc);
+            break;
+        case D3DRTYPE_CUBETEXTURE:
+            static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(0, &desc);
+            break;
+        default:
+            return false;
+        }
+        return desc.Pool == D3DPOOL_DEFAULT;
+    }
+
     ~Effect()
     {
         DropSaved();

@@ -69,6 +69,7 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
     std::size_t i = 0;
     while (i < n && d[i] == 0xFF) ++i;
     ++i;  // past the start-of-image marker
+    std::uint32_t defined = 0;  // bits 0-3: DC tables, 4-7: AC tables
     while (i + 1 < n) {
         if (d[i] != 0xFF) {  // entropy-coded data between markers
             ++i;
@@ -95,14 +96,36 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
             const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
             if (w * h / 1024 > n) return false;
         }
+        if (m == 0xDA && length >= 3) {
+            // Every Huffman table a scan decodes with must have been defined before it: DC
+            // tables for a first DC scan, AC tables for a scan of AC coefficients.
+            const std::size_t components = d[i + 4];
+            if (length < 6 + 2 * components) return false;
+            const std::uint8_t ss = d[i + 5 + 2 * components], se = d[i + 6 + 2 * components];
+            const std::uint8_t ah = d[i + 7 + 2 * components] >> 4;
+            for (std::size_t c = 0; c < components; ++c) {
+                const std::uint8_t tables = d[i + 6 + 2 * c];
+                const std::uint32_t dc = 1u << (tables >> 4 & 3), ac = 1u << (4 + (tables & 3));
+                if ((ss == 0 && ah == 0 && !(defined & dc)) || (se > 0 && !(defined & ac))) return false;
+            }
+        }
         if (m == 0xC4) {
             std::size_t p = i + 4;
             const std::size_t end = i + 2 + length;
             while (p < end) {
                 if (end - p < 17) return false;
                 std::size_t codes = 0;
-                for (int k = 1; k <= 16; ++k) codes += d[p + k];
+                // Canonical codes of each length must fit that length: an over-full table
+                // sends stb_image's decoder past its symbol array.
+                std::uint32_t code = 0;
+                for (int k = 1; k <= 16; ++k) {
+                    codes += d[p + k];
+                    code += d[p + k];
+                    if (code > (1u << k)) return false;
+                    code <<= 1;
+                }
                 if (codes > 256 || end - p - 17 < codes) return false;
+                defined |= 1u << ((d[p] >> 4 ? 4 : 0) + (d[p] & 3));
                 p += 17 + codes;
             }
         }
@@ -163,29 +186,30 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
 
 std::uint32_t Be32(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-// A PNG without its empty IDAT chunks, when it has any (legal, but stb_image of this
-// vintage copies a zero-length chunk into a null buffer); otherwise empty.
-std::vector<std::uint8_t> WithoutEmptyDataChunks(const std::uint8_t* d, std::size_t n)
+// Walks a PNG's chunks up to IEND: false when one runs past the end of the file (stb_image
+// of this vintage allocates a chunk's stated length before reading it). Empty IDAT chunks
+// are legal, but that stb_image copies them into a null buffer: when there are any,
+// `cleaned` receives the file without them.
+bool PngChunksFit(const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>* cleaned)
 {
-    std::vector<std::uint8_t> out;
     bool found = false;
-    for (std::size_t at = 8; at + 12 <= n;) {
+    for (std::size_t at = 8;;) {
+        if (n - at < 12) return false;
         const std::uint32_t length = Be32(d + at);
-        if (length > n - at - 12) {  // a broken chunk: the decoder will refuse the rest
-            if (found) out.insert(out.end(), d + at, d + n);
-            return out;
+        if (length > n - at - 12) return false;
+        const std::uint8_t* type = d + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            if (found) cleaned->insert(cleaned->end(), d + at, d + n);
+            return true;
         }
-        if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) {
-            if (!found) out.assign(d, d + at);
+        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
+            if (!found) cleaned->assign(d, d + at);
             found = true;
         } else if (found) {
-            out.insert(out.end(), d + at, d + at + 12 + length);
+            cleaned->insert(cleaned->end(), d + at, d + at + 12 + length);
         }
-        at += 12 + length;
-        if (at + 12 > n && found) out.insert(out.end(), d + at, d + n);
+        at += 12 + static_cast<std::size_t>(length);
     }
-    if (!found) out.clear();
-    return out;
 }
 
 }  // namespace
@@ -203,7 +227,10 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
         return false;
     }
     std::vector<std::uint8_t> cleaned;
-    if (Sniff(data, size) == FileFormat::Png) cleaned = WithoutEmptyDataChunks(data, size);
+    if (Sniff(data, size) == FileFormat::Png && !PngChunksFit(data, size, &cleaned)) {
+        *error = "truncated PNG file";
+        return false;
+    }
     const std::uint8_t* input = cleaned.empty() ? data : cleaned.data();
     const std::size_t inputSize = cleaned.empty() ? size : cleaned.size();
     int w = 0, h = 0, channels = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace d3dx::xfile {
@@ -33,8 +34,13 @@ struct Document {
     std::deque<Object> objects;  // every data object of the file, nested ones included
     std::vector<int> topLevel;    // indices of the top-level data objects
 
-    // The object a reference names, or -1.
+    // The object a reference names (the first object of that name, else of that GUID),
+    // or -1.
     int Resolve(const Object::Child& ref) const;
+
+    // Filled by ParseDocument: the first object of each name and GUID.
+    std::unordered_map<std::string, int> byName;
+    std::unordered_map<std::string, int> byGuid;
 };
 
 // Parses a whole .x file (header included). On failure returns false and sets `error`

@@ -1,5 +1,6 @@
 #include "d3dx/xfile/model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -8,6 +9,10 @@ namespace d3dx::xfile {
 namespace {
 
 constexpr int kMaxFrameDepth = 64;
+// References let a file instance one frame many times; these bound the work and the
+// output a small file can ask for.
+constexpr std::size_t kMaxVisits = 1u << 20;
+constexpr std::size_t kMaxTriangles = 1u << 26;
 
 struct Matrix {
     float m[16];
@@ -112,9 +117,20 @@ private:
     bool Visit(int index, const Matrix& parent, int depth)
     {
         const Object& o = doc_.objects[static_cast<std::size_t>(index)];
+        if (++visits_ > kMaxVisits) return Fail("the frames instance too many objects");
         if (o.templateName == "Mesh") return AddMesh(o, parent);
         if (o.templateName != "Frame") return true;  // materials, animation, skin, ...
         if (depth > kMaxFrameDepth) return Fail("frames nest too deeply in frame '" + o.name + "'");
+        if (onPath_.empty()) onPath_.assign(doc_.objects.size(), 0);
+        if (onPath_[static_cast<std::size_t>(index)]) return Fail("frame '" + o.name + "' contains itself");
+        onPath_[static_cast<std::size_t>(index)] = 1;
+        const bool ok = VisitFrame(o, parent, depth);
+        onPath_[static_cast<std::size_t>(index)] = 0;
+        return ok;
+    }
+
+    bool VisitFrame(const Object& o, const Matrix& parent, int depth)
+    {
         Matrix local = Matrix::Identity();
         for (const Object::Child& c : o.children) {
             const Object* child = Child(c);
@@ -167,6 +183,7 @@ private:
         for (std::uint32_t f = 0; f < nFaces; ++f) {
             std::uint32_t n = cur.Int();
             if (n >= 3) fanTriangles += n - 2;
+            if (out_.TriangleCount() + fanTriangles > kMaxTriangles) return Fail("the model has too many triangles");
             if (!cur.ok || mesh.ints.size() - cur.i < n) return Fail("short face list in " + what);
             for (std::uint32_t k = 0; k < n; ++k)
                 if (mesh.ints[cur.i + k] >= nVertices)
@@ -284,8 +301,9 @@ private:
         }
         std::unordered_map<std::uint64_t, std::uint32_t> splits;
 
-        out_.indices.reserve(out_.indices.size() + fanTriangles * 3);
-        out_.attributes.reserve(out_.attributes.size() + fanTriangles);
+        // Grow geometrically: a file of many small meshes must not copy the lists each time.
+        Reserve(&out_.indices, out_.indices.size() + fanTriangles * 3);
+        Reserve(&out_.attributes, out_.attributes.size() + fanTriangles);
         std::size_t fi = facesAt, ni = normalFacesAt;
         for (std::uint32_t f = 0; f < nFaces; ++f) {
             const std::uint32_t n = mesh.ints[fi++];
@@ -395,6 +413,11 @@ private:
         return true;
     }
 
+    static void Reserve(std::vector<std::uint32_t>* v, std::size_t size)
+    {
+        if (size > v->capacity()) v->reserve(std::max(size, v->capacity() * 2));
+    }
+
     // A component that appears first in a later mesh: the earlier vertices get zeros.
     static void PadTo(std::vector<float>* v, std::size_t size, bool present)
     {
@@ -405,6 +428,8 @@ private:
     Model& out_;
     std::string& error_;
     int meshes_ = 0;
+    std::size_t visits_ = 0;
+    std::vector<char> onPath_;  // frames on the path from the top to the current one
 };
 
 }  // namespace

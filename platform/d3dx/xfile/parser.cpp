@@ -467,10 +467,13 @@ const TemplateMap& StandardTemplates()
 int Document::Resolve(const Object::Child& ref) const
 {
     if (ref.object >= 0) return ref.object;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const Object& o = objects[i];
-        if (!ref.refName.empty() ? o.name == ref.refName : (!ref.refGuid.empty() && o.guid == ref.refGuid))
-            return static_cast<int>(i);
+    if (!ref.refName.empty()) {
+        auto it = byName.find(ref.refName);
+        return it == byName.end() ? -1 : it->second;
+    }
+    if (!ref.refGuid.empty()) {
+        auto it = byGuid.find(ref.refGuid);
+        return it == byGuid.end() ? -1 : it->second;
     }
     return -1;
 }
@@ -513,6 +516,11 @@ bool ParseDocument(const void* data, std::size_t size, Document* doc, std::strin
     if (!parser.ParseFile()) {
         *error = lex.Error();
         return false;
+    }
+    for (std::size_t i = 0; i < doc->objects.size(); ++i) {
+        const Object& o = doc->objects[i];
+        if (!o.name.empty()) doc->byName.try_emplace(o.name, static_cast<int>(i));
+        if (!o.guid.empty()) doc->byGuid.try_emplace(o.guid, static_cast<int>(i));
     }
     return true;
 }

@@ -1,0 +1,110 @@
+// The demo frame on the reference device, without the wait for the vertical blank (the
+// simulated raster is always in the blank): frames per second with the 512x512 window
+// of the demo and with a 1920x1080 back buffer; and the time from the start of the
+// program (construction of the application) to its first presented frame, media loading,
+// effect compilation and enumeration included. Runs in the media folder.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/process_state.h"
+#include "demo/demo_app.h"
+#include "host/backend.h"
+#include "host/host.h"
+#include "host/options.h"
+#include "win32/run_control.h"
+#include "win32/window_manager.h"
+
+namespace {
+
+// The headless host with a desktop large enough for a 1920x1080 client area.
+void StartHost()
+{
+    static bool started = [] {
+        // From the top of the source tree (where `make bench` runs), or AFTERIMAGE_SOURCE_DIR.
+        const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+        const std::string media = std::string(root ? root : ".") + "/media";
+        if (chdir(media.c_str()) != 0) {
+            std::fprintf(stderr, "bench_demo: no media folder at %s\n", media.c_str());
+            std::exit(1);
+        }
+        platform::Options options;
+        options.backend = platform::Backend::Headless;
+        options.immediateVBlank = true;
+        options.desktop = {2560, 1600, 60, 22};
+        platform::MutableOptions() = options;
+        platform::host::ActiveBackend();
+        platform::win32::StartRun();
+        return true;
+    }();
+    (void)started;
+}
+
+// Creates the demo with a client area of width x height; false when it could not start.
+bool CreateDemo(CDemoApp& app, int width, int height)
+{
+    ShellState() = ShellProcessState{};
+    app.width = width;
+    app.height = height;
+    return SUCCEEDED(app.Create(GetModuleHandleA(nullptr)));
+}
+
+// The close sequence of the Exit command: device teardown, OnShutdown, the window.
+void CloseDemo(CDemoApp& app)
+{
+    if (app.mainWindow && IsWindow(app.mainWindow))
+        SendMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    UnregisterClassA("D3D Window", GetModuleHandleA(nullptr));
+}
+
+void DemoFrame(benchmark::State& state)
+{
+    StartHost();
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    CDemoApp app;
+    if (!CreateDemo(app, width, height)) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    for (auto _ : state)
+        if (FAILED(app.RenderFrame())) {
+            state.SkipWithError("a frame failed");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["backbuffer"] = app.backBufferDesc.Width * 10000.0 + app.backBufferDesc.Height;
+    CloseDemo(app);
+}
+BENCHMARK(DemoFrame)->ArgNames({"w", "h"})->Args({512, 512})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void StartToFirstFrame(benchmark::State& state)
+{
+    StartHost();
+    for (auto _ : state) {
+        const std::uint64_t presented = platform::host::PresentedFrames();
+        auto* app = new CDemoApp;
+        if (!CreateDemo(*app, 512, 512)) {
+            state.SkipWithError("the demo did not start");
+            delete app;
+            break;
+        }
+        while (platform::host::PresentedFrames() == presented)
+            if (FAILED(app->RenderFrame()))
+                break;
+        state.PauseTiming();
+        CloseDemo(*app);
+        delete app;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
