@@ -19,6 +19,75 @@ bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+
+// Character classes of the text encoding's white space and separators.
+enum : unsigned char { kOther, kSpace, kNewline, kCommentStart, kSeparator };
+struct CharClasses {
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        of[' '] = of['\t'] = of['\r'] = of['\f'] = of['\v'] = kSpace;
+        of['\n'] = kNewline;
+        of['#'] = of['/'] = kCommentStart;  // '/' only when doubled
+        of[','] = of[';'] = kSeparator;
+    }
+};
+constexpr CharClasses kClasses;
+
+unsigned char ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common decimal forms, [sign] digits [. digits] [e [sign] digits], converted without
+// a library call when the digits make an integer that a double holds exactly and the
+// power of ten is exact too: one multiplication or division then rounds once, which is
+// the correctly rounded result that from_chars gives. False for every other form (too
+// many digits, a large exponent, an 'e' without digits), which from_chars then reads.
+bool FastDecimal(const char* s, const char* end, double* out, const char** stop)
+{
+    bool negative = false;
+    if (s < end && (*s == '-' || *s == '+')) {
+        negative = *s == '-';
+        ++s;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0, significant = 0, scale = 0;
+    for (; s < end && IsDigit(*s); ++s, ++digits) {
+        if (mantissa != 0 || *s != '0') ++significant;
+        mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+    }
+    if (s < end && *s == '.') {
+        for (++s; s < end && IsDigit(*s); ++s, ++digits, --scale) {
+            if (mantissa != 0 || *s != '0') ++significant;
+            mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+        }
+    }
+    // Past 19 significant digits the mantissa has wrapped; it is not used then.
+    if (digits == 0 || significant > 19 || mantissa > (1ull << 53)) return false;
+    if (s < end && (*s == 'e' || *s == 'E')) {
+        const char* e = s + 1;
+        bool negativeExponent = false;
+        if (e < end && (*e == '-' || *e == '+')) {
+            negativeExponent = *e == '-';
+            ++e;
+        }
+        if (e >= end || !IsDigit(*e)) return false;
+        int exponent = 0;
+        for (; e < end && IsDigit(*e); ++e)
+            if (exponent < 100000) exponent = exponent * 10 + (*e - '0');
+        scale += negativeExponent ? -exponent : exponent;
+        s = e;
+    }
+    double v = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22) return false;
+        v = scale < 0 ? v / kPowersOfTen[-scale] : v * kPowersOfTen[scale];
+    }
+    *out = negative ? -v : v;
+    *stop = s;
+    return true;
+}
 }  // namespace
 
 Lexer::Lexer(const char* data, std::size_t size, bool binary, bool doubles)
@@ -71,16 +140,36 @@ bool Lexer::SkipList(const Token& list)
 void Lexer::SkipTextSpace()
 {
     while (p_ < end_) {
-        char c = *p_;
-        if (c == '\n') {
-            ++line_;
-            ++p_;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-            ++p_;
-        } else if (c == '#' || (c == '/' && p_ + 1 < end_ && p_[1] == '/')) {
-            while (p_ < end_ && *p_ != '\n') ++p_;
-        } else {
-            break;
+        switch (ClassOf(*p_)) {
+        case kSpace: ++p_; continue;
+        case kNewline: ++line_; ++p_; continue;
+        case kCommentStart:
+            if (*p_ == '#' || (p_ + 1 < end_ && p_[1] == '/')) {
+                const void* eol = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+                p_ = eol ? static_cast<const char*>(eol) : end_;
+                continue;
+            }
+            return;
+        default: return;
+        }
+    }
+}
+
+void Lexer::SkipTextSeparators()
+{
+    while (p_ < end_) {
+        switch (ClassOf(*p_)) {
+        case kSpace:
+        case kSeparator: ++p_; continue;
+        case kNewline: ++line_; ++p_; continue;
+        case kCommentStart:
+            if (*p_ == '#' || (p_ + 1 < end_ && p_[1] == '/')) {
+                const void* eol = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+                p_ = eol ? static_cast<const char*>(eol) : end_;
+                continue;
+            }
+            return;
+        default: return;
         }
     }
 }
@@ -110,20 +199,24 @@ bool Lexer::TextNumber(double* d, bool* isInteger, std::uint32_t* asInt)
         *d = static_cast<double>(signedValue);
         return true;
     }
-    // from_chars takes no leading '+'.
-    const char* start = p_ + ((p_ < end_ && *p_ == '+') ? 1 : 0);
     double v = 0;
-    auto result = std::from_chars(start, end_, v);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Overflow or underflow: let the number stand as an infinity or zero.
-        const char* q = start;
-        while (q < end_ && (IsDigit(*q) || *q == '.' || *q == 'e' || *q == 'E' || *q == '-' || *q == '+')) ++q;
-        result.ptr = q;
-        v = 0;
-    } else if (result.ec != std::errc()) {
-        return Fail("malformed number");
+    const char* stop = nullptr;
+    if (!FastDecimal(p_, end_, &v, &stop)) {
+        // from_chars takes no leading '+'.
+        const char* start = p_ + ((p_ < end_ && *p_ == '+') ? 1 : 0);
+        auto result = std::from_chars(start, end_, v);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Overflow or underflow: let the number stand as an infinity or zero.
+            const char* q = start;
+            while (q < end_ && (IsDigit(*q) || *q == '.' || *q == 'e' || *q == 'E' || *q == '-' || *q == '+')) ++q;
+            result.ptr = q;
+            v = 0;
+        } else if (result.ec != std::errc()) {
+            return Fail("malformed number");
+        }
+        stop = result.ptr;
     }
-    p_ = result.ptr;
+    p_ = stop;
     *isInteger = false;
     *d = v;
     *asInt = static_cast<std::uint32_t>(static_cast<std::int64_t>(v > -9e18 && v < 9e18 ? v : 0));
@@ -356,18 +449,13 @@ bool Lexer::TakePeeked(double* d, std::uint32_t* i, bool* done)
 bool Lexer::ReadInteger(std::uint32_t* v)
 {
     double d;
-    bool done;
-    if (!TakePeeked(&d, v, &done)) return false;
-    if (done) return true;
-    if (binary_) return BinaryNumber(&d, v);
-    for (;;) {
-        SkipTextSpace();
-        if (p_ < end_ && (*p_ == ',' || *p_ == ';')) {
-            ++p_;
-            continue;
-        }
-        break;
+    if (peeked_) {
+        bool done;
+        if (!TakePeeked(&d, v, &done)) return false;
+        if (done) return true;
     }
+    if (binary_) return BinaryNumber(&d, v);
+    SkipTextSeparators();
     bool isInteger;
     return TextNumber(&d, &isInteger, v);
 }
@@ -376,27 +464,21 @@ bool Lexer::ReadFloat(float* v)
 {
     double d;
     std::uint32_t i;
-    bool done;
-    if (!TakePeeked(&d, &i, &done)) return false;
-    if (done) {
-        *v = static_cast<float>(d);
-        return true;
+    if (peeked_) {
+        bool done;
+        if (!TakePeeked(&d, &i, &done)) return false;
+        if (done) {
+            *v = static_cast<float>(d);
+            return true;
+        }
     }
     if (binary_) {
         if (!BinaryNumber(&d, &i)) return false;
-        *v = static_cast<float>(d);
-        return true;
+    } else {
+        SkipTextSeparators();
+        bool isInteger;
+        if (!TextNumber(&d, &isInteger, &i)) return false;
     }
-    for (;;) {
-        SkipTextSpace();
-        if (p_ < end_ && (*p_ == ',' || *p_ == ';')) {
-            ++p_;
-            continue;
-        }
-        break;
-    }
-    bool isInteger;
-    if (!TextNumber(&d, &isInteger, &i)) return false;
     *v = static_cast<float>(d);
     return true;
 }
@@ -404,6 +486,15 @@ bool Lexer::ReadFloat(float* v)
 bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
 {
     while (n > 0) {
+        if (!peeked_ && !binary_) {
+            for (; n > 0; --n, ++v) {
+                SkipTextSeparators();
+                double d;
+                bool isInteger;
+                if (!TextNumber(&d, &isInteger, v)) return false;
+            }
+            return true;
+        }
         if (binary_ && !peeked_ && pending_ && !pendingFloats_) {
             std::size_t k = pending_ < n ? pending_ : n;
             std::memcpy(v, p_, k * 4);
@@ -423,6 +514,17 @@ bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
 bool Lexer::ReadFloats(float* v, std::size_t n)
 {
     while (n > 0) {
+        if (!peeked_ && !binary_) {
+            for (; n > 0; --n, ++v) {
+                SkipTextSeparators();
+                double d;
+                bool isInteger;
+                std::uint32_t i;
+                if (!TextNumber(&d, &isInteger, &i)) return false;
+                *v = static_cast<float>(d);
+            }
+            return true;
+        }
         if (binary_ && !peeked_ && pending_ && pendingFloats_) {
             std::size_t k = pending_ < n ? pending_ : n;
             if (doubles_) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 namespace d3dx::xfile {
@@ -258,11 +259,12 @@ private:
 
         // Materials of this mesh, appended to the model's list.
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
-        std::vector<std::uint32_t> faceMaterial;
+        const std::uint32_t* faceMaterials = nullptr;  // the list's indexes, when it has any
+        std::uint32_t nIndexes = 0;
         if (materialList) {
             Cursor mc{*materialList};
             std::uint32_t nMaterials = mc.Int();
-            std::uint32_t nIndexes = mc.Int();
+            nIndexes = mc.Int();
             if (!mc.ok || materialList->ints.size() - mc.i < nIndexes) return Fail("short material list in " + what);
             if (nMaterials > materialList->ints.size() + materialList->children.size() + 1024)
                 return Fail("material list of " + what + " claims " + std::to_string(nMaterials) + " materials");
@@ -276,14 +278,14 @@ private:
                 mats.push_back(std::move(m));
             }
             mats.resize(nMaterials);  // materials the list counts but does not give stay white
-            faceMaterial.resize(nFaces, 0);
+            if (nIndexes > 0) faceMaterials = materialList->ints.data() + mc.i;
             for (std::uint32_t f = 0; f < nFaces; ++f) {
                 // A short index list repeats its last index for the remaining faces.
-                std::uint32_t m = nIndexes == 0 ? 0 : materialList->ints[mc.i + (f < nIndexes ? f : nIndexes - 1)];
+                std::uint32_t m = nIndexes == 0 ? 0 : faceMaterials[f < nIndexes ? f : nIndexes - 1];
                 if (nMaterials == 0 || m >= nMaterials)
                     return Fail("face " + std::to_string(f) + " of " + what + " uses material " + std::to_string(m) +
                                 " of " + std::to_string(nMaterials));
-                faceMaterial[f] = materialBase + m;
+                if (f >= nIndexes) break;  // the rest repeat a checked index
             }
             for (ModelMaterial& m : mats) out_.materials.push_back(std::move(m));
         }
@@ -302,47 +304,63 @@ private:
         std::unordered_map<std::uint64_t, std::uint32_t> splits;
 
         // Grow geometrically: a file of many small meshes must not copy the lists each time.
-        Reserve(&out_.indices, out_.indices.size() + fanTriangles * 3);
-        Reserve(&out_.attributes, out_.attributes.size() + fanTriangles);
-        std::size_t fi = facesAt, ni = normalFacesAt;
-        for (std::uint32_t f = 0; f < nFaces; ++f) {
-            const std::uint32_t n = mesh.ints[fi++];
-            const std::uint32_t* idx = mesh.ints.data() + fi;
-            const std::uint32_t* nidx = normals ? normals->ints.data() + ni + 1 : nullptr;
-            std::uint32_t corner[3];
-            auto vertexFor = [&](std::uint32_t k) -> std::uint32_t {
-                std::uint32_t p = idx[k];
-                if (!normals) return p;
-                std::uint32_t nrm = nidx[k];
-                if (normalOf[p] == ~0u) {
-                    normalOf[p] = nrm;
-                    normalOfNew[p] = nrm;
-                    return p;
-                }
-                if (normalOf[p] == nrm) return p;
-                std::uint64_t key = (static_cast<std::uint64_t>(p) << 32) | nrm;
-                auto [it, added] = splits.try_emplace(key, static_cast<std::uint32_t>(sourceOf.size()));
-                if (added) {
-                    sourceOf.push_back(p);
-                    normalOfNew.push_back(nrm);
-                }
-                return it->second;
-            };
-            // Fan: (0, k, k+1).
-            if (n >= 3) {
-                corner[0] = base + vertexFor(0);
-                corner[2] = base + vertexFor(1);
-                const std::uint32_t attribute = materialList ? faceMaterial[f] : 0;
-                for (std::uint32_t k = 1; k + 1 < n; ++k) {
-                    corner[1] = corner[2];
-                    corner[2] = base + vertexFor(k + 1);
-                    out_.indices.insert(out_.indices.end(), corner, corner + 3);
-                    out_.attributes.push_back(attribute);
-                }
+        const std::size_t firstTriangle = out_.attributes.size();
+        Reserve(&out_.indices, (firstTriangle + fanTriangles) * 3);
+        Reserve(&out_.attributes, firstTriangle + fanTriangles);
+        out_.indices.resize((firstTriangle + fanTriangles) * 3);
+        out_.attributes.resize(firstTriangle + fanTriangles);
+        std::uint32_t* outIndex = out_.indices.data() + firstTriangle * 3;
+        std::uint32_t* outAttribute = out_.attributes.data() + firstTriangle;
+        const std::uint32_t* faceInts = mesh.ints.data();
+        const std::uint32_t* normalInts = normals ? normals->ints.data() : nullptr;
+        // A file vertex met with another normal than its first: the vertex for the pair.
+        auto split = [&](std::uint32_t p, std::uint32_t nrm) -> std::uint32_t {
+            if (normalOf[p] == ~0u) {
+                normalOf[p] = nrm;
+                normalOfNew[p] = nrm;
+                return p;
             }
-            fi += n;
-            if (normals) ni += 1 + normals->ints[ni];
-        }
+            std::uint64_t key = (static_cast<std::uint64_t>(p) << 32) | nrm;
+            auto [it, added] = splits.try_emplace(key, static_cast<std::uint32_t>(sourceOf.size()));
+            if (added) {
+                sourceOf.push_back(p);
+                normalOfNew.push_back(nrm);
+            }
+            return it->second;
+        };
+        // The faces as fans (0, k, k+1), with or without the normal split.
+        auto emit = [&](auto withNormals) {
+            std::size_t fi = facesAt, ni = normalFacesAt;
+            for (std::uint32_t f = 0; f < nFaces; ++f) {
+                const std::uint32_t n = faceInts[fi++];
+                const std::uint32_t* idx = faceInts + fi;
+                const std::uint32_t* nidx = withNormals ? normalInts + ni + 1 : nullptr;
+                auto vertexFor = [&](std::uint32_t k) {
+                    const std::uint32_t p = idx[k];
+                    if (!withNormals || normalOf[p] == nidx[k]) return base + p;
+                    return base + split(p, nidx[k]);
+                };
+                if (n >= 3) {
+                    std::uint32_t attribute = 0;
+                    if (materialList) attribute = materialBase + (faceMaterials ? faceMaterials[f < nIndexes ? f : nIndexes - 1] : 0);
+                    const std::uint32_t first = vertexFor(0);
+                    std::uint32_t previous = vertexFor(1);
+                    for (std::uint32_t k = 1; k + 1 < n; ++k) {
+                        const std::uint32_t next = vertexFor(k + 1);
+                        outIndex[0] = first;
+                        outIndex[1] = previous;
+                        outIndex[2] = next;
+                        outIndex += 3;
+                        *outAttribute++ = attribute;
+                        previous = next;
+                    }
+                }
+                fi += n;
+                if (withNormals) ni += 1 + normalInts[ni];
+            }
+        };
+        if (normals) emit(std::true_type{});
+        else emit(std::false_type{});
 
         // Vertex data, transformed into the model's space.
         const std::size_t count = sourceOf.size();
