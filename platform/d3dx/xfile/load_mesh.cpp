@@ -105,12 +105,15 @@ HRESULT LoadFromMemory(const char* path, const void* data, std::size_t size, DWO
                        ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, ID3DXBuffer** ppEffectInstances,
                        DWORD* pNumMaterials, ID3DXMesh** ppMesh)
 {
-    xfile::Document doc;
     xfile::Model model;
-    std::string error;
-    if (!xfile::ParseDocument(data, size, &doc, &error) || !xfile::BuildModel(doc, &model, &error)) {
-        ReportLoadError(path, error);
-        return D3DXERR_INVALIDDATA;
+    {
+        // The parsed file is as large as the model: it goes before the mesh is made.
+        xfile::Document doc;
+        std::string error;
+        if (!xfile::ParseDocument(data, size, &doc, &error) || !xfile::BuildModel(doc, &model, &error)) {
+            ReportLoadError(path, error);
+            return D3DXERR_INVALIDDATA;
+        }
     }
     ID3DXMesh* mesh = nullptr;
     HRESULT hr = BuildMesh(model, options, device, &mesh);

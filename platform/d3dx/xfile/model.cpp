@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include <unordered_map>
 
 namespace d3dx::xfile {
@@ -88,6 +87,84 @@ struct Cursor {
         return &o.strings[s++];
     }
 };
+
+// The vertex of each (file vertex, normal) pair that a mesh's faces use: a file vertex
+// keeps its index for the first normal it meets; each other normal makes a new vertex
+// after the file's.
+struct NormalSplit {
+    std::vector<std::uint32_t> normalOf;  // per vertex, the file's first: its normal, or ~0 while unused
+    std::vector<std::uint32_t> sourceOf;  // per new vertex: the file vertex it copies
+    std::unordered_map<std::uint64_t, std::uint32_t> pairs;
+
+    std::uint32_t Vertex(std::uint32_t p, std::uint32_t normal) { return normalOf[p] == normal ? p : Other(p, normal); }
+
+    // Out of line, so that Vertex stays small enough to inline into the face loops.
+    [[gnu::noinline]] std::uint32_t Other(std::uint32_t p, std::uint32_t normal)
+    {
+        if (normalOf[p] == ~0u) {
+            normalOf[p] = normal;
+            return p;
+        }
+        const std::uint64_t key = (static_cast<std::uint64_t>(p) << 32) | normal;
+        auto [it, added] = pairs.try_emplace(key, static_cast<std::uint32_t>(normalOf.size()));
+        if (added) {
+            sourceOf.push_back(p);
+            normalOf.push_back(normal);
+        }
+        return it->second;
+    }
+};
+
+// Writes polygons as triangle fans (0, k, k+1) into the model's index and attribute lists.
+struct FanWriter {
+    std::uint32_t* index;
+    std::uint32_t* attribute;
+    std::uint32_t base;                    // the mesh's first vertex in the model
+    std::uint32_t materialBase;            // the mesh's first material in the model
+    const std::uint32_t* faceMaterials;    // the material list's indexes, or null
+    std::uint32_t nIndexes;
+
+    // Face f of n corners; vertexOf(k) is the mesh vertex of corner k.
+    template <class VertexOf>
+    void Face(std::uint32_t f, std::uint32_t n, VertexOf vertexOf)
+    {
+        if (n < 3) return;
+        // A short index list repeats its last index for the remaining faces.
+        const std::uint32_t material = materialBase + (faceMaterials ? faceMaterials[f < nIndexes ? f : nIndexes - 1] : 0);
+        const std::uint32_t first = base + vertexOf(0);
+        std::uint32_t previous = base + vertexOf(1);
+        for (std::uint32_t k = 1; k + 1 < n; ++k) {
+            const std::uint32_t next = base + vertexOf(k + 1);
+            index[0] = first;
+            index[1] = previous;
+            index[2] = next;
+            index += 3;
+            *attribute++ = material;
+            previous = next;
+        }
+    }
+};
+
+// A mesh's faces (n, i0 .. in-1 each), with their normal faces when `normalInts` is set.
+// Kept apart from the builder so that the compiler inlines the per-corner work here.
+void WriteFans(FanWriter* fans, const std::uint32_t* faceInts, std::uint32_t nFaces, const std::uint32_t* normalInts,
+               NormalSplit* split)
+{
+    if (normalInts) {
+        for (std::uint32_t f = 0; f < nFaces; ++f) {
+            const std::uint32_t n = *faceInts++;
+            fans->Face(f, n, [&](std::uint32_t k) { return split->Vertex(faceInts[k], normalInts[1 + k]); });
+            faceInts += n;
+            normalInts += 1 + n;
+        }
+    } else {
+        for (std::uint32_t f = 0; f < nFaces; ++f) {
+            const std::uint32_t n = *faceInts++;
+            fans->Face(f, n, [&](std::uint32_t k) { return faceInts[k]; });
+            faceInts += n;
+        }
+    }
+}
 
 class Builder {
 public:
@@ -293,15 +370,8 @@ private:
         // Vertices: the file's vertices first, in order; a position used with a second
         // normal gets a new vertex at the end.
         const std::uint32_t base = static_cast<std::uint32_t>(out_.VertexCount());
-        std::vector<std::uint32_t> normalOf;  // normal index of each file vertex, or ~0 while unused
-        std::vector<std::uint32_t> sourceOf(nVertices);  // file vertex of each new vertex
-        std::vector<std::uint32_t> normalOfNew;
-        for (std::uint32_t v = 0; v < nVertices; ++v) sourceOf[v] = v;
-        if (normals) {
-            normalOf.assign(nVertices, ~0u);
-            normalOfNew.assign(nVertices, ~0u);
-        }
-        std::unordered_map<std::uint64_t, std::uint32_t> splits;
+        NormalSplit split;
+        if (normals) split.normalOf.assign(nVertices, ~0u);
 
         // Grow geometrically: a file of many small meshes must not copy the lists each time.
         const std::size_t firstTriangle = out_.attributes.size();
@@ -309,61 +379,15 @@ private:
         Reserve(&out_.attributes, firstTriangle + fanTriangles);
         out_.indices.resize((firstTriangle + fanTriangles) * 3);
         out_.attributes.resize(firstTriangle + fanTriangles);
-        std::uint32_t* outIndex = out_.indices.data() + firstTriangle * 3;
-        std::uint32_t* outAttribute = out_.attributes.data() + firstTriangle;
-        const std::uint32_t* faceInts = mesh.ints.data();
-        const std::uint32_t* normalInts = normals ? normals->ints.data() : nullptr;
-        // A file vertex met with another normal than its first: the vertex for the pair.
-        auto split = [&](std::uint32_t p, std::uint32_t nrm) -> std::uint32_t {
-            if (normalOf[p] == ~0u) {
-                normalOf[p] = nrm;
-                normalOfNew[p] = nrm;
-                return p;
-            }
-            std::uint64_t key = (static_cast<std::uint64_t>(p) << 32) | nrm;
-            auto [it, added] = splits.try_emplace(key, static_cast<std::uint32_t>(sourceOf.size()));
-            if (added) {
-                sourceOf.push_back(p);
-                normalOfNew.push_back(nrm);
-            }
-            return it->second;
-        };
-        // The faces as fans (0, k, k+1), with or without the normal split.
-        auto emit = [&](auto withNormals) {
-            std::size_t fi = facesAt, ni = normalFacesAt;
-            for (std::uint32_t f = 0; f < nFaces; ++f) {
-                const std::uint32_t n = faceInts[fi++];
-                const std::uint32_t* idx = faceInts + fi;
-                const std::uint32_t* nidx = withNormals ? normalInts + ni + 1 : nullptr;
-                auto vertexFor = [&](std::uint32_t k) {
-                    const std::uint32_t p = idx[k];
-                    if (!withNormals || normalOf[p] == nidx[k]) return base + p;
-                    return base + split(p, nidx[k]);
-                };
-                if (n >= 3) {
-                    std::uint32_t attribute = 0;
-                    if (materialList) attribute = materialBase + (faceMaterials ? faceMaterials[f < nIndexes ? f : nIndexes - 1] : 0);
-                    const std::uint32_t first = vertexFor(0);
-                    std::uint32_t previous = vertexFor(1);
-                    for (std::uint32_t k = 1; k + 1 < n; ++k) {
-                        const std::uint32_t next = vertexFor(k + 1);
-                        outIndex[0] = first;
-                        outIndex[1] = previous;
-                        outIndex[2] = next;
-                        outIndex += 3;
-                        *outAttribute++ = attribute;
-                        previous = next;
-                    }
-                }
-                fi += n;
-                if (withNormals) ni += 1 + normalInts[ni];
-            }
-        };
-        if (normals) emit(std::true_type{});
-        else emit(std::false_type{});
+        FanWriter fans{out_.indices.data() + firstTriangle * 3, out_.attributes.data() + firstTriangle, base,
+                       materialList ? materialBase : 0, faceMaterials, nIndexes};
+        const std::uint32_t* faceInts = mesh.ints.data() + facesAt;
+        if (normals) WriteFans(&fans, faceInts, nFaces, normals->ints.data() + normalFacesAt, &split);
+        else WriteFans(&fans, faceInts, nFaces, nullptr, nullptr);
+        const std::size_t count = nVertices + split.sourceOf.size();
+        auto sourceOf = [&](std::size_t v) -> std::size_t { return v < nVertices ? v : split.sourceOf[v - nVertices]; };
 
         // Vertex data, transformed into the model's space.
-        const std::size_t count = sourceOf.size();
         const bool transform = !world.IsIdentity();
         float nm[9];
         NormalMatrix(world, nm);
@@ -373,7 +397,7 @@ private:
             out_.positions.resize(at + count * 3);
             float* dst = out_.positions.data() + at;
             for (std::size_t v = 0; v < count; ++v, dst += 3) {
-                const float* p = positions + static_cast<std::size_t>(sourceOf[v]) * 3;
+                const float* p = positions + sourceOf(v) * 3;
                 if (transform) {
                     dst[0] = p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12];
                     dst[1] = p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13];
@@ -391,8 +415,8 @@ private:
             float* dst = out_.normals.data() + at;
             for (std::size_t v = 0; v < count; ++v, dst += 3) {
                 float x = 0, y = 0, z = 0;
-                if (normalOfNew[v] != ~0u) {
-                    const float* n = normalData + static_cast<std::size_t>(normalOfNew[v]) * 3;
+                if (split.normalOf[v] != ~0u) {
+                    const float* n = normalData + static_cast<std::size_t>(split.normalOf[v]) * 3;
                     x = n[0], y = n[1], z = n[2];
                     if (transform) {
                         float tx = x * nm[0] + y * nm[3] + z * nm[6];
@@ -415,7 +439,7 @@ private:
             out_.texCoords.resize(at + count * 2);
             float* dst = out_.texCoords.data() + at;
             for (std::size_t v = 0; v < count; ++v, dst += 2) {
-                const float* t = uv + static_cast<std::size_t>(sourceOf[v]) * 2;
+                const float* t = uv + sourceOf(v) * 2;
                 dst[0] = t[0], dst[1] = t[1];
             }
         } else if (out_.hasTexCoords) {
@@ -424,7 +448,7 @@ private:
         if (colors) {
             if (!out_.hasColors) out_.colors.assign(base, 0xFFFFFFFFu);
             out_.hasColors = true;
-            for (std::size_t v = 0; v < count; ++v) out_.colors.push_back(vertexColors[sourceOf[v]]);
+            for (std::size_t v = 0; v < count; ++v) out_.colors.push_back(vertexColors[sourceOf(v)]);
         } else if (out_.hasColors) {
             out_.colors.resize(out_.VertexCount(), 0xFFFFFFFFu);
         }
