@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -190,7 +191,8 @@ void PairEdges(const std::uint32_t* indices, std::size_t triangles, const std::u
         }
     }
     for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
-    std::vector<Edge> edges(start.back());
+    // Every entry is written below: no need to clear them first.
+    std::unique_ptr<Edge[]> edges(new Edge[start.back()]);
     // Filling moves each start[v] to the end of bucket v.
     for (std::size_t t = 0; t < triangles; ++t) {
         const std::uint32_t v[3] = {vertex(t * 3), vertex(t * 3 + 1), vertex(t * 3 + 2)};
@@ -205,8 +207,8 @@ void PairEdges(const std::uint32_t* indices, std::size_t triangles, const std::u
     std::uint32_t begin = 0;
     for (std::size_t v = 0; v <= maxVertex; ++v) {
         const std::uint32_t end = start[v];
-        if (end - begin > kLargeBucket) PairLargeBucket(edges.data() + begin, end - begin, adj);
-        else PairSmallBucket(edges.data() + begin, end - begin, adj);
+        if (end - begin > kLargeBucket) PairLargeBucket(edges.get() + begin, end - begin, adj);
+        else PairSmallBucket(edges.get() + begin, end - begin, adj);
         begin = end;
     }
 }

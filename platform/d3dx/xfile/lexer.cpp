@@ -88,6 +88,71 @@ bool FastDecimal(const char* s, const char* end, double* out, const char** stop)
     *stop = s;
     return true;
 }
+
+// The plain forms that bulk text reads meet nearly always, parsed with the position in
+// registers: separators and new lines before the value, then an optional '-' and digits
+// (an integer), or digits with a '.' and more digits (a decimal). Each returns null at
+// anything else (another space character, a comment, '+', an exponent, too many digits,
+// fewer than 24 bytes left), and the general path then reads that value; where they
+// return a value it is the one the general path gives.
+const char* SkipPlainSeparators(const char* p, const char* end, int* line)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ',' || c == ';' || c == ' ') {
+            ++p;
+        } else if (c == '\n') {
+            ++*line;
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+constexpr std::ptrdiff_t kPlainMargin = 24;  // a sign, 19 digits, a '.' and the character after
+
+// An integer of at most 13 digits: the general path adds every digit up to then too.
+const char* PlainInteger(const char* s, const char* end, std::uint32_t* v)
+{
+    if (end - s < kPlainMargin) return nullptr;
+    const bool negative = *s == '-';
+    s += negative;
+    if (!IsDigit(*s)) return nullptr;
+    std::uint64_t value = static_cast<unsigned>(*s++ - '0');
+    for (int k = 1; k < 13 && IsDigit(*s); ++k) value = value * 10 + static_cast<unsigned>(*s++ - '0');
+    if (IsDigit(*s) || *s == '.' || *s == 'e' || *s == 'E') return nullptr;
+    *v = static_cast<std::uint32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    return s;
+}
+
+// A float value: an integer as above (read as one, so "-0" is +0 as there), or a decimal
+// of at most 19 digits, which is an exact integer divided once by an exact power of ten,
+// as FastDecimal does.
+const char* PlainFloat(const char* s, const char* end, double* d)
+{
+    if (end - s < kPlainMargin) return nullptr;
+    const bool negative = *s == '-';
+    s += negative;
+    if (!IsDigit(*s)) return nullptr;
+    std::uint64_t mantissa = static_cast<unsigned>(*s++ - '0');
+    int digits = 1;
+    for (; digits < 19 && IsDigit(*s); ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
+    if (*s != '.') {
+        if (digits > 13 || IsDigit(*s) || *s == 'e' || *s == 'E') return nullptr;
+        const std::int64_t value = static_cast<std::int64_t>(mantissa);
+        *d = static_cast<double>(negative ? -value : value);
+        return s;
+    }
+    ++s;
+    int scale = 0;
+    for (; digits < 19 && IsDigit(*s); ++digits, --scale) mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
+    if (IsDigit(*s) || *s == 'e' || *s == 'E' || mantissa > (1ull << 53)) return nullptr;
+    const double v = static_cast<double>(mantissa) / kPowersOfTen[-scale];
+    *d = negative ? -v : v;
+    return s;
+}
 }  // namespace
 
 Lexer::Lexer(const char* data, std::size_t size, bool binary, bool doubles)
@@ -488,6 +553,12 @@ bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
     while (n > 0) {
         if (!peeked_ && !binary_) {
             for (; n > 0; --n, ++v) {
+                int line = line_;
+                const char* at = SkipPlainSeparators(p_, end_, &line);
+                const char* next = PlainInteger(at, end_, v);
+                p_ = next ? next : at;
+                line_ = line;
+                if (next) continue;
                 SkipTextSeparators();
                 double d;
                 bool isInteger;
@@ -516,11 +587,18 @@ bool Lexer::ReadFloats(float* v, std::size_t n)
     while (n > 0) {
         if (!peeked_ && !binary_) {
             for (; n > 0; --n, ++v) {
-                SkipTextSeparators();
+                int line = line_;
                 double d;
-                bool isInteger;
-                std::uint32_t i;
-                if (!TextNumber(&d, &isInteger, &i)) return false;
+                const char* at = SkipPlainSeparators(p_, end_, &line);
+                const char* next = PlainFloat(at, end_, &d);
+                p_ = next ? next : at;
+                line_ = line;
+                if (!next) {
+                    SkipTextSeparators();
+                    bool isInteger;
+                    std::uint32_t i;
+                    if (!TextNumber(&d, &isInteger, &i)) return false;
+                }
                 *v = static_cast<float>(d);
             }
             return true;
