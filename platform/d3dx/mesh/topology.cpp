@@ -183,25 +183,29 @@ void PairEdges(const std::uint32_t* indices, std::size_t triangles, const std::u
     std::uint32_t maxVertex = 0;
     for (std::size_t i = 0; i < triangles * 3; ++i) maxVertex = std::max(maxVertex, vertex(i));
     std::vector<std::uint32_t> start(static_cast<std::size_t>(maxVertex) + 2, 0);
+    auto count = [&](std::uint32_t a, std::uint32_t b) {
+        if (a != b) ++start[std::min(a, b) + 1];
+    };
     for (std::size_t t = 0; t < triangles; ++t) {
-        const std::uint32_t v[3] = {vertex(t * 3), vertex(t * 3 + 1), vertex(t * 3 + 2)};
-        for (int e = 0; e < 3; ++e) {
-            const std::uint32_t a = v[e], b = v[e == 2 ? 0 : e + 1];
-            if (a != b) ++start[std::min(a, b) + 1];
-        }
+        const std::uint32_t v0 = vertex(t * 3), v1 = vertex(t * 3 + 1), v2 = vertex(t * 3 + 2);
+        count(v0, v1);
+        count(v1, v2);
+        count(v2, v0);
     }
     for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
     // Every entry is written below: no need to clear them first.
     std::unique_ptr<Edge[]> edges(new Edge[start.back()]);
     // Filling moves each start[v] to the end of bucket v.
+    auto fill = [&](std::uint32_t a, std::uint32_t b, std::uint32_t slot) {
+        if (a == b) return;  // a collapsed edge has no neighbour
+        edges[start[std::min(a, b)]++] = Edge{std::max(a, b), slot * 2 + (a < b)};
+    };
     for (std::size_t t = 0; t < triangles; ++t) {
-        const std::uint32_t v[3] = {vertex(t * 3), vertex(t * 3 + 1), vertex(t * 3 + 2)};
-        for (int e = 0; e < 3; ++e) {
-            const std::uint32_t a = v[e], b = v[e == 2 ? 0 : e + 1];
-            if (a == b) continue;  // a collapsed edge has no neighbour
-            const std::uint32_t code = static_cast<std::uint32_t>(t * 3 + static_cast<std::size_t>(e)) * 2 + (a < b);
-            edges[start[std::min(a, b)]++] = Edge{std::max(a, b), code};
-        }
+        const std::uint32_t v0 = vertex(t * 3), v1 = vertex(t * 3 + 1), v2 = vertex(t * 3 + 2);
+        const std::uint32_t slot = static_cast<std::uint32_t>(t * 3);
+        fill(v0, v1, slot);
+        fill(v1, v2, slot + 1);
+        fill(v2, v0, slot + 2);
     }
     constexpr std::size_t kLargeBucket = 64;
     std::uint32_t begin = 0;

@@ -117,8 +117,8 @@ struct NormalSplit {
 
 // Writes polygons as triangle fans (0, k, k+1) into the model's index and attribute lists.
 struct FanWriter {
-    std::uint32_t* index;
-    std::uint32_t* attribute;
+    std::vector<std::uint32_t>* index;
+    std::vector<std::uint32_t>* attribute;
     std::uint32_t base;                    // the mesh's first vertex in the model
     std::uint32_t materialBase;            // the mesh's first material in the model
     const std::uint32_t* faceMaterials;    // the material list's indexes, or null
@@ -135,11 +135,10 @@ struct FanWriter {
         std::uint32_t previous = base + vertexOf(1);
         for (std::uint32_t k = 1; k + 1 < n; ++k) {
             const std::uint32_t next = base + vertexOf(k + 1);
-            index[0] = first;
-            index[1] = previous;
-            index[2] = next;
-            index += 3;
-            *attribute++ = material;
+            index->push_back(first);
+            index->push_back(previous);
+            index->push_back(next);
+            attribute->push_back(material);
             previous = next;
         }
     }
@@ -377,9 +376,7 @@ private:
         const std::size_t firstTriangle = out_.attributes.size();
         Reserve(&out_.indices, (firstTriangle + fanTriangles) * 3);
         Reserve(&out_.attributes, firstTriangle + fanTriangles);
-        out_.indices.resize((firstTriangle + fanTriangles) * 3);
-        out_.attributes.resize(firstTriangle + fanTriangles);
-        FanWriter fans{out_.indices.data() + firstTriangle * 3, out_.attributes.data() + firstTriangle, base,
+        FanWriter fans{&out_.indices, &out_.attributes, base,
                        materialList ? materialBase : 0, faceMaterials, nIndexes};
         const std::uint32_t* faceInts = mesh.ints.data() + facesAt;
         if (normals) WriteFans(&fans, faceInts, nFaces, normals->ints.data() + normalFacesAt, &split);
@@ -387,33 +384,33 @@ private:
         const std::size_t count = nVertices + split.sourceOf.size();
         auto sourceOf = [&](std::size_t v) -> std::size_t { return v < nVertices ? v : split.sourceOf[v - nVertices]; };
 
-        // Vertex data, transformed into the model's space.
+        // Vertex data, transformed into the model's space: the file's rows as they are
+        // when nothing moves them, then the rows of the split vertices.
         const bool transform = !world.IsIdentity();
         float nm[9];
         NormalMatrix(world, nm);
         const float* w = world.m;
-        {
-            const std::size_t at = out_.positions.size();
-            out_.positions.resize(at + count * 3);
-            float* dst = out_.positions.data() + at;
-            for (std::size_t v = 0; v < count; ++v, dst += 3) {
+        auto appendRows = [&](std::vector<float>* out, const float* rows, std::size_t width) {
+            Reserve(out, out->size() + count * width);
+            out->insert(out->end(), rows, rows + nVertices * width);
+            for (std::uint32_t source : split.sourceOf) out->insert(out->end(), rows + source * width, rows + (source + 1) * width);
+        };
+        if (!transform) {
+            appendRows(&out_.positions, positions, 3);
+        } else {
+            Reserve(&out_.positions, out_.positions.size() + count * 3);
+            for (std::size_t v = 0; v < count; ++v) {
                 const float* p = positions + sourceOf(v) * 3;
-                if (transform) {
-                    dst[0] = p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12];
-                    dst[1] = p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13];
-                    dst[2] = p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14];
-                } else {
-                    dst[0] = p[0], dst[1] = p[1], dst[2] = p[2];
-                }
+                out_.positions.push_back(p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12]);
+                out_.positions.push_back(p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13]);
+                out_.positions.push_back(p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14]);
             }
         }
         if (normals) {
             PadTo(&out_.normals, base * 3, out_.hasNormals);
             out_.hasNormals = true;
-            const std::size_t at = out_.normals.size();
-            out_.normals.resize(at + count * 3);
-            float* dst = out_.normals.data() + at;
-            for (std::size_t v = 0; v < count; ++v, dst += 3) {
+            Reserve(&out_.normals, out_.normals.size() + count * 3);
+            for (std::size_t v = 0; v < count; ++v) {
                 float x = 0, y = 0, z = 0;
                 if (split.normalOf[v] != ~0u) {
                     const float* n = normalData + static_cast<std::size_t>(split.normalOf[v]) * 3;
@@ -427,7 +424,9 @@ private:
                         x = tx, y = ty, z = tz;
                     }
                 }
-                dst[0] = x, dst[1] = y, dst[2] = z;
+                out_.normals.push_back(x);
+                out_.normals.push_back(y);
+                out_.normals.push_back(z);
             }
         } else if (out_.hasNormals) {
             out_.normals.resize(out_.positions.size(), 0.0f);
@@ -435,13 +434,7 @@ private:
         if (uv) {
             PadTo(&out_.texCoords, base * 2, out_.hasTexCoords);
             out_.hasTexCoords = true;
-            const std::size_t at = out_.texCoords.size();
-            out_.texCoords.resize(at + count * 2);
-            float* dst = out_.texCoords.data() + at;
-            for (std::size_t v = 0; v < count; ++v, dst += 2) {
-                const float* t = uv + sourceOf(v) * 2;
-                dst[0] = t[0], dst[1] = t[1];
-            }
+            appendRows(&out_.texCoords, uv, 2);
         } else if (out_.hasTexCoords) {
             out_.texCoords.resize(out_.VertexCount() * 2, 0.0f);
         }
@@ -455,7 +448,8 @@ private:
         return true;
     }
 
-    static void Reserve(std::vector<std::uint32_t>* v, std::size_t size)
+    template <class T>
+    static void Reserve(std::vector<T>* v, std::size_t size)
     {
         if (size > v->capacity()) v->reserve(std::max(size, v->capacity() * 2));
     }
