@@ -26,10 +26,14 @@ struct CharClasses {
     unsigned char of[256] = {};
     constexpr CharClasses()
     {
-        of[' '] = of['\t'] = of['\r'] = of['\f'] = of['\v'] = kSpace;
-        of['\n'] = kNewline;
-        of['#'] = of['/'] = kCommentStart;  // '/' only when doubled
-        of[','] = of[';'] = kSeparator;
+        Set(" \t\r\f\v", kSpace);
+        Set("\n", kNewline);
+        Set("#/", kCommentStart);  // '/' only when doubled
+        Set(",;", kSeparator);
+    }
+    constexpr void Set(const char* chars, unsigned char c)
+    {
+        for (; *chars; ++chars) of[static_cast<unsigned char>(*chars)] = c;
     }
 };
 constexpr CharClasses kClasses;
@@ -202,30 +206,19 @@ bool Lexer::SkipList(const Token& list)
 
 // ---- text ------------------------------------------------------------------------------
 
-void Lexer::SkipTextSpace()
-{
-    while (p_ < end_) {
-        switch (ClassOf(*p_)) {
-        case kSpace: ++p_; continue;
-        case kNewline: ++line_; ++p_; continue;
-        case kCommentStart:
-            if (*p_ == '#' || (p_ + 1 < end_ && p_[1] == '/')) {
-                const void* eol = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
-                p_ = eol ? static_cast<const char*>(eol) : end_;
-                continue;
-            }
-            return;
-        default: return;
-        }
-    }
-}
+void Lexer::SkipTextSpace() { SkipText(false); }
 
-void Lexer::SkipTextSeparators()
+void Lexer::SkipTextSeparators() { SkipText(true); }
+
+void Lexer::SkipText(bool separators)
 {
     while (p_ < end_) {
         switch (ClassOf(*p_)) {
-        case kSpace:
-        case kSeparator: ++p_; continue;
+        case kSeparator:
+            if (!separators) return;
+            ++p_;
+            continue;
+        case kSpace: ++p_; continue;
         case kNewline: ++line_; ++p_; continue;
         case kCommentStart:
             if (*p_ == '#' || (p_ + 1 < end_ && p_[1] == '/')) {
@@ -553,11 +546,9 @@ bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
     while (n > 0) {
         if (!peeked_ && !binary_) {
             for (; n > 0; --n, ++v) {
-                int line = line_;
-                const char* at = SkipPlainSeparators(p_, end_, &line);
+                const char* at = SkipPlainSeparators(p_, end_, &line_);
                 const char* next = PlainInteger(at, end_, v);
                 p_ = next ? next : at;
-                line_ = line;
                 if (next) continue;
                 SkipTextSeparators();
                 double d;
@@ -587,12 +578,10 @@ bool Lexer::ReadFloats(float* v, std::size_t n)
     while (n > 0) {
         if (!peeked_ && !binary_) {
             for (; n > 0; --n, ++v) {
-                int line = line_;
                 double d;
-                const char* at = SkipPlainSeparators(p_, end_, &line);
+                const char* at = SkipPlainSeparators(p_, end_, &line_);
                 const char* next = PlainFloat(at, end_, &d);
                 p_ = next ? next : at;
-                line_ = line;
                 if (!next) {
                     SkipTextSeparators();
                     bool isInteger;

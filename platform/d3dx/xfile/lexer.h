@@ -82,6 +82,7 @@ private:
     bool LexBinary(Token* t);
     void SkipTextSpace();
     void SkipTextSeparators();  // white space, comments, ',' and ';' before a data value
+    void SkipText(bool separators);
     bool TextNumber(double* d, bool* isInteger, std::uint32_t* asInt);
     bool BinaryNumber(double* d, std::uint32_t* i);
     bool TakePeeked(double* d, std::uint32_t* i, bool* done);
