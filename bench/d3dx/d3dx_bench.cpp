@@ -1,5 +1,6 @@
-// D3DX: .x reading speed (text and binary, 1,000,000 triangles), the vertex-cache
-// optimiser, and the average cache miss ratio before and after it.
+// D3DX: .x reading speed (text and binary, 1,000,000 triangles), point representatives
+// and adjacency, the vertex-cache optimiser, and the average cache miss ratio before and
+// after it.
 #include "d3dx/mesh/topology.h"
 #include "d3dx/xfile/document.h"
 #include "d3dx/xfile/model.h"
@@ -98,6 +99,36 @@ void BM_VertexCacheOrder(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_VertexCacheOrder)->Arg(0)->Arg(1)->ArgName("shuffled")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The loader's last steps on the grid: point representatives, then adjacency through them.
+void BM_PointRepsAndAdjacency(benchmark::State& state)
+{
+    const d3dx::xfile::Model& m = GridModel();
+    std::vector<std::uint32_t> adj(m.TriangleCount() * 3);
+    for (auto _ : state) {
+        std::vector<std::uint32_t> reps = d3dx::PointReps(m.positions.data(), 3, m.VertexCount(), 0.0f);
+        d3dx::Adjacency(m.indices.data(), m.TriangleCount(), reps.data(), adj.data());
+        benchmark::DoNotOptimize(adj.data());
+    }
+    state.counters["triangles"] = static_cast<double>(m.TriangleCount());
+}
+BENCHMARK(BM_PointRepsAndAdjacency)->Unit(benchmark::kMillisecond);
+
+// A million copies of one triangle: every edge lands in one bucket, which pairing must
+// get through in linear time.
+void BM_AdjacencyOfOneTriangleRepeated(benchmark::State& state)
+{
+    const std::size_t copies = 1000000;
+    std::vector<std::uint32_t> idx;
+    idx.reserve(copies * 3);
+    for (std::size_t t = 0; t < copies; ++t) idx.insert(idx.end(), {0, 1, 2});
+    std::vector<std::uint32_t> adj(copies * 3);
+    for (auto _ : state) {
+        d3dx::Adjacency(idx.data(), copies, nullptr, adj.data());
+        benchmark::DoNotOptimize(adj.data());
+    }
+}
+BENCHMARK(BM_AdjacencyOfOneTriangleRepeated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,11 @@ namespace {
 
 class Buffer final : public ID3DXBuffer {
 public:
-    explicit Buffer(DWORD size) : size_(size), data_(new (std::nothrow) unsigned char[size ? size : 1]()) {}
+    Buffer(DWORD size, bool zeroed)
+        : size_(size),
+          data_(zeroed ? new (std::nothrow) unsigned char[size ? size : 1]() : new (std::nothrow) unsigned char[size ? size : 1])
+    {
+    }
 
     bool Valid() const { return data_ != nullptr; }
 
@@ -42,11 +46,9 @@ private:
     unsigned char* data_;
 };
 
-}  // namespace
-
-ID3DXBuffer* NewBuffer(DWORD size)
+ID3DXBuffer* MakeBuffer(DWORD size, bool zeroed)
 {
-    Buffer* b = new (std::nothrow) Buffer(size);
+    Buffer* b = new (std::nothrow) Buffer(size, zeroed);
     if (b && !b->Valid()) {
         b->Release();
         return nullptr;
@@ -54,9 +56,15 @@ ID3DXBuffer* NewBuffer(DWORD size)
     return b;
 }
 
+}  // namespace
+
+ID3DXBuffer* NewBuffer(DWORD size) { return MakeBuffer(size, true); }
+
+ID3DXBuffer* NewUnfilledBuffer(DWORD size) { return MakeBuffer(size, false); }
+
 ID3DXBuffer* NewBuffer(const void* data, DWORD size)
 {
-    ID3DXBuffer* b = NewBuffer(size);
+    ID3DXBuffer* b = MakeBuffer(size, false);
     if (b && size) std::memcpy(b->GetBufferPointer(), data, size);
     return b;
 }

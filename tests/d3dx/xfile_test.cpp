@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -255,6 +258,148 @@ TEST(XFile, CompressedBlocksMayReferToEarlierOutput)
     file += xgen::Compress(body, true);
     const Model m = MustLoad(file);
     EXPECT_EQ(m.TriangleCount(), 2u * 40 * 40);
+}
+
+
+// The reader's number rules: an integer token is read as an integer (so "-0" is +0), a
+// decimal one as the correctly rounded double, then narrowed to float.
+TEST(XFile, TextNumbersFollowOneRuleInEveryForm)
+{
+    struct NumberCase {
+        const char* text;
+        float expected;
+    };
+    const NumberCase cases[] = {
+        {"0.5", 0.5f},
+        {"-0.0", -0.0f},
+        {"-0", 0.0f},
+        {"5.", 5.0f},
+        {"-.5", -0.5f},
+        {"+3", 3.0f},
+        {"1e5", 1e5f},
+        {"1.00000001e-05", static_cast<float>(1.00000001e-05)},
+        {"-0.0186362267", static_cast<float>(-0.0186362267)},
+        {"0.30000000000000004", static_cast<float>(0.30000000000000004)},
+        {"0.1234567890123456789", static_cast<float>(0.1234567890123456789)},
+        {"123456.789012345678", static_cast<float>(123456.789012345678)},
+        {"1234567890123", static_cast<float>(1234567890123.0)},
+        {"0.1e-30", static_cast<float>(0.1e-30)},
+        {"0.000000000000000000000000000001", static_cast<float>(1e-30)},
+        {"3.4028235e38", 3.4028235e38f},
+        {"1e39", std::numeric_limits<float>::infinity()},
+    };
+    for (const NumberCase& nc : cases) {
+        SCOPED_TRACE(nc.text);
+        // The number as a vertex coordinate, with more values after it: the bulk read;
+        // and as the last value of a texture coordinate list near the end of the file.
+        const Model m = MustLoad(Text(std::string("Mesh m { 3; ") + nc.text +
+                                      ";0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshTextureCoords { 3; 0;0;, 0;0;, 0;" +
+                                      nc.text + ";; } }"));
+        ASSERT_EQ(m.positions.size(), 9u);
+        EXPECT_EQ(std::memcmp(&m.positions[0], &nc.expected, 4), 0) << m.positions[0];
+        EXPECT_EQ(std::memcmp(&m.texCoords[5], &nc.expected, 4), 0) << m.texCoords[5];
+    }
+}
+
+TEST(XFile, SeparatorsCommentsAndLineCountsBetweenValues)
+{
+    // Tabs, carriage returns and comments between values, and many plain lines before
+    // an error: the error names the line it is on.
+    std::string body = "Mesh m {\n3;\n0;\t0;\r\n0;, # a comment\n1;0;0;, // another\n0;1;0;;\n2;\n3;0,\t1, 2;,\n3;\n2 ,1 , 0;;\n"
+                       "MeshMaterialList { 1; 201;\n";
+    for (int i = 0; i < 200; ++i) body += "0,\n";  // more indexes than faces: the list reads them all
+    const Model m = MustLoad(Text(body + "0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }"));
+    EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 0}));
+    // Header line 1, "Mesh m {" line 2; the material list opens on line 12, its indexes
+    // run from line 13 and the bad one stands on line 13 + 150.
+    std::string bad = body.substr(0, body.find("0,\n", body.find("MeshMaterialList")));
+    for (int i = 0; i < 200; ++i) bad += i == 150 ? "x,\n" : "0,\n";
+    Model broken;
+    std::string error;
+    EXPECT_FALSE(Load(Text(bad + "0;; } }"), &broken, &error));
+    EXPECT_NE(error.find("line 163:"), std::string::npos) << error;
+}
+
+// A binary file built token by token.
+class BinaryFile {
+public:
+    BinaryFile() : bytes_("xof 0303bin 0032") {}
+    BinaryFile& Token(std::uint16_t t) { return Raw(&t, 2); }
+    BinaryFile& Name(const std::string& n) { return Token(1).U32(static_cast<std::uint32_t>(n.size())).Raw(n.data(), n.size()); }
+    BinaryFile& Ints(const std::vector<std::uint32_t>& v)
+    {
+        Token(6).U32(static_cast<std::uint32_t>(v.size()));
+        for (std::uint32_t x : v) U32(x);
+        return *this;
+    }
+    BinaryFile& Floats(const std::vector<float>& v)
+    {
+        Token(7).U32(static_cast<std::uint32_t>(v.size()));
+        return Raw(v.data(), v.size() * 4);
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    BinaryFile& U32(std::uint32_t v) { return Raw(&v, 4); }
+    BinaryFile& Raw(const void* p, std::size_t n)
+    {
+        bytes_.append(static_cast<const char*>(p), n);
+        return *this;
+    }
+    std::string bytes_;
+};
+
+TEST(XFile, BinaryIntegerListsMaySplitAnywhere)
+{
+    // Integer records, as the faces of a mesh (a count and its indices) and as the
+    // members of a template the file declares (a count, that many values, one more),
+    // flattened into one value sequence that the file cuts into lists at every place.
+    const std::vector<std::uint32_t> faces = {3, 3, 0, 1, 2, 4, 0, 2, 3, 1, 3, 3, 1, 0};
+    const std::vector<std::uint32_t> records = {3, 2, 7, 8, 9, 0, 10, 1, 11, 12};
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    enum : std::uint16_t { kOBrace = 10, kCBrace = 11, kOBracket = 14, kCBracket = 15, kComma = 19, kSemicolon = 20,
+                           kTemplate = 31, kDword = 41, kArray = 52 };
+    auto cut = [](BinaryFile& f, const std::vector<std::uint32_t>& v, std::size_t at, bool separate) {
+        f.Ints(std::vector<std::uint32_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at)));
+        if (separate) f.Token(kComma).Token(kSemicolon);
+        // An empty list before the values is stepped over; after them it would be data
+        // the object does not have.
+        if (at < v.size()) f.Ints(std::vector<std::uint32_t>(v.begin() + static_cast<std::ptrdiff_t>(at), v.end()));
+    };
+    for (std::size_t at = 0; at <= faces.size(); ++at) {
+        SCOPED_TRACE(at);
+        BinaryFile f;
+        // template Pair { DWORD n; array DWORD v[n]; DWORD tail; }  template Pairs { DWORD count; array Pair p[count]; }
+        f.Token(kTemplate).Name("Pair").Token(kOBrace).Token(kDword).Name("n").Token(kSemicolon);
+        f.Token(kArray).Token(kDword).Name("v").Token(kOBracket).Name("n").Token(kCBracket).Token(kSemicolon);
+        f.Token(kDword).Name("tail").Token(kSemicolon).Token(kCBrace);
+        f.Token(kTemplate).Name("Pairs").Token(kOBrace).Token(kDword).Name("count").Token(kSemicolon);
+        f.Token(kArray).Name("Pair").Name("p").Token(kOBracket).Name("count").Token(kCBracket).Token(kSemicolon).Token(kCBrace);
+        f.Name("Pairs").Token(kOBrace);
+        cut(f, records, std::min(at, records.size()), at % 2 == 1);
+        f.Token(kCBrace);
+        f.Name("Mesh").Token(kOBrace).Ints({4}).Floats(positions);
+        cut(f, faces, at, at % 2 == 0);
+        f.Token(kCBrace);
+
+        d3dx::xfile::Document doc;
+        std::string error;
+        ASSERT_TRUE(d3dx::xfile::ParseDocument(f.Bytes().data(), f.Bytes().size(), &doc, &error)) << error;
+        ASSERT_EQ(doc.objects.size(), 2u);
+        EXPECT_EQ(std::vector<std::uint32_t>(doc.objects[0].ints.begin(), doc.objects[0].ints.end()), records);
+        std::vector<std::uint32_t> meshInts = {4};
+        meshInts.insert(meshInts.end(), faces.begin(), faces.end());
+        EXPECT_EQ(std::vector<std::uint32_t>(doc.objects[1].ints.begin(), doc.objects[1].ints.end()), meshInts);
+        Model m;
+        ASSERT_TRUE(d3dx::xfile::BuildModel(doc, &m, &error)) << error;
+        EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 1, 3, 1, 0}));
+    }
+    // A record whose count runs past its list and the file is refused.
+    BinaryFile f;
+    f.Name("Mesh").Token(kOBrace).Ints({4}).Floats(positions).Ints({1, 3, 0, 1}).Token(kCBrace);
+    d3dx::xfile::Document doc;
+    std::string error;
+    EXPECT_FALSE(d3dx::xfile::ParseDocument(f.Bytes().data(), f.Bytes().size(), &doc, &error));
 }
 
 }  // namespace

@@ -205,8 +205,7 @@ public:
         if (pPRep)
             for (DWORD v = 0; v < vertices_; ++v)
                 if (pPRep[v] >= vertices_) return D3DERR_INVALIDCALL;
-        std::vector<std::uint32_t> adj = Adjacency(indices.data(), faces_, pPRep);
-        std::copy(adj.begin(), adj.end(), pAdjacency);
+        Adjacency(indices.data(), faces_, pPRep, pAdjacency);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ConvertAdjacencyToPointReps(CONST DWORD* pAdjacency, DWORD* pPRep) override
@@ -234,8 +233,7 @@ public:
             std::memcpy(&positions[v * 3], static_cast<const char*>(data) + v * layout_.stride, 12);
         vb_->Unlock();
         std::vector<std::uint32_t> reps = PointReps(positions.data(), 3, vertices_, epsilon);
-        std::vector<std::uint32_t> adj = Adjacency(indices.data(), faces_, reps.data());
-        std::copy(adj.begin(), adj.end(), pAdjacency);
+        Adjacency(indices.data(), faces_, reps.data(), pAdjacency);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE UpdateSemantics(D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE]) override

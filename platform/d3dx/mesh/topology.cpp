@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -17,29 +18,51 @@ std::vector<std::uint32_t> PointReps(const float* positions, std::size_t stride,
     auto pos = [&](std::size_t v) { return positions + v * stride; };
     if (!(epsilon > 0)) {
         // Exact positions: an open-addressing table keyed by the bit patterns (+0 and -0
-        // are one position); the first vertex seen at a position represents it.
+        // are one position); the first vertex seen at a position represents it. A slot
+        // holds a vertex and the high half of its hash, so that a probe reads the
+        // positions of another vertex only when the hashes agree.
         std::size_t capacity = 16;
         while (capacity < count * 2) capacity <<= 1;
-        std::vector<std::uint32_t> slots(capacity, 0xFFFFFFFFu);
+        const std::size_t mask = capacity - 1;
+        constexpr std::uint64_t kEmpty = ~0ull;
+        std::vector<std::uint64_t> slots(capacity, kEmpty);
         auto bits = [&](std::size_t v, int c) {
             float f = pos(v)[c] + 0.0f;
             std::uint32_t b;
             std::memcpy(&b, &f, 4);
             return b;
         };
+        auto hash = [&](std::size_t v) {
+            std::uint64_t h = bits(v, 0) * 0x9E3779B97F4A7C15ull;
+            h ^= (h >> 29) + bits(v, 1) * 0xBF58476D1CE4E5B9ull;
+            h ^= (h >> 31) + bits(v, 2) * 0x94D049BB133111EBull;
+            return h ^ (h >> 32);
+        };
+        // The table is far larger than the caches: hashes run ahead of the probes so
+        // that the slot a probe needs is already on its way.
+        constexpr std::size_t kAhead = 16;
+        std::uint64_t ahead[kAhead];
+        for (std::size_t v = 0; v < kAhead && v < count; ++v) {
+            ahead[v] = hash(v);
+            __builtin_prefetch(&slots[ahead[v] & mask]);
+        }
         for (std::size_t v = 0; v < count; ++v) {
-            const std::uint32_t x = bits(v, 0), y = bits(v, 1), z = bits(v, 2);
-            std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
-            h ^= (h >> 29) + y * 0xBF58476D1CE4E5B9ull;
-            h ^= (h >> 31) + z * 0x94D049BB133111EBull;
-            h ^= h >> 32;
-            for (std::size_t i = static_cast<std::size_t>(h) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
-                const std::uint32_t u = slots[i];
-                if (u == 0xFFFFFFFFu) {
-                    slots[i] = static_cast<std::uint32_t>(v);
+            const std::uint64_t h = ahead[v % kAhead];
+            if (v + kAhead < count) {
+                const std::uint64_t next = hash(v + kAhead);
+                ahead[v % kAhead] = next;
+                __builtin_prefetch(&slots[next & mask]);
+            }
+            const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
+            for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+                const std::uint64_t slot = slots[i];
+                if (slot == kEmpty) {
+                    slots[i] = tag | v;
                     break;
                 }
-                if (bits(u, 0) == x && bits(u, 1) == y && bits(u, 2) == z) {
+                if ((slot & 0xFFFFFFFF00000000ull) != tag) continue;
+                const std::uint32_t u = static_cast<std::uint32_t>(slot);
+                if (bits(u, 0) == bits(v, 0) && bits(u, 1) == bits(v, 1) && bits(u, 2) == bits(v, 2)) {
                     rep[v] = u;
                     break;
                 }
@@ -69,51 +92,145 @@ std::vector<std::uint32_t> PointReps(const float* positions, std::size_t stride,
     return rep;
 }
 
-std::vector<std::uint32_t> Adjacency(const std::uint32_t* indices, std::size_t triangles, const std::uint32_t* reps)
+namespace {
+
+// A half-edge in its lower vertex's bucket.
+struct Edge {
+    std::uint32_t other;  // the higher vertex
+    std::uint32_t code;   // (t * 3 + e) * 2, plus 1 when it runs from the lower vertex to the higher
+};
+
+std::uint32_t EdgeSlot(const Edge& e) { return e.code >> 1; }
+std::uint32_t TriangleOf(const Edge& e) { return (e.code >> 1) / 3; }
+
+// The pairing rule, for a bucket in triangle order: each edge not yet paired takes the
+// first later edge to the same vertex, in the other direction, of another triangle,
+// that is not yet paired either.
+void PairSmallBucket(const Edge* edges, std::size_t n, std::uint32_t* adj)
 {
-    std::vector<std::uint32_t> adj(triangles * 3, 0xFFFFFFFFu);
-    auto vertex = [&](std::size_t i) { return reps ? reps[indices[i]] : indices[i]; };
-    // Bucket every edge under its lower vertex, in triangle order; then pair opposite
-    // edges within each (small) bucket.
+    for (std::size_t i = 0; i < n; ++i) {
+        const Edge ei = edges[i];
+        if (adj[EdgeSlot(ei)] != 0xFFFFFFFFu) continue;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Edge ej = edges[j];
+            if (ej.other != ei.other || ((ej.code ^ ei.code) & 1) == 0 || adj[EdgeSlot(ej)] != 0xFFFFFFFFu ||
+                TriangleOf(ej) == TriangleOf(ei))
+                continue;
+            adj[EdgeSlot(ei)] = TriangleOf(ej);
+            adj[EdgeSlot(ej)] = TriangleOf(ei);
+            break;
+        }
+    }
+}
+
+// The same rule for a large bucket (a vertex shared by very many triangles, or many
+// copies of one edge), where the scan above would be quadratic: only edges to the same
+// vertex pair, so the bucket is sorted into runs of one `other` (the codes keep the
+// triangle order within a run), and in each run an edge finds its partner through the
+// run's edges of the other direction, skipping those already taken with a union-find
+// "next untaken" chain.
+void PairLargeBucket(Edge* edges, std::size_t n, std::uint32_t* adj)
+{
+    std::sort(edges, edges + n, [](const Edge& a, const Edge& b) {
+        return a.other < b.other || (a.other == b.other && a.code < b.code);
+    });
+    std::vector<std::uint32_t> byDirection[2];  // positions in the run, per direction
+    std::vector<std::uint32_t> next[2];         // next[d][k]: an untaken entry at or after k
+    for (std::size_t runStart = 0; runStart < n;) {
+        std::size_t runEnd = runStart;
+        while (runEnd < n && edges[runEnd].other == edges[runStart].other) ++runEnd;
+        const Edge* run = edges + runStart;
+        const std::size_t length = runEnd - runStart;
+        for (int d = 0; d < 2; ++d) byDirection[d].clear();
+        for (std::size_t k = 0; k < length; ++k) byDirection[run[k].code & 1].push_back(static_cast<std::uint32_t>(k));
+        for (int d = 0; d < 2; ++d) {
+            next[d].resize(byDirection[d].size() + 1);
+            std::iota(next[d].begin(), next[d].end(), 0u);
+        }
+        auto find = [&](int d, std::uint32_t k) {
+            std::vector<std::uint32_t>& nx = next[d];
+            while (nx[k] != k) k = nx[k] = nx[nx[k]];
+            return k;
+        };
+        // Per direction, the entries met so far: for the other direction of the current
+        // edge, the first one after it.
+        std::uint32_t seen[2] = {0, 0};
+        for (std::size_t k = 0; k < length; ++k) {
+            const Edge ei = run[k];
+            const int d = static_cast<int>(ei.code & 1);
+            ++seen[d];
+            if (adj[EdgeSlot(ei)] != 0xFFFFFFFFu) continue;
+            const int o = 1 - d;
+            const std::vector<std::uint32_t>& other = byDirection[o];
+            std::uint32_t j = find(o, seen[o]);
+            while (j < other.size() && TriangleOf(run[other[j]]) == TriangleOf(ei)) j = find(o, j + 1);
+            if (j >= other.size()) continue;
+            const Edge ej = run[other[j]];
+            adj[EdgeSlot(ei)] = TriangleOf(ej);
+            adj[EdgeSlot(ej)] = TriangleOf(ei);
+            next[o][j] = j + 1;
+        }
+        runStart = runEnd;
+    }
+}
+
+template <bool kReps>
+void PairEdges(const std::uint32_t* indices, std::size_t triangles, const std::uint32_t* reps, std::uint32_t* adj)
+{
+    auto vertex = [&](std::size_t i) { return kReps ? reps[indices[i]] : indices[i]; };
+    // Bucket every edge under its lower vertex, in triangle order (a counting sort); then
+    // pair opposite edges within each bucket.
     std::uint32_t maxVertex = 0;
     for (std::size_t i = 0; i < triangles * 3; ++i) maxVertex = std::max(maxVertex, vertex(i));
     std::vector<std::uint32_t> start(static_cast<std::size_t>(maxVertex) + 2, 0);
-    for (std::size_t t = 0; t < triangles; ++t)
-        for (int e = 0; e < 3; ++e) {
-            std::uint32_t a = vertex(t * 3 + e), b = vertex(t * 3 + (e + 1) % 3);
-            if (a != b) ++start[std::min(a, b) + 1];
-        }
-    for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
-    struct Edge {
-        std::uint32_t other;
-        std::uint32_t code;  // t * 3 + e
-        bool forward;        // runs from the lower vertex to the higher
+    auto count = [&](std::uint32_t a, std::uint32_t b) {
+        if (a != b) ++start[std::min(a, b) + 1];
     };
-    std::vector<Edge> edges(start.back());
-    {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t t = 0; t < triangles; ++t)
-            for (int e = 0; e < 3; ++e) {
-                std::uint32_t a = vertex(t * 3 + e), b = vertex(t * 3 + (e + 1) % 3);
-                if (a == b) continue;  // a collapsed edge has no neighbour
-                edges[fill[std::min(a, b)]++] = Edge{std::max(a, b), static_cast<std::uint32_t>(t * 3 + e), a < b};
-            }
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t v0 = vertex(t * 3), v1 = vertex(t * 3 + 1), v2 = vertex(t * 3 + 2);
+        count(v0, v1);
+        count(v1, v2);
+        count(v2, v0);
     }
-    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
-        for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
-            const Edge& ei = edges[i];
-            if (adj[ei.code] != 0xFFFFFFFFu) continue;
-            for (std::uint32_t j = i + 1; j < start[v + 1]; ++j) {
-                const Edge& ej = edges[j];
-                if (ej.other != ei.other || ej.forward == ei.forward || adj[ej.code] != 0xFFFFFFFFu ||
-                    ej.code / 3 == ei.code / 3)
-                    continue;
-                adj[ei.code] = ej.code / 3;
-                adj[ej.code] = ei.code / 3;
-                break;
-            }
-        }
+    for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    // Every entry is written below: no need to clear them first.
+    std::unique_ptr<Edge[]> edges(new Edge[start.back()]);
+    // Filling moves each start[v] to the end of bucket v.
+    auto fill = [&](std::uint32_t a, std::uint32_t b, std::uint32_t slot) {
+        if (a == b) return;  // a collapsed edge has no neighbour
+        edges[start[std::min(a, b)]++] = Edge{std::max(a, b), slot * 2 + (a < b)};
+    };
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t v0 = vertex(t * 3), v1 = vertex(t * 3 + 1), v2 = vertex(t * 3 + 2);
+        const std::uint32_t slot = static_cast<std::uint32_t>(t * 3);
+        fill(v0, v1, slot);
+        fill(v1, v2, slot + 1);
+        fill(v2, v0, slot + 2);
     }
+    constexpr std::size_t kLargeBucket = 64;
+    std::uint32_t begin = 0;
+    for (std::size_t v = 0; v <= maxVertex; ++v) {
+        const std::uint32_t end = start[v];
+        if (end - begin > kLargeBucket) PairLargeBucket(edges.get() + begin, end - begin, adj);
+        else PairSmallBucket(edges.get() + begin, end - begin, adj);
+        begin = end;
+    }
+}
+
+}  // namespace
+
+void Adjacency(const std::uint32_t* indices, std::size_t triangles, const std::uint32_t* reps, std::uint32_t* adj)
+{
+    std::fill(adj, adj + triangles * 3, 0xFFFFFFFFu);
+    if (triangles == 0) return;
+    if (reps) PairEdges<true>(indices, triangles, reps, adj);
+    else PairEdges<false>(indices, triangles, nullptr, adj);
+}
+
+std::vector<std::uint32_t> Adjacency(const std::uint32_t* indices, std::size_t triangles, const std::uint32_t* reps)
+{
+    std::vector<std::uint32_t> adj(triangles * 3);
+    Adjacency(indices, triangles, reps, adj.data());
     return adj;
 }
 

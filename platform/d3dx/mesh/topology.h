@@ -15,8 +15,12 @@ std::vector<std::uint32_t> PointReps(const float* positions, std::size_t strideF
 // Three entries per triangle: the triangle across edge (v0,v1), (v1,v2), (v2,v0), or
 // 0xFFFFFFFF. Vertices are compared through `pointReps` (null: by index). An edge shared
 // by more than two triangles pairs the first two that meet it in opposite directions.
+// Fewer than 2^31 / 3 triangles (every mesh's index buffer is smaller than that).
 std::vector<std::uint32_t> Adjacency(const std::uint32_t* indices, std::size_t triangleCount,
                                      const std::uint32_t* pointReps);
+// The same into `adjacency` (3 entries per triangle).
+void Adjacency(const std::uint32_t* indices, std::size_t triangleCount, const std::uint32_t* pointReps,
+               std::uint32_t* adjacency);
 
 // Point representatives that make the vertices of adjacent triangles' shared edges one.
 std::vector<std::uint32_t> PointRepsFromAdjacency(const std::uint32_t* indices, std::size_t triangleCount,

@@ -8,18 +8,48 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace d3dx::xfile {
+
+// An allocator whose value-initialisation leaves numbers unset: a stream grows by a whole
+// array that is then read into it, and clearing it first costs as much as the reading.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using Stream = std::vector<T, UnsetAllocator<T>>;
 
 struct Object {
     std::string templateName;
     std::string name;          // empty when the object has none
     std::string guid;          // the object's own GUID (text form or 16 raw bytes), if given
-    std::vector<std::uint32_t> ints;   // WORD, DWORD, CHAR, ... members
-    std::vector<float> floats;         // FLOAT and DOUBLE members
+    Stream<std::uint32_t> ints;  // WORD, DWORD, CHAR, ... members
+    Stream<float> floats;        // FLOAT and DOUBLE members
     std::vector<std::string> strings;  // STRING members
     // Children in file order: an object index, or a reference by name / GUID.
     struct Child {

@@ -19,6 +19,144 @@ bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+
+// Character classes of the text encoding's white space and separators.
+enum : unsigned char { kOther, kSpace, kNewline, kCommentStart, kSeparator };
+struct CharClasses {
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        Set(" \t\r\f\v", kSpace);
+        Set("\n", kNewline);
+        Set("#/", kCommentStart);  // '/' only when doubled
+        Set(",;", kSeparator);
+    }
+    constexpr void Set(const char* chars, unsigned char c)
+    {
+        for (; *chars; ++chars) of[static_cast<unsigned char>(*chars)] = c;
+    }
+};
+constexpr CharClasses kClasses;
+
+unsigned char ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common decimal forms, [sign] digits [. digits] [e [sign] digits], converted without
+// a library call when the digits make an integer that a double holds exactly and the
+// power of ten is exact too: one multiplication or division then rounds once, which is
+// the correctly rounded result that from_chars gives. False for every other form (too
+// many digits, a large exponent, an 'e' without digits), which from_chars then reads.
+bool FastDecimal(const char* s, const char* end, double* out, const char** stop)
+{
+    bool negative = false;
+    if (s < end && (*s == '-' || *s == '+')) {
+        negative = *s == '-';
+        ++s;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0, significant = 0, scale = 0;
+    for (; s < end && IsDigit(*s); ++s, ++digits) {
+        if (mantissa != 0 || *s != '0') ++significant;
+        mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+    }
+    if (s < end && *s == '.') {
+        for (++s; s < end && IsDigit(*s); ++s, ++digits, --scale) {
+            if (mantissa != 0 || *s != '0') ++significant;
+            mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+        }
+    }
+    // Past 19 significant digits the mantissa has wrapped; it is not used then.
+    if (digits == 0 || significant > 19 || mantissa > (1ull << 53)) return false;
+    if (s < end && (*s == 'e' || *s == 'E')) {
+        const char* e = s + 1;
+        bool negativeExponent = false;
+        if (e < end && (*e == '-' || *e == '+')) {
+            negativeExponent = *e == '-';
+            ++e;
+        }
+        if (e >= end || !IsDigit(*e)) return false;
+        int exponent = 0;
+        for (; e < end && IsDigit(*e); ++e)
+            if (exponent < 100000) exponent = exponent * 10 + (*e - '0');
+        scale += negativeExponent ? -exponent : exponent;
+        s = e;
+    }
+    double v = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22) return false;
+        v = scale < 0 ? v / kPowersOfTen[-scale] : v * kPowersOfTen[scale];
+    }
+    *out = negative ? -v : v;
+    *stop = s;
+    return true;
+}
+
+// The plain forms that bulk text reads meet nearly always, parsed with the position in
+// registers: separators and new lines before the value, then an optional '-' and digits
+// (an integer), or digits with a '.' and more digits (a decimal). Each returns null at
+// anything else (another space character, a comment, '+', an exponent, too many digits,
+// fewer than 24 bytes left), and the general path then reads that value; where they
+// return a value it is the one the general path gives.
+const char* SkipPlainSeparators(const char* p, const char* end, int* line)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ',' || c == ';' || c == ' ') {
+            ++p;
+        } else if (c == '\n') {
+            ++*line;
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+constexpr std::ptrdiff_t kPlainMargin = 24;  // a sign, 19 digits, a '.' and the character after
+
+// An integer of at most 13 digits: the general path adds every digit up to then too.
+const char* PlainInteger(const char* s, const char* end, std::uint32_t* v)
+{
+    if (end - s < kPlainMargin) return nullptr;
+    const bool negative = *s == '-';
+    s += negative;
+    if (!IsDigit(*s)) return nullptr;
+    std::uint64_t value = static_cast<unsigned>(*s++ - '0');
+    for (int k = 1; k < 13 && IsDigit(*s); ++k) value = value * 10 + static_cast<unsigned>(*s++ - '0');
+    if (IsDigit(*s) || *s == '.' || *s == 'e' || *s == 'E') return nullptr;
+    *v = static_cast<std::uint32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    return s;
+}
+
+// A float value: an integer as above (read as one, so "-0" is +0 as there), or a decimal
+// of at most 19 digits, which is an exact integer divided once by an exact power of ten,
+// as FastDecimal does.
+const char* PlainFloat(const char* s, const char* end, double* d)
+{
+    if (end - s < kPlainMargin) return nullptr;
+    const bool negative = *s == '-';
+    s += negative;
+    if (!IsDigit(*s)) return nullptr;
+    std::uint64_t mantissa = static_cast<unsigned>(*s++ - '0');
+    int digits = 1;
+    for (; digits < 19 && IsDigit(*s); ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
+    if (*s != '.') {
+        if (digits > 13 || IsDigit(*s) || *s == 'e' || *s == 'E') return nullptr;
+        const std::int64_t value = static_cast<std::int64_t>(mantissa);
+        *d = static_cast<double>(negative ? -value : value);
+        return s;
+    }
+    ++s;
+    int scale = 0;
+    for (; digits < 19 && IsDigit(*s); ++digits, --scale) mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
+    if (IsDigit(*s) || *s == 'e' || *s == 'E' || mantissa > (1ull << 53)) return nullptr;
+    const double v = static_cast<double>(mantissa) / kPowersOfTen[-scale];
+    *d = negative ? -v : v;
+    return s;
+}
 }  // namespace
 
 Lexer::Lexer(const char* data, std::size_t size, bool binary, bool doubles)
@@ -68,19 +206,28 @@ bool Lexer::SkipList(const Token& list)
 
 // ---- text ------------------------------------------------------------------------------
 
-void Lexer::SkipTextSpace()
+void Lexer::SkipTextSpace() { SkipText(false); }
+
+void Lexer::SkipTextSeparators() { SkipText(true); }
+
+void Lexer::SkipText(bool separators)
 {
     while (p_ < end_) {
-        char c = *p_;
-        if (c == '\n') {
-            ++line_;
+        switch (ClassOf(*p_)) {
+        case kSeparator:
+            if (!separators) return;
             ++p_;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-            ++p_;
-        } else if (c == '#' || (c == '/' && p_ + 1 < end_ && p_[1] == '/')) {
-            while (p_ < end_ && *p_ != '\n') ++p_;
-        } else {
-            break;
+            continue;
+        case kSpace: ++p_; continue;
+        case kNewline: ++line_; ++p_; continue;
+        case kCommentStart:
+            if (*p_ == '#' || (p_ + 1 < end_ && p_[1] == '/')) {
+                const void* eol = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+                p_ = eol ? static_cast<const char*>(eol) : end_;
+                continue;
+            }
+            return;
+        default: return;
         }
     }
 }
@@ -110,20 +257,24 @@ bool Lexer::TextNumber(double* d, bool* isInteger, std::uint32_t* asInt)
         *d = static_cast<double>(signedValue);
         return true;
     }
-    // from_chars takes no leading '+'.
-    const char* start = p_ + ((p_ < end_ && *p_ == '+') ? 1 : 0);
     double v = 0;
-    auto result = std::from_chars(start, end_, v);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Overflow or underflow: let the number stand as an infinity or zero.
-        const char* q = start;
-        while (q < end_ && (IsDigit(*q) || *q == '.' || *q == 'e' || *q == 'E' || *q == '-' || *q == '+')) ++q;
-        result.ptr = q;
-        v = 0;
-    } else if (result.ec != std::errc()) {
-        return Fail("malformed number");
+    const char* stop = nullptr;
+    if (!FastDecimal(p_, end_, &v, &stop)) {
+        // from_chars takes no leading '+'.
+        const char* start = p_ + ((p_ < end_ && *p_ == '+') ? 1 : 0);
+        auto result = std::from_chars(start, end_, v);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Overflow or underflow: let the number stand as an infinity or zero.
+            const char* q = start;
+            while (q < end_ && (IsDigit(*q) || *q == '.' || *q == 'e' || *q == 'E' || *q == '-' || *q == '+')) ++q;
+            result.ptr = q;
+            v = 0;
+        } else if (result.ec != std::errc()) {
+            return Fail("malformed number");
+        }
+        stop = result.ptr;
     }
-    p_ = result.ptr;
+    p_ = stop;
     *isInteger = false;
     *d = v;
     *asInt = static_cast<std::uint32_t>(static_cast<std::int64_t>(v > -9e18 && v < 9e18 ? v : 0));
@@ -356,18 +507,13 @@ bool Lexer::TakePeeked(double* d, std::uint32_t* i, bool* done)
 bool Lexer::ReadInteger(std::uint32_t* v)
 {
     double d;
-    bool done;
-    if (!TakePeeked(&d, v, &done)) return false;
-    if (done) return true;
-    if (binary_) return BinaryNumber(&d, v);
-    for (;;) {
-        SkipTextSpace();
-        if (p_ < end_ && (*p_ == ',' || *p_ == ';')) {
-            ++p_;
-            continue;
-        }
-        break;
+    if (peeked_) {
+        bool done;
+        if (!TakePeeked(&d, v, &done)) return false;
+        if (done) return true;
     }
+    if (binary_) return BinaryNumber(&d, v);
+    SkipTextSeparators();
     bool isInteger;
     return TextNumber(&d, &isInteger, v);
 }
@@ -376,27 +522,21 @@ bool Lexer::ReadFloat(float* v)
 {
     double d;
     std::uint32_t i;
-    bool done;
-    if (!TakePeeked(&d, &i, &done)) return false;
-    if (done) {
-        *v = static_cast<float>(d);
-        return true;
+    if (peeked_) {
+        bool done;
+        if (!TakePeeked(&d, &i, &done)) return false;
+        if (done) {
+            *v = static_cast<float>(d);
+            return true;
+        }
     }
     if (binary_) {
         if (!BinaryNumber(&d, &i)) return false;
-        *v = static_cast<float>(d);
-        return true;
+    } else {
+        SkipTextSeparators();
+        bool isInteger;
+        if (!TextNumber(&d, &isInteger, &i)) return false;
     }
-    for (;;) {
-        SkipTextSpace();
-        if (p_ < end_ && (*p_ == ',' || *p_ == ';')) {
-            ++p_;
-            continue;
-        }
-        break;
-    }
-    bool isInteger;
-    if (!TextNumber(&d, &isInteger, &i)) return false;
     *v = static_cast<float>(d);
     return true;
 }
@@ -404,6 +544,19 @@ bool Lexer::ReadFloat(float* v)
 bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
 {
     while (n > 0) {
+        if (!peeked_ && !binary_) {
+            for (; n > 0; --n, ++v) {
+                const char* at = SkipPlainSeparators(p_, end_, &line_);
+                const char* next = PlainInteger(at, end_, v);
+                p_ = next ? next : at;
+                if (next) continue;
+                SkipTextSeparators();
+                double d;
+                bool isInteger;
+                if (!TextNumber(&d, &isInteger, v)) return false;
+            }
+            return true;
+        }
         if (binary_ && !peeked_ && pending_ && !pendingFloats_) {
             std::size_t k = pending_ < n ? pending_ : n;
             std::memcpy(v, p_, k * 4);
@@ -423,6 +576,22 @@ bool Lexer::ReadIntegers(std::uint32_t* v, std::size_t n)
 bool Lexer::ReadFloats(float* v, std::size_t n)
 {
     while (n > 0) {
+        if (!peeked_ && !binary_) {
+            for (; n > 0; --n, ++v) {
+                double d;
+                const char* at = SkipPlainSeparators(p_, end_, &line_);
+                const char* next = PlainFloat(at, end_, &d);
+                p_ = next ? next : at;
+                if (!next) {
+                    SkipTextSeparators();
+                    bool isInteger;
+                    std::uint32_t i;
+                    if (!TextNumber(&d, &isInteger, &i)) return false;
+                }
+                *v = static_cast<float>(d);
+            }
+            return true;
+        }
         if (binary_ && !peeked_ && pending_ && pendingFloats_) {
             std::size_t k = pending_ < n ? pending_ : n;
             if (doubles_) {

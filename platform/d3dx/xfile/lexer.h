@@ -52,6 +52,21 @@ public:
     bool ReadIntegers(std::uint32_t* v, std::size_t n);
     bool ReadFloats(float* v, std::size_t n);
 
+    // Binary: the values of the open integer list that the next data reads would take, in
+    // place (little-endian DWORDs at `*data`); 0 when no integer list is open or a token
+    // is peeked. TakeIntegers steps over n <= that many of them.
+    std::size_t OpenIntegers(const char** data) const
+    {
+        if (!binary_ || peeked_ || pendingFloats_) return 0;
+        *data = p_;
+        return pending_;
+    }
+    void TakeIntegers(std::size_t n)
+    {
+        p_ += n * 4;
+        pending_ -= n;
+    }
+
     // Upper bound on the values that the rest of the input can still hold: a count
     // larger than this cannot be satisfied, so callers reject it before allocating.
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_) + pending_; }
@@ -66,6 +81,8 @@ private:
     bool LexText(Token* t);
     bool LexBinary(Token* t);
     void SkipTextSpace();
+    void SkipTextSeparators();  // white space, comments, ',' and ';' before a data value
+    void SkipText(bool separators);
     bool TextNumber(double* d, bool* isInteger, std::uint32_t* asInt);
     bool BinaryNumber(double* d, std::uint32_t* i);
     bool TakePeeked(double* d, std::uint32_t* i, bool* done);

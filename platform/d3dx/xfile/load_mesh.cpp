@@ -105,12 +105,15 @@ HRESULT LoadFromMemory(const char* path, const void* data, std::size_t size, DWO
                        ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, ID3DXBuffer** ppEffectInstances,
                        DWORD* pNumMaterials, ID3DXMesh** ppMesh)
 {
-    xfile::Document doc;
     xfile::Model model;
-    std::string error;
-    if (!xfile::ParseDocument(data, size, &doc, &error) || !xfile::BuildModel(doc, &model, &error)) {
-        ReportLoadError(path, error);
-        return D3DXERR_INVALIDDATA;
+    {
+        // The parsed file is as large as the model: it goes before the mesh is made.
+        xfile::Document doc;
+        std::string error;
+        if (!xfile::ParseDocument(data, size, &doc, &error) || !xfile::BuildModel(doc, &model, &error)) {
+            ReportLoadError(path, error);
+            return D3DXERR_INVALIDDATA;
+        }
     }
     ID3DXMesh* mesh = nullptr;
     HRESULT hr = BuildMesh(model, options, device, &mesh);
@@ -124,8 +127,10 @@ HRESULT LoadFromMemory(const char* path, const void* data, std::size_t size, DWO
         // Faces meet where their vertices share a position: splits by normal or texture
         // coordinate do not cut the surface.
         std::vector<std::uint32_t> reps = PointReps(model.positions.data(), 3, model.VertexCount(), 0.0f);
-        std::vector<std::uint32_t> adj = Adjacency(model.indices.data(), model.TriangleCount(), reps.data());
-        adjacency = NewBuffer(adj.data(), static_cast<DWORD>(adj.size() * 4));
+        adjacency = NewUnfilledBuffer(static_cast<DWORD>(model.TriangleCount() * 12));
+        if (adjacency)
+            Adjacency(model.indices.data(), model.TriangleCount(), reps.data(),
+                      static_cast<std::uint32_t*>(adjacency->GetBufferPointer()));
         outOfMemory |= !adjacency;
     }
     if (ppMaterials) {

@@ -88,6 +88,83 @@ struct Cursor {
     }
 };
 
+// The vertex of each (file vertex, normal) pair that a mesh's faces use: a file vertex
+// keeps its index for the first normal it meets; each other normal makes a new vertex
+// after the file's.
+struct NormalSplit {
+    std::vector<std::uint32_t> normalOf;  // per vertex, the file's first: its normal, or ~0 while unused
+    std::vector<std::uint32_t> sourceOf;  // per new vertex: the file vertex it copies
+    std::unordered_map<std::uint64_t, std::uint32_t> pairs;
+
+    std::uint32_t Vertex(std::uint32_t p, std::uint32_t normal) { return normalOf[p] == normal ? p : Other(p, normal); }
+
+    // Out of line, so that Vertex stays small enough to inline into the face loops.
+    [[gnu::noinline]] std::uint32_t Other(std::uint32_t p, std::uint32_t normal)
+    {
+        if (normalOf[p] == ~0u) {
+            normalOf[p] = normal;
+            return p;
+        }
+        const std::uint64_t key = (static_cast<std::uint64_t>(p) << 32) | normal;
+        auto [it, added] = pairs.try_emplace(key, static_cast<std::uint32_t>(normalOf.size()));
+        if (added) {
+            sourceOf.push_back(p);
+            normalOf.push_back(normal);
+        }
+        return it->second;
+    }
+};
+
+// Writes polygons as triangle fans (0, k, k+1) into the model's index and attribute lists.
+struct FanWriter {
+    std::vector<std::uint32_t>* index;
+    std::vector<std::uint32_t>* attribute;
+    std::uint32_t base;                    // the mesh's first vertex in the model
+    std::uint32_t materialBase;            // the mesh's first material in the model
+    const std::uint32_t* faceMaterials;    // the material list's indexes, or null
+    std::uint32_t nIndexes;
+
+    // Face f of n corners; vertexOf(k) is the mesh vertex of corner k.
+    template <class VertexOf>
+    void Face(std::uint32_t f, std::uint32_t n, VertexOf vertexOf)
+    {
+        if (n < 3) return;
+        // A short index list repeats its last index for the remaining faces.
+        const std::uint32_t material = materialBase + (faceMaterials ? faceMaterials[f < nIndexes ? f : nIndexes - 1] : 0);
+        const std::uint32_t first = base + vertexOf(0);
+        std::uint32_t previous = base + vertexOf(1);
+        for (std::uint32_t k = 1; k + 1 < n; ++k) {
+            const std::uint32_t next = base + vertexOf(k + 1);
+            index->push_back(first);
+            index->push_back(previous);
+            index->push_back(next);
+            attribute->push_back(material);
+            previous = next;
+        }
+    }
+};
+
+// A mesh's faces (n, i0 .. in-1 each), with their normal faces when `normalInts` is set.
+// Kept apart from the builder so that the compiler inlines the per-corner work here.
+void WriteFans(FanWriter* fans, const std::uint32_t* faceInts, std::uint32_t nFaces, const std::uint32_t* normalInts,
+               NormalSplit* split)
+{
+    if (normalInts) {
+        for (std::uint32_t f = 0; f < nFaces; ++f) {
+            const std::uint32_t n = *faceInts++;
+            fans->Face(f, n, [&](std::uint32_t k) { return split->Vertex(faceInts[k], normalInts[1 + k]); });
+            faceInts += n;
+            normalInts += 1 + n;
+        }
+    } else {
+        for (std::uint32_t f = 0; f < nFaces; ++f) {
+            const std::uint32_t n = *faceInts++;
+            fans->Face(f, n, [&](std::uint32_t k) { return faceInts[k]; });
+            faceInts += n;
+        }
+    }
+}
+
 class Builder {
 public:
     Builder(const Document& doc, Model* model, std::string* error) : doc_(doc), out_(*model), error_(*error) {}
@@ -258,11 +335,12 @@ private:
 
         // Materials of this mesh, appended to the model's list.
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
-        std::vector<std::uint32_t> faceMaterial;
+        const std::uint32_t* faceMaterials = nullptr;  // the list's indexes, when it has any
+        std::uint32_t nIndexes = 0;
         if (materialList) {
             Cursor mc{*materialList};
             std::uint32_t nMaterials = mc.Int();
-            std::uint32_t nIndexes = mc.Int();
+            nIndexes = mc.Int();
             if (!mc.ok || materialList->ints.size() - mc.i < nIndexes) return Fail("short material list in " + what);
             if (nMaterials > materialList->ints.size() + materialList->children.size() + 1024)
                 return Fail("material list of " + what + " claims " + std::to_string(nMaterials) + " materials");
@@ -276,14 +354,14 @@ private:
                 mats.push_back(std::move(m));
             }
             mats.resize(nMaterials);  // materials the list counts but does not give stay white
-            faceMaterial.resize(nFaces, 0);
+            if (nIndexes > 0) faceMaterials = materialList->ints.data() + mc.i;
             for (std::uint32_t f = 0; f < nFaces; ++f) {
                 // A short index list repeats its last index for the remaining faces.
-                std::uint32_t m = nIndexes == 0 ? 0 : materialList->ints[mc.i + (f < nIndexes ? f : nIndexes - 1)];
+                std::uint32_t m = nIndexes == 0 ? 0 : faceMaterials[f < nIndexes ? f : nIndexes - 1];
                 if (nMaterials == 0 || m >= nMaterials)
                     return Fail("face " + std::to_string(f) + " of " + what + " uses material " + std::to_string(m) +
                                 " of " + std::to_string(nMaterials));
-                faceMaterial[f] = materialBase + m;
+                if (f >= nIndexes) break;  // the rest repeat a checked index
             }
             for (ModelMaterial& m : mats) out_.materials.push_back(std::move(m));
         }
@@ -291,90 +369,51 @@ private:
         // Vertices: the file's vertices first, in order; a position used with a second
         // normal gets a new vertex at the end.
         const std::uint32_t base = static_cast<std::uint32_t>(out_.VertexCount());
-        std::vector<std::uint32_t> normalOf;  // normal index of each file vertex, or ~0 while unused
-        std::vector<std::uint32_t> sourceOf(nVertices);  // file vertex of each new vertex
-        std::vector<std::uint32_t> normalOfNew;
-        for (std::uint32_t v = 0; v < nVertices; ++v) sourceOf[v] = v;
-        if (normals) {
-            normalOf.assign(nVertices, ~0u);
-            normalOfNew.assign(nVertices, ~0u);
-        }
-        std::unordered_map<std::uint64_t, std::uint32_t> splits;
+        NormalSplit split;
+        if (normals) split.normalOf.assign(nVertices, ~0u);
 
         // Grow geometrically: a file of many small meshes must not copy the lists each time.
-        Reserve(&out_.indices, out_.indices.size() + fanTriangles * 3);
-        Reserve(&out_.attributes, out_.attributes.size() + fanTriangles);
-        std::size_t fi = facesAt, ni = normalFacesAt;
-        for (std::uint32_t f = 0; f < nFaces; ++f) {
-            const std::uint32_t n = mesh.ints[fi++];
-            const std::uint32_t* idx = mesh.ints.data() + fi;
-            const std::uint32_t* nidx = normals ? normals->ints.data() + ni + 1 : nullptr;
-            std::uint32_t corner[3];
-            auto vertexFor = [&](std::uint32_t k) -> std::uint32_t {
-                std::uint32_t p = idx[k];
-                if (!normals) return p;
-                std::uint32_t nrm = nidx[k];
-                if (normalOf[p] == ~0u) {
-                    normalOf[p] = nrm;
-                    normalOfNew[p] = nrm;
-                    return p;
-                }
-                if (normalOf[p] == nrm) return p;
-                std::uint64_t key = (static_cast<std::uint64_t>(p) << 32) | nrm;
-                auto [it, added] = splits.try_emplace(key, static_cast<std::uint32_t>(sourceOf.size()));
-                if (added) {
-                    sourceOf.push_back(p);
-                    normalOfNew.push_back(nrm);
-                }
-                return it->second;
-            };
-            // Fan: (0, k, k+1).
-            if (n >= 3) {
-                corner[0] = base + vertexFor(0);
-                corner[2] = base + vertexFor(1);
-                const std::uint32_t attribute = materialList ? faceMaterial[f] : 0;
-                for (std::uint32_t k = 1; k + 1 < n; ++k) {
-                    corner[1] = corner[2];
-                    corner[2] = base + vertexFor(k + 1);
-                    out_.indices.insert(out_.indices.end(), corner, corner + 3);
-                    out_.attributes.push_back(attribute);
-                }
-            }
-            fi += n;
-            if (normals) ni += 1 + normals->ints[ni];
-        }
+        const std::size_t firstTriangle = out_.attributes.size();
+        Reserve(&out_.indices, (firstTriangle + fanTriangles) * 3);
+        Reserve(&out_.attributes, firstTriangle + fanTriangles);
+        FanWriter fans{&out_.indices, &out_.attributes, base,
+                       materialList ? materialBase : 0, faceMaterials, nIndexes};
+        const std::uint32_t* faceInts = mesh.ints.data() + facesAt;
+        if (normals) WriteFans(&fans, faceInts, nFaces, normals->ints.data() + normalFacesAt, &split);
+        else WriteFans(&fans, faceInts, nFaces, nullptr, nullptr);
+        const std::size_t count = nVertices + split.sourceOf.size();
+        auto sourceOf = [&](std::size_t v) -> std::size_t { return v < nVertices ? v : split.sourceOf[v - nVertices]; };
 
-        // Vertex data, transformed into the model's space.
-        const std::size_t count = sourceOf.size();
+        // Vertex data, transformed into the model's space: the file's rows as they are
+        // when nothing moves them, then the rows of the split vertices.
         const bool transform = !world.IsIdentity();
         float nm[9];
         NormalMatrix(world, nm);
         const float* w = world.m;
-        {
-            const std::size_t at = out_.positions.size();
-            out_.positions.resize(at + count * 3);
-            float* dst = out_.positions.data() + at;
-            for (std::size_t v = 0; v < count; ++v, dst += 3) {
-                const float* p = positions + static_cast<std::size_t>(sourceOf[v]) * 3;
-                if (transform) {
-                    dst[0] = p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12];
-                    dst[1] = p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13];
-                    dst[2] = p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14];
-                } else {
-                    dst[0] = p[0], dst[1] = p[1], dst[2] = p[2];
-                }
+        auto appendRows = [&](std::vector<float>* out, const float* rows, std::size_t width) {
+            Reserve(out, out->size() + count * width);
+            out->insert(out->end(), rows, rows + nVertices * width);
+            for (std::uint32_t source : split.sourceOf) out->insert(out->end(), rows + source * width, rows + (source + 1) * width);
+        };
+        if (!transform) {
+            appendRows(&out_.positions, positions, 3);
+        } else {
+            Reserve(&out_.positions, out_.positions.size() + count * 3);
+            for (std::size_t v = 0; v < count; ++v) {
+                const float* p = positions + sourceOf(v) * 3;
+                out_.positions.push_back(p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12]);
+                out_.positions.push_back(p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13]);
+                out_.positions.push_back(p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14]);
             }
         }
         if (normals) {
             PadTo(&out_.normals, base * 3, out_.hasNormals);
             out_.hasNormals = true;
-            const std::size_t at = out_.normals.size();
-            out_.normals.resize(at + count * 3);
-            float* dst = out_.normals.data() + at;
-            for (std::size_t v = 0; v < count; ++v, dst += 3) {
+            Reserve(&out_.normals, out_.normals.size() + count * 3);
+            for (std::size_t v = 0; v < count; ++v) {
                 float x = 0, y = 0, z = 0;
-                if (normalOfNew[v] != ~0u) {
-                    const float* n = normalData + static_cast<std::size_t>(normalOfNew[v]) * 3;
+                if (split.normalOf[v] != ~0u) {
+                    const float* n = normalData + static_cast<std::size_t>(split.normalOf[v]) * 3;
                     x = n[0], y = n[1], z = n[2];
                     if (transform) {
                         float tx = x * nm[0] + y * nm[3] + z * nm[6];
@@ -385,7 +424,9 @@ private:
                         x = tx, y = ty, z = tz;
                     }
                 }
-                dst[0] = x, dst[1] = y, dst[2] = z;
+                out_.normals.push_back(x);
+                out_.normals.push_back(y);
+                out_.normals.push_back(z);
             }
         } else if (out_.hasNormals) {
             out_.normals.resize(out_.positions.size(), 0.0f);
@@ -393,27 +434,22 @@ private:
         if (uv) {
             PadTo(&out_.texCoords, base * 2, out_.hasTexCoords);
             out_.hasTexCoords = true;
-            const std::size_t at = out_.texCoords.size();
-            out_.texCoords.resize(at + count * 2);
-            float* dst = out_.texCoords.data() + at;
-            for (std::size_t v = 0; v < count; ++v, dst += 2) {
-                const float* t = uv + static_cast<std::size_t>(sourceOf[v]) * 2;
-                dst[0] = t[0], dst[1] = t[1];
-            }
+            appendRows(&out_.texCoords, uv, 2);
         } else if (out_.hasTexCoords) {
             out_.texCoords.resize(out_.VertexCount() * 2, 0.0f);
         }
         if (colors) {
             if (!out_.hasColors) out_.colors.assign(base, 0xFFFFFFFFu);
             out_.hasColors = true;
-            for (std::size_t v = 0; v < count; ++v) out_.colors.push_back(vertexColors[sourceOf[v]]);
+            for (std::size_t v = 0; v < count; ++v) out_.colors.push_back(vertexColors[sourceOf(v)]);
         } else if (out_.hasColors) {
             out_.colors.resize(out_.VertexCount(), 0xFFFFFFFFu);
         }
         return true;
     }
 
-    static void Reserve(std::vector<std::uint32_t>* v, std::size_t size)
+    template <class T>
+    static void Reserve(std::vector<T>* v, std::size_t size)
     {
         if (size > v->capacity()) v->reserve(std::max(size, v->capacity() * 2));
     }

@@ -350,25 +350,94 @@ private:
     // sized by constants or earlier scalar members.
     bool ReadIntegerRecords(const Template& tpl, Object& obj, std::uint64_t count)
     {
-        const std::size_t n = tpl.members.size();
-        std::uint32_t values[8];
-        for (std::uint64_t k = 0; k < count; ++k) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const Member& m = tpl.members[i];
-                if (!m.array) {
-                    std::uint32_t v;
-                    if (!lex_.ReadInteger(&v)) return false;
-                    obj.ints.push_back(v);
-                    values[i] = v;
+        while (count > 0) {
+            // Binary: the records that lie whole in the open integer list are found in
+            // place and appended in one piece (their values are the list's, in order).
+            const char* data = nullptr;
+            const std::size_t open = lex_.OpenIntegers(&data);
+            if (open > 0) {
+                const std::uint64_t before = count;
+                const std::size_t used = WholeRecords(tpl, data, open, &count);
+                if (count < before) {
+                    if (used > 0) {
+                        const std::size_t at = obj.ints.size();
+                        obj.ints.resize(at + used);
+                        std::memcpy(obj.ints.data() + at, data, used * 4);
+                        lex_.TakeIntegers(used);
+                    }
                     continue;
                 }
-                std::uint64_t size = 1;
-                for (const Dim& d : m.dims) size *= d.member >= 0 ? values[d.member] : d.constant;
-                if (size > lex_.Remaining()) return lex_.Fail("array '" + m.name + "' is larger than the rest of the file");
-                const std::size_t at = obj.ints.size();
-                obj.ints.resize(at + static_cast<std::size_t>(size));
-                if (!lex_.ReadIntegers(obj.ints.data() + at, static_cast<std::size_t>(size))) return false;
             }
+            // A record read value by value: text, or one that spans binary lists.
+            if (!ReadIntegerRecord(tpl, obj)) return false;
+            --count;
+        }
+        return true;
+    }
+
+    // The values that the leading records in `data` take, of at most `*count` records that
+    // fit in `open` values; *count is reduced by the records found.
+    static std::size_t WholeRecords(const Template& tpl, const char* data, std::size_t open, std::uint64_t* count)
+    {
+        auto value = [data](std::size_t i) {
+            std::uint32_t v;
+            std::memcpy(&v, data + i * 4, 4);
+            return v;
+        };
+        std::size_t used = 0;
+        std::uint64_t left = *count;
+        const std::vector<Member>& m = tpl.members;
+        if (m.size() == 2 && !m[0].array && m[1].array && m[1].dims.size() == 1 && m[1].dims[0].member == 0) {
+            // A count and that many values, as MeshFace.
+            while (left > 0 && used < open) {
+                const std::uint32_t n = value(used);
+                if (n > open - used - 1) break;
+                used += 1 + static_cast<std::size_t>(n);
+                --left;
+            }
+        } else {
+            std::uint32_t values[8];
+            while (left > 0) {
+                std::size_t at = used;
+                bool fits = true;
+                for (std::size_t i = 0; i < m.size() && fits; ++i) {
+                    if (!m[i].array) {
+                        fits = at < open;
+                        if (fits) values[i] = value(at++);
+                        continue;
+                    }
+                    std::uint64_t size = 1;
+                    for (const Dim& d : m[i].dims) size *= d.member >= 0 ? values[d.member] : d.constant;
+                    fits = size <= open - at;
+                    if (fits) at += static_cast<std::size_t>(size);
+                }
+                if (!fits) break;
+                used = at;
+                --left;
+            }
+        }
+        *count = left;
+        return used;
+    }
+
+    bool ReadIntegerRecord(const Template& tpl, Object& obj)
+    {
+        std::uint32_t values[8];
+        for (std::size_t i = 0; i < tpl.members.size(); ++i) {
+            const Member& m = tpl.members[i];
+            if (!m.array) {
+                std::uint32_t v;
+                if (!lex_.ReadInteger(&v)) return false;
+                obj.ints.push_back(v);
+                values[i] = v;
+                continue;
+            }
+            std::uint64_t size = 1;
+            for (const Dim& d : m.dims) size *= d.member >= 0 ? values[d.member] : d.constant;
+            if (size > lex_.Remaining()) return lex_.Fail("array '" + m.name + "' is larger than the rest of the file");
+            const std::size_t at = obj.ints.size();
+            obj.ints.resize(at + static_cast<std::size_t>(size));
+            if (!lex_.ReadIntegers(obj.ints.data() + at, static_cast<std::size_t>(size))) return false;
         }
         return true;
     }
