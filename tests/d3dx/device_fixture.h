@@ -6,20 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include "test_device.h"
+
 namespace d3dxtest {
 
 class DeviceTest : public ::testing::Test {
 protected:
+    static constexpr UINT kWidth = 64, kHeight = 64;
+
     void SetUp() override;
     void TearDown() override;
 
     // Reads pixel (x, y) of the 32-bit render target through a system-memory copy.
     D3DCOLOR ReadPixel(UINT x, UINT y);
 
-    HWND window = nullptr;
+    testsupport::TestWindow testWindow{kWidth, kHeight};
+    HWND window = testWindow.hwnd();
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
-    static constexpr UINT kWidth = 64, kHeight = 64;
 };
 
 }  // namespace d3dxtest
