@@ -1,6 +1,24 @@
 #include "device_fixture.h"
 
+#include <unistd.h>
+
+#include <fstream>
+
 namespace d3dxtest {
+
+std::string TempPath(const std::string& name)
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + std::to_string(getpid()) + "_" + (info ? std::string(info->name()) + "_" : std::string()) +
+           name;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes)
+{
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
 
 void DeviceTest::SetUp()
 {

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "test_device.h"
 
 namespace d3dxtest {
+
+// A file name for a test's scratch file: tests run in parallel processes, so the process
+// and the test's own name keep files apart.
+std::string TempPath(const std::string& name);
+// Writes `bytes` to TempPath(name) and returns that path.
+std::string WriteTemp(const std::string& name, const std::string& bytes);
 
 class DeviceTest : public ::testing::Test {
 protected:
