@@ -87,6 +87,8 @@ public:
 
 private:
     friend struct DrawContext;
+    void ClearRect(const ClearCall& clear, const Rect& r);  // r inside the viewport (and scissor)
+
     bool fast_;
     ThreadPool pool_;
     std::vector<std::unique_ptr<Worker>> workers_;

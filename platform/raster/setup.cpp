@@ -83,8 +83,9 @@ std::uint32_t DrawContext::Outcode(const float* v) const
 void DrawContext::Assemble()
 {
     // Primitives are set up in chunks, in parallel for big draws; the chunks are then
-    // joined in submission order.
-    constexpr std::uint32_t kChunk = 2048;
+    // joined in submission order. Chunks are small so that a model of a few thousand
+    // triangles is shared among all the workers.
+    constexpr std::uint32_t kChunk = 256;
     std::uint32_t n = d.primitiveCount;
     std::uint32_t chunks = (n + kChunk - 1) / kChunk;
     auto& sinks = e.sinks_;
