@@ -1,58 +1,6 @@
 #include "fixture.h"
 
-#include <vector>
-
 namespace d3d9test {
-
-namespace {
-
-LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
-const char* RegisterTestClass()
-{
-    static const char* name = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = TestWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "D3D9 Test Window";
-        RegisterClassA(&wc);
-        return "D3D9 Test Window";
-    }();
-    return name;
-}
-
-}  // namespace
-
-TestWindow::TestWindow(int width, int height)
-{
-    RECT r = {0, 0, width, height};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    hwnd_ = CreateWindowExA(0, RegisterTestClass(), "d3d9 test", WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left,
-                            r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(hwnd_, SW_SHOW);
-    SetForegroundWindow(hwnd_);
-}
-
-TestWindow::~TestWindow()
-{
-    if (hwnd_) DestroyWindow(hwnd_);
-}
-
-D3DPRESENT_PARAMETERS WindowedParameters(HWND window, UINT width, UINT height)
-{
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = width;
-    pp.BackBufferHeight = height;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return pp;
-}
 
 void DeviceTest::SetUp()
 {
@@ -87,20 +35,8 @@ ULONG DeviceTest::ReleaseDevice()
 
 D3DCOLOR DeviceTest::ReadPixel(IDirect3DSurface9* target, UINT x, UINT y)
 {
-    D3DSURFACE_DESC desc;
-    target->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                   nullptr)))
-        return 0xDEADBEEF;
-    D3DCOLOR value = 0xDEADBEEF;
-    D3DLOCKED_RECT locked;
-    if (SUCCEEDED(device->GetRenderTargetData(target, copy)) && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        value = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
-        copy->UnlockRect();
-    }
-    copy->Release();
-    return value;
+    testsupport::Image image = testsupport::ReadTarget(device, target);
+    return image.pixels.empty() ? 0xDEADBEEF : image.At(static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace d3d9test

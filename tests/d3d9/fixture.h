@@ -5,24 +5,13 @@
 
 #include "d3d9.h"
 #include "d3d9/test_control.h"
+#include "test_device.h"
 #include "windows.h"
 
 namespace d3d9test {
 
-// A top-level window with a client area of the given size, destroyed with the object.
-class TestWindow {
-public:
-    TestWindow(int width = 160, int height = 120);
-    ~TestWindow();
-    HWND hwnd() const { return hwnd_; }
-
-private:
-    HWND hwnd_ = nullptr;
-};
-
-// Windowed present parameters for a window: X8R8G8B8 back buffer of the client size
-// (0 x 0 lets the runtime take it), D16 automatic depth buffer.
-D3DPRESENT_PARAMETERS WindowedParameters(HWND window, UINT width = 0, UINT height = 0);
+using testsupport::TestWindow;
+using testsupport::WindowedParameters;
 
 class DeviceTest : public ::testing::Test {
 protected:

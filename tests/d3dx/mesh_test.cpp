@@ -23,21 +23,8 @@
 namespace {
 
 using d3dxtest::DeviceTest;
-
-// Tests run in parallel processes: the process and the test's own name keep files apart.
-std::string TempPath(const std::string& name)
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + std::to_string(getpid()) + "_" + (info ? std::string(info->name()) + "_" : std::string()) +
-           name;
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes)
-{
-    const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+using d3dxtest::TempPath;
+using d3dxtest::WriteTemp;
 
 struct Loaded {
     ID3DXMesh* mesh = nullptr;

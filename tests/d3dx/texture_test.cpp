@@ -16,21 +16,8 @@
 namespace {
 
 using d3dxtest::DeviceTest;
-
-// Tests run in parallel processes: the process and the test's own name keep files apart.
-std::string TempPath(const std::string& name)
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + std::to_string(getpid()) + "_" + (info ? std::string(info->name()) + "_" : std::string()) +
-           name;
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes)
-{
-    const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+using d3dxtest::TempPath;
+using d3dxtest::WriteTemp;
 
 std::string Dds(std::uint32_t w, std::uint32_t h, std::uint32_t mips, const char* fourCC, const std::string& payload)
 {

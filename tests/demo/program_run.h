@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 struct ProgramResult {
     int exitCode = -1;  // -1: killed at the time limit or by a signal
     std::string out;
@@ -17,24 +19,14 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
 // The program running beside the test; killed with the object if it is still running.
 class RunningProgram {
 public:
-    RunningProgram() = default;
-    ~RunningProgram();
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
     bool Start(const std::vector<std::string>& args, const std::string& folder);
-    bool Running();
+    bool Running() { return child_.Running(); }
     // Waits at most `seconds` for the exit; then the result (exit code -1 on a timeout).
     ProgramResult Wait(double seconds);
 
 private:
-    int pid_ = -1;
-    int exitCode_ = -1;
-    std::string out_, err_;
+    ChildProcess child_;
 };
-
-// Runs a shell command; true on exit status 0, its standard output in `out`.
-bool RunCommand(const std::string& command, std::string* out = nullptr);
 
 // A fresh copy of the media folder, removed with the object.
 class MediaCopy {

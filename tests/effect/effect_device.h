@@ -8,6 +8,7 @@
 
 #include "d3dx9.h"
 #include "golden.h"
+#include "test_device.h"
 #include "windows.h"
 
 namespace effecttest {
@@ -25,7 +26,8 @@ protected:
     // A quad over the whole target in clip space (x, y, z) with texture coordinates.
     void DrawQuad();
 
-    HWND window = nullptr;
+    testsupport::TestWindow testWindow{200, 200};
+    HWND window = testWindow.hwnd();
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
 };

@@ -251,17 +251,7 @@ TEST_F(EffectDeviceTest, OnLostDeviceLetsGoOfDefaultPoolTexturesSoTheDeviceCanRe
     ASSERT_EQ(e->SetTexture("tex", target), D3D_OK);
     EXPECT_EQ(target->Release(), 1u);  // only the effect holds it now
 
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS pp = testsupport::WindowedParameters(window, 64, 64);
     EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);  // the effect's texture is in the way
     ASSERT_EQ(e->OnLostDevice(), D3D_OK);
     EXPECT_EQ(device->Reset(&pp), D3D_OK);

@@ -1,9 +1,10 @@
-// Runs the window probe as a child process with its output in a file, and reads the
-// messages it echoed.
+// Runs the window probe as a child process and reads the messages it echoed.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 struct ProbeMessage {
     std::string name;
@@ -15,14 +16,13 @@ class ProbeRun {
 public:
     // Starts the probe with arguments (platform options); false if it cannot start.
     bool Start(const std::vector<std::string>& args);
-    ~ProbeRun();
 
     // Waits (up to `seconds`) until the probe has echoed a message named `name` for the
     // `count`th time; false on timeout or exit.
     bool WaitFor(const std::string& name, int count = 1, double seconds = 10.0);
 
     // Waits for the probe to exit; its exit code, or -1 on timeout or a signal.
-    int Wait(double seconds = 10.0);
+    int Wait(double seconds = 10.0) { return child_.Wait(seconds); }
 
     std::vector<ProbeMessage> Messages() const;
 
@@ -30,9 +30,5 @@ public:
     std::vector<ProbeMessage> Only(const std::vector<std::string>& names) const;
 
 private:
-    int pid_ = -1;
-    std::string output_;
+    ChildProcess child_;
 };
-
-// Runs a shell command (xdotool); true on exit status 0; its standard output in `out`.
-bool RunCommand(const std::string& command, std::string* out = nullptr);

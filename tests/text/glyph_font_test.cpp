@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forwarding_device.h"
+#include "test_device.h"
 #include "golden.h"
 #include "text/glyph_font.h"
 #include "windows.h"
@@ -76,8 +77,6 @@ public:
     std::vector<Draw> draws;
 };
 
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 constexpr UINT kTargetWidth = 256;
 constexpr UINT kTargetHeight = 48;
 
@@ -85,30 +84,10 @@ class GlyphFontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool registered = [] {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = PlainWindowProc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "Glyph font test";
-            return RegisterClassA(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        window = CreateWindowExA(0, "Glyph font test", "glyph font", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kTargetWidth;
-        pp.BackBufferHeight = kTargetHeight;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        D3DPRESENT_PARAMETERS pp = testsupport::WindowedParameters(window, kTargetWidth, kTargetHeight);
         IDirect3DDevice9* real = nullptr;
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &real), D3D_OK);
         device = new RecordingDevice(real);
@@ -124,8 +103,6 @@ protected:
         }
         if (d3d)
             d3d->Release();
-        if (window)
-            DestroyWindow(window);
     }
 
     // A font of the demo's kind with all its device objects.
@@ -154,7 +131,8 @@ protected:
         return all;
     }
 
-    HWND window = nullptr;
+    testsupport::TestWindow testWindow{400, 200};
+    HWND window = testWindow.hwnd();
     IDirect3D9* d3d = nullptr;
     RecordingDevice* device = nullptr;
 };
@@ -426,13 +404,7 @@ TEST_F(GlyphFontTest, TheLifecycleRepeatsAndEveryReleaseMayRepeat)
     EXPECT_EQ(font.LoseDeviceObjects(), S_OK);
     EXPECT_EQ(font.LoseDeviceObjects(), S_OK);
     EXPECT_EQ(font.vertexBuffer, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferWidth = kTargetWidth;
-    pp.BackBufferHeight = kTargetHeight;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = testsupport::WindowedParameters(window, kTargetWidth, kTargetHeight);
     ASSERT_EQ(device->Reset(&pp), D3D_OK);
     EXPECT_EQ(font.ResetDeviceObjects(), S_OK);
     EXPECT_EQ(Vertices(DrawText(font, 0, 0, "A")).size(), 6u);

@@ -10,6 +10,7 @@
 #include "app/render_app.h"
 #include "d3d9/test_control.h"
 #include "forwarding_device.h"
+#include "test_device.h"
 #include "util/device_cursor.h"
 #include "win32/window_surface.h"
 #include "windows.h"
@@ -68,25 +69,11 @@ public:
     std::vector<DWORD> pixels;
 };
 
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 class DeviceCursorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool registered = [] {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = PlainWindowProc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "Device cursor test";
-            return RegisterClassA(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        window = CreateWindowExA(0, "Device cursor test", "cursor", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
     }
@@ -100,8 +87,6 @@ protected:
         }
         if (d3d)
             d3d->Release();
-        if (window)
-            DestroyWindow(window);
     }
     void CreateDevice(bool fullScreen)
     {
@@ -127,7 +112,8 @@ protected:
     }
 
     d3d9::test::ScopedTestControl control;
-    HWND window = nullptr;
+    testsupport::TestWindow testWindow{300, 200};
+    HWND window = testWindow.hwnd();
     IDirect3D9* d3d = nullptr;
     CursorRecorder* device = nullptr;
     D3DPRESENT_PARAMETERS presentParams{};

@@ -161,88 +161,71 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return file;
 }
 
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
-                     LPOVERLAPPED lpOverlapped)
+namespace {
+
+// The common body of ReadFile and WriteFile: checks the handle and its access, seeks to
+// an overlapped offset, and moves the bytes with `io` (read or write) until all are moved,
+// the file ends (reads) or an error stops it; the count moved so far is reported either way.
+template <typename Bytes, typename Io>
+BOOL Transfer(HANDLE hFile, DWORD access, Bytes* buffer, DWORD count, LPDWORD moved, LPOVERLAPPED overlapped,
+              Io io)
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
+    if (moved)
+        *moved = 0;
     FileObject* file = Lookup(hFile);
     if (!file)
         return FALSE;
-    if (!(file->access & GENERIC_READ)) {
+    if (!(file->access & access)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (!lpBuffer && nNumberOfBytesToRead > 0) {
+    if (!buffer && count > 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (lpOverlapped) {
-        off_t offset = static_cast<off_t>((static_cast<std::uint64_t>(lpOverlapped->OffsetHigh) << 32) |
-                                          lpOverlapped->Offset);
+    if (overlapped) {
+        off_t offset =
+            static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
         if (lseek(file->fd, offset, SEEK_SET) < 0)
             return FailWithErrno(errno);
     }
-    auto* bytes = static_cast<char*>(lpBuffer);
     DWORD total = 0;
-    while (total < nNumberOfBytesToRead) {
-        ssize_t got = read(file->fd, bytes + total, nNumberOfBytesToRead - total);
-        if (got < 0) {
+    while (total < count) {
+        ssize_t done = io(file->fd, buffer + total, count - total);
+        if (done < 0) {
             if (errno == EINTR)
                 continue;
-            return FailWithErrno(errno);
+            int error = errno;
+            if (moved)
+                *moved = total;
+            return FailWithErrno(error);
         }
-        if (got == 0)
+        if (done == 0)
             break;  // end of file: success with fewer bytes
-        total += static_cast<DWORD>(got);
+        total += static_cast<DWORD>(done);
     }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = total;
-    if (lpOverlapped)
-        lpOverlapped->InternalHigh = total;
+    if (moved)
+        *moved = total;
+    if (overlapped)
+        overlapped->InternalHigh = total;
     return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED lpOverlapped)
+{
+    return Transfer(hFile, GENERIC_READ, static_cast<char*>(lpBuffer), nNumberOfBytesToRead, lpNumberOfBytesRead,
+                    lpOverlapped, [](int fd, char* at, DWORD n) { return read(fd, at, n); });
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    FileObject* file = Lookup(hFile);
-    if (!file)
-        return FALSE;
-    if (!(file->access & GENERIC_WRITE)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (lpOverlapped) {
-        off_t offset = static_cast<off_t>((static_cast<std::uint64_t>(lpOverlapped->OffsetHigh) << 32) |
-                                          lpOverlapped->Offset);
-        if (lseek(file->fd, offset, SEEK_SET) < 0)
-            return FailWithErrno(errno);
-    }
-    const auto* bytes = static_cast<const char*>(lpBuffer);
-    DWORD total = 0;
-    while (total < nNumberOfBytesToWrite) {
-        ssize_t put = write(file->fd, bytes + total, nNumberOfBytesToWrite - total);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            if (lpNumberOfBytesWritten)
-                *lpNumberOfBytesWritten = total;
-            return FailWithErrno(errno);
-        }
-        total += static_cast<DWORD>(put);
-    }
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = total;
-    if (lpOverlapped)
-        lpOverlapped->InternalHigh = total;
-    return TRUE;
+    return Transfer(hFile, GENERIC_WRITE, static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite,
+                    lpNumberOfBytesWritten, lpOverlapped,
+                    [](int fd, const char* at, DWORD n) { return write(fd, at, n); });
 }
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
