@@ -517,10 +517,29 @@ void DrawContext::ShadeVertices()
         for (std::uint32_t k = 0; k < vertexCount; ++k)
             sources[k] = SourceVertex(k);
     } else {
-        std::vector<std::int64_t> idx(vertexCount);
+        std::vector<std::int64_t>& idx = e.indexScratch_;
+        idx.resize(vertexCount);
+        if (static_cast<std::uint64_t>(d.startIndex) + vertexCount <= d.indexCount) {
+            // Every index inside the buffer: read them without a test each.
+            const auto* at = static_cast<const std::uint8_t*>(d.indices) + static_cast<std::size_t>(d.startIndex) * d.indexSize;
+            if (d.indexSize == 4)
+                for (std::uint32_t k = 0; k < vertexCount; ++k) {
+                    std::uint32_t v;
+                    std::memcpy(&v, at + 4 * static_cast<std::size_t>(k), 4);
+                    idx[k] = static_cast<std::int64_t>(v) + d.baseVertex;
+                }
+            else
+                for (std::uint32_t k = 0; k < vertexCount; ++k) {
+                    std::uint16_t v;
+                    std::memcpy(&v, at + 2 * static_cast<std::size_t>(k), 2);
+                    idx[k] = static_cast<std::int64_t>(v) + d.baseVertex;
+                }
+        } else {
+            for (std::uint32_t k = 0; k < vertexCount; ++k)
+                idx[k] = SourceVertex(k);
+        }
         std::int64_t lo = INT64_MAX, hi = INT64_MIN;
         for (std::uint32_t k = 0; k < vertexCount; ++k) {
-            idx[k] = SourceVertex(k);
             lo = std::min(lo, idx[k]);
             hi = std::max(hi, idx[k]);
         }
@@ -539,8 +558,9 @@ void DrawContext::ShadeVertices()
                                                       sources.begin());
         }
     }
+    // Every slot is shaded and writes all its floats, so the buffer is not cleared first.
     std::vector<float>& out = e.vertices_;
-    out.assign(sources.size() * static_cast<std::size_t>(stride), 0.0f);
+    out.resize(sources.size() * static_cast<std::size_t>(stride));
     auto n = static_cast<std::uint32_t>(sources.size());
     if (pretransformed) {
         for (std::uint32_t v = 0; v < n; ++v)

@@ -95,8 +95,14 @@ private:
     // Reused across draws.
     std::vector<float> vertices_;
     std::vector<std::uint32_t> slots_;
+    std::vector<std::int64_t> indexScratch_;
+    // The draw's primitives are the first primitiveCount_; the arrays only grow, so a
+    // draw does not construct what it then overwrites.
     std::vector<Primitive> primitives_;
+    std::uint32_t primitiveCount_ = 0;
     std::vector<Plane> planes_;
+    std::vector<std::uint32_t> chunkPrimitiveBase_, chunkPlaneBase_;
+    std::vector<std::uint64_t> tileCost_;
     std::vector<Sink> sinks_;
     std::vector<std::vector<std::uint32_t>> bins_;
     std::vector<std::uint32_t> activeTiles_;

@@ -80,8 +80,8 @@ void DrawContext::ShadeTiles()
     if (tiles.empty())
         return;
     std::uint64_t work = 0;
-    for (const Primitive& p : e.primitives_)
-        work += static_cast<std::uint64_t>(p.maxX - p.minX + 1) * static_cast<std::uint64_t>(p.maxY - p.minY + 1);
+    for (std::uint32_t t : tiles)
+        work += e.tileCost_[t];
     auto job = [&](std::uint32_t i, unsigned worker) { ShadeTile(tiles[i], *e.workers_[worker]); };
     // Small draws are not worth waking the workers for.
     if (tiles.size() == 1 || work < 4096)
