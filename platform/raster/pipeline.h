@@ -21,6 +21,9 @@
 namespace raster {
 
 constexpr int kTileSize = 32;
+// A draw whose primitives span few tiles, with workers to share them, is binned into
+// tiles of this size instead, so that each worker gets some. Pixels do not depend on it.
+constexpr int kSmallTileSize = 16;
 constexpr int kBlock = 4;  // 4x4 pixels = 16 lanes
 constexpr int kMaxVaryings = 12;
 

@@ -97,7 +97,7 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
     if (e.fast_)
         w.pixelMachine.SetZeroList(&pixelZeroList);
     auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
-    Rect t{tx * kTileSize, ty * kTileSize, tx * kTileSize + kTileSize - 1, ty * kTileSize + kTileSize - 1};
+    Rect t{tx * tileSize, ty * tileSize, tx * tileSize + tileSize - 1, ty * tileSize + tileSize - 1};
     for (std::uint32_t index : e.bins_[tile]) {
         const Primitive& p = e.primitives_[index];
         // Inclusive pixel bounds of the primitive inside this tile.

@@ -466,8 +466,23 @@ void DrawContext::Point(Sink& sink, const float* v)
 
 void DrawContext::Bin()
 {
-    tilesX = (targetWidth + kTileSize - 1) / kTileSize;
-    tilesY = (targetHeight + kTileSize - 1) / kTileSize;
+    if (e.pool_.size() > 1 && e.primitiveCount_ > 0) {
+        std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (std::uint32_t i = 0; i < e.primitiveCount_; ++i) {
+            const Primitive& p = e.primitives_[i];
+            x0 = std::min(x0, p.minX);
+            y0 = std::min(y0, p.minY);
+            x1 = std::max(x1, p.maxX);
+            y1 = std::max(y1, p.maxY);
+        }
+        const std::int64_t spanned = static_cast<std::int64_t>(x1 / kTileSize - x0 / kTileSize + 1) *
+                                     (y1 / kTileSize - y0 / kTileSize + 1);
+        if (spanned < 4 * static_cast<std::int64_t>(e.pool_.size()))
+            tileSize = kSmallTileSize;
+    }
+    const std::int32_t ts = tileSize;
+    tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
+    tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     auto& bins = e.bins_;
     if (bins.size() < static_cast<std::size_t>(tilesX) * tilesY)
         bins.resize(static_cast<std::size_t>(tilesX) * tilesY);
@@ -478,11 +493,10 @@ void DrawContext::Bin()
     cost.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);
     for (std::uint32_t i = 0; i < e.primitiveCount_; ++i) {
         const Primitive& p = e.primitives_[i];
-        for (std::int32_t ty = p.minY / kTileSize; ty <= p.maxY / kTileSize; ++ty) {
-            const std::int32_t h = std::min(p.maxY, ty * kTileSize + kTileSize - 1) - std::max(p.minY, ty * kTileSize) + 1;
-            for (std::int32_t tx = p.minX / kTileSize; tx <= p.maxX / kTileSize; ++tx) {
-                const std::int32_t w =
-                    std::min(p.maxX, tx * kTileSize + kTileSize - 1) - std::max(p.minX, tx * kTileSize) + 1;
+        for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
+            const std::int32_t h = std::min(p.maxY, ty * ts + ts - 1) - std::max(p.minY, ty * ts) + 1;
+            for (std::int32_t tx = p.minX / ts; tx <= p.maxX / ts; ++tx) {
+                const std::int32_t w = std::min(p.maxX, tx * ts + ts - 1) - std::max(p.minX, tx * ts) + 1;
                 const std::size_t t = static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx);
                 bins[t].push_back(i);
                 cost[t] += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) + 16;
