@@ -68,6 +68,8 @@ void DemoFrame(benchmark::State& state)
 {
     StartHost();
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    // The device's rasterizer takes its thread count when it is made (0: one per core).
+    platform::MutableOptions().rasterThreads = static_cast<unsigned>(state.range(2));
     CDemoApp app;
     if (!CreateDemo(app, width, height)) {
         state.SkipWithError("the demo did not start");
@@ -82,8 +84,20 @@ void DemoFrame(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["backbuffer"] = app.backBufferDesc.Width * 10000.0 + app.backBufferDesc.Height;
     CloseDemo(app);
+    platform::MutableOptions().rasterThreads = 0;
 }
-BENCHMARK(DemoFrame)->ArgNames({"w", "h"})->Args({512, 512})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+// threads 0: one per core.
+BENCHMARK(DemoFrame)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({512, 512, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({512, 512, 1})
+    ->Args({512, 512, 2})
+    ->Args({512, 512, 4})
+    ->Args({512, 512, 8})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void StartToFirstFrame(benchmark::State& state)
 {

@@ -330,15 +330,17 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
         s = *src;
     }
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
-    std::vector<std::uint32_t> pixels(std::size_t(back->desc().Width) * back->desc().Height);
-    if (!raster::ConvertToA8R8G8B8(back->view(), pixels.data(), back->desc().Width * 4)) return D3DERR_INVALIDCALL;
-    if (src) {
-        std::vector<std::uint32_t> cropped(std::size_t(width) * height);
-        for (UINT y = 0; y < height; ++y)
-            std::memcpy(&cropped[std::size_t(y) * width],
-                        &pixels[std::size_t(y + s.top) * back->desc().Width + s.left], width * 4);
-        pixels.swap(cropped);
-    }
+    // Only the source rectangle is converted, into a buffer kept from frame to frame (a
+    // new one would be mapped and faulted in on every Present).
+    raster::Surface view = back->view();
+    const raster::FormatInfo* format = raster::FindFormat(view.format);
+    if (!format || format->kind == raster::FormatClass::Compressed) return D3DERR_INVALIDCALL;
+    view.bits += std::size_t(s.top) * view.pitch + std::size_t(s.left) * format->bytes;
+    view.width = width;
+    view.height = height;
+    std::vector<std::uint32_t>& pixels = presentPixels_;
+    pixels.resize(std::size_t(width) * height);
+    if (!raster::ConvertToA8R8G8B8(view, pixels.data(), width * 4)) return D3DERR_INVALIDCALL;
     if (FullScreen() && cursorVisible_ && !cursorPixels_.empty()) {
         // The device cursor, alpha-blended over the frame at the cursor's hot spot.
         const int x0 = cursorX_ - int(cursorHotX_), y0 = cursorY_ - int(cursorHotY_);

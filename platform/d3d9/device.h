@@ -232,6 +232,7 @@ private:
 
     // Cursor.
     std::vector<std::uint32_t> cursorPixels_;
+    std::vector<std::uint32_t> presentPixels_;  // the frame Present hands to the window, reused
     UINT cursorWidth_ = 0, cursorHeight_ = 0, cursorHotX_ = 0, cursorHotY_ = 0;
     int cursorX_ = 0, cursorY_ = 0;
     bool cursorVisible_ = false;

@@ -92,6 +92,7 @@ struct DrawContext {
     TextureUnit vertexUnits[kMaxVertexSamplers];
     const TextureUnit* vertexUnitPtr[kMaxVertexSamplers] = {};
 
+    std::int32_t tileSize = kTileSize;
     std::uint32_t tilesX = 0, tilesY = 0;
 };
 

@@ -55,6 +55,27 @@ Rect ViewportRect(const Viewport& v)
                 static_cast<std::int32_t>(v.x + v.width), static_cast<std::int32_t>(v.y + v.height)};
 }
 
+// Words of one depth format: each word becomes (word & keep) | set.
+template <typename T>
+void MaskRows(const Surface& s, const Rect& r, T keep, T set)
+{
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* row = s.bits + static_cast<std::size_t>(y) * s.pitch + static_cast<std::size_t>(r.left) * sizeof(T);
+        const auto n = static_cast<std::size_t>(r.right - r.left);
+        if (keep == 0) {
+            for (std::size_t x = 0; x < n; ++x)
+                std::memcpy(row + x * sizeof(T), &set, sizeof(T));
+            continue;
+        }
+        for (std::size_t x = 0; x < n; ++x) {
+            T v;
+            std::memcpy(&v, row + x * sizeof(T), sizeof(T));
+            v = static_cast<T>((v & keep) | set);
+            std::memcpy(row + x * sizeof(T), &v, sizeof(T));
+        }
+    }
+}
+
 void ClearDepthStencil(const Surface& s, const Rect& r, std::uint32_t flags, float z, std::uint32_t stencil)
 {
     const FormatInfo* f = FindFormat(s.format);
@@ -64,50 +85,50 @@ void ClearDepthStencil(const Surface& s, const Rect& r, std::uint32_t flags, flo
     if (!clearZ && !clearS)
         return;
     std::uint32_t zq = QuantizeDepth(s.format, z);
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        std::uint8_t* row = s.bits + static_cast<std::size_t>(y) * s.pitch;
-        for (std::int32_t x = r.left; x < r.right; ++x) {
-            switch (s.format) {
-            case FMT_D16: case FMT_D16_LOCKABLE: {
-                auto v = static_cast<std::uint16_t>(zq);
-                if (clearZ)
-                    std::memcpy(row + 2 * x, &v, 2);
-                break;
-            }
-            case FMT_D15S1: {
-                std::uint16_t v;
-                std::memcpy(&v, row + 2 * x, 2);
-                if (clearZ)
-                    v = static_cast<std::uint16_t>((v & 1) | (zq << 1));
-                if (clearS)
-                    v = static_cast<std::uint16_t>((v & ~1u) | (stencil & 1));
-                std::memcpy(row + 2 * x, &v, 2);
-                break;
-            }
-            case FMT_D32: {
-                if (clearZ)
-                    std::memcpy(row + 4 * x, &zq, 4);
-                break;
-            }
-            case FMT_D32F_LOCKABLE: {
-                float zf = std::clamp(z, 0.0f, 1.0f);
-                if (clearZ)
-                    std::memcpy(row + 4 * x, &zf, 4);
-                break;
-            }
-            default: {  // D24S8, D24X8, D24X4S4
-                std::uint32_t v;
-                std::memcpy(&v, row + 4 * x, 4);
-                std::uint32_t smask = (1u << f->stencilBits) - 1;
-                if (clearZ)
-                    v = (v & 0xFF) | (zq << 8);
-                if (clearS)
-                    v = (v & ~smask) | (stencil & smask);
-                std::memcpy(row + 4 * x, &v, 4);
-                break;
-            }
-            }
+    switch (s.format) {
+    case FMT_D16: case FMT_D16_LOCKABLE:
+        if (clearZ)
+            MaskRows<std::uint16_t>(s, r, 0, static_cast<std::uint16_t>(zq));
+        break;
+    case FMT_D15S1: {
+        std::uint32_t keep = 0xFFFF, set = 0;
+        if (clearZ) {
+            keep &= 1;
+            set |= zq << 1;
         }
+        if (clearS) {
+            keep &= ~1u;
+            set |= stencil & 1;
+        }
+        MaskRows<std::uint16_t>(s, r, static_cast<std::uint16_t>(keep), static_cast<std::uint16_t>(set));
+        break;
+    }
+    case FMT_D32:
+        if (clearZ)
+            MaskRows<std::uint32_t>(s, r, 0, zq);
+        break;
+    case FMT_D32F_LOCKABLE:
+        if (clearZ) {
+            float zf = std::clamp(z, 0.0f, 1.0f);
+            std::uint32_t bits;
+            std::memcpy(&bits, &zf, 4);
+            MaskRows<std::uint32_t>(s, r, 0, bits);
+        }
+        break;
+    default: {  // D24S8, D24X8, D24X4S4: depth in the top 24 bits, stencil in the low ones
+        std::uint32_t smask = (1u << f->stencilBits) - 1;
+        std::uint32_t keep = 0xFFFFFFFF, set = 0;
+        if (clearZ) {
+            keep &= 0xFF;
+            set |= zq << 8;
+        }
+        if (clearS) {
+            keep &= ~smask;
+            set |= stencil & smask;
+        }
+        MaskRows<std::uint32_t>(s, r, keep, set);
+        break;
+    }
     }
 }
 
@@ -123,25 +144,44 @@ Result Engine::Clear(const ClearCall& clear)
         rects.assign(clear.rects, clear.rects + clear.rectCount);
     else
         rects.push_back(full);
-    for (Rect r : rects) {
+    // Bands of rows are cleared in parallel when there is enough to share.
+    constexpr std::int32_t kBandRows = 16;
+    for (const Rect& whole : rects) {
+        Rect r = whole;
         if (!Intersect(&r, full))
             continue;
-        if (clear.flags & kClearTarget)
-            for (const Surface& t : clear.colorTargets) {
-                if (!t.format || !t.bits)
-                    continue;
-                Rect tr = r;
-                if (Intersect(&tr, Rect{0, 0, static_cast<std::int32_t>(t.width), static_cast<std::int32_t>(t.height)}))
-                    FillRect(t, tr, clear.color);
-            }
-        const Surface& d = clear.depthStencil;
-        if (d.format && d.bits) {
-            Rect dr = r;
-            if (Intersect(&dr, Rect{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}))
-                ClearDepthStencil(d, dr, clear.flags, clear.z, clear.stencil);
-        }
+        const std::int64_t area = static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
+        const auto bands = static_cast<std::uint32_t>((r.bottom - r.top + kBandRows - 1) / kBandRows);
+        auto job = [&](std::uint32_t band, unsigned) {
+            Rect b = r;
+            b.top = r.top + static_cast<std::int32_t>(band) * kBandRows;
+            b.bottom = std::min(r.bottom, b.top + kBandRows);
+            ClearRect(clear, b);
+        };
+        if (area >= 65536 && bands > 1)
+            pool_.ParallelFor(bands, job);
+        else
+            ClearRect(clear, r);
     }
     return Result::Ok;
+}
+
+void Engine::ClearRect(const ClearCall& clear, const Rect& r)
+{
+    if (clear.flags & kClearTarget)
+        for (const Surface& t : clear.colorTargets) {
+            if (!t.format || !t.bits)
+                continue;
+            Rect tr = r;
+            if (Intersect(&tr, Rect{0, 0, static_cast<std::int32_t>(t.width), static_cast<std::int32_t>(t.height)}))
+                FillRect(t, tr, clear.color);
+        }
+    const Surface& d = clear.depthStencil;
+    if (d.format && d.bits) {
+        Rect dr = r;
+        if (Intersect(&dr, Rect{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}))
+            ClearDepthStencil(d, dr, clear.flags, clear.z, clear.stencil);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -247,6 +287,7 @@ std::uint32_t VerticesFor(std::uint32_t type, std::uint32_t count)
 
 // ---------------------------------------------------------------------------------------
 // Draw
+
 
 Result Engine::Draw(const DrawCall& call)
 {
@@ -476,10 +517,29 @@ void DrawContext::ShadeVertices()
         for (std::uint32_t k = 0; k < vertexCount; ++k)
             sources[k] = SourceVertex(k);
     } else {
-        std::vector<std::int64_t> idx(vertexCount);
+        std::vector<std::int64_t>& idx = e.indexScratch_;
+        idx.resize(vertexCount);
+        if (static_cast<std::uint64_t>(d.startIndex) + vertexCount <= d.indexCount) {
+            // Every index inside the buffer: read them without a test each.
+            const auto* at = static_cast<const std::uint8_t*>(d.indices) + static_cast<std::size_t>(d.startIndex) * d.indexSize;
+            if (d.indexSize == 4)
+                for (std::uint32_t k = 0; k < vertexCount; ++k) {
+                    std::uint32_t v;
+                    std::memcpy(&v, at + 4 * static_cast<std::size_t>(k), 4);
+                    idx[k] = static_cast<std::int64_t>(v) + d.baseVertex;
+                }
+            else
+                for (std::uint32_t k = 0; k < vertexCount; ++k) {
+                    std::uint16_t v;
+                    std::memcpy(&v, at + 2 * static_cast<std::size_t>(k), 2);
+                    idx[k] = static_cast<std::int64_t>(v) + d.baseVertex;
+                }
+        } else {
+            for (std::uint32_t k = 0; k < vertexCount; ++k)
+                idx[k] = SourceVertex(k);
+        }
         std::int64_t lo = INT64_MAX, hi = INT64_MIN;
         for (std::uint32_t k = 0; k < vertexCount; ++k) {
-            idx[k] = SourceVertex(k);
             lo = std::min(lo, idx[k]);
             hi = std::max(hi, idx[k]);
         }
@@ -498,8 +558,9 @@ void DrawContext::ShadeVertices()
                                                       sources.begin());
         }
     }
+    // Every slot is shaded and writes all its floats, so the buffer is not cleared first.
     std::vector<float>& out = e.vertices_;
-    out.assign(sources.size() * static_cast<std::size_t>(stride), 0.0f);
+    out.resize(sources.size() * static_cast<std::size_t>(stride));
     auto n = static_cast<std::uint32_t>(sources.size());
     if (pretransformed) {
         for (std::uint32_t v = 0; v < n; ++v)

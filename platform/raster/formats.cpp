@@ -678,14 +678,32 @@ bool FillRect(const Surface& surface, const Rect& rect, std::uint32_t argb)
     float c[4];
     Argb(argb, c);
     int bpp = FindFormat(surface.format)->bytes;
-    // Encode once, then replicate the pixel's bytes.
+    // Encode once, replicate the pixel along the first row, then copy that row.
     std::uint8_t pixel[16];
     store(pixel, 16, 0, 0, c);
-    for (std::int32_t y = y0; y < y1; ++y) {
-        std::uint8_t* row = At(surface.bits, surface.pitch, x0, y, bpp);
-        for (std::int32_t x = x0; x < x1; ++x, row += bpp)
-            std::memcpy(row, pixel, static_cast<std::size_t>(bpp));
+    const auto count = static_cast<std::size_t>(x1 - x0);
+    std::uint8_t* first = At(surface.bits, surface.pitch, x0, y0, bpp);
+    switch (bpp) {
+    case 1: std::memset(first, pixel[0], count); break;
+    case 2: {
+        const auto v = Load<std::uint16_t>(pixel);
+        for (std::size_t x = 0; x < count; ++x)
+            Put(first + 2 * x, v);
+        break;
     }
+    case 4: {
+        const auto v = Load<std::uint32_t>(pixel);
+        for (std::size_t x = 0; x < count; ++x)
+            Put(first + 4 * x, v);
+        break;
+    }
+    default:
+        for (std::size_t x = 0; x < count; ++x)
+            std::memcpy(first + x * static_cast<std::size_t>(bpp), pixel, static_cast<std::size_t>(bpp));
+        break;
+    }
+    for (std::int32_t y = y0 + 1; y < y1; ++y)
+        std::memcpy(At(surface.bits, surface.pitch, x0, y, bpp), first, count * static_cast<std::size_t>(bpp));
     return true;
 }
 

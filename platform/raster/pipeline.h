@@ -21,6 +21,9 @@
 namespace raster {
 
 constexpr int kTileSize = 32;
+// A draw whose primitives span few tiles, with workers to share them, is binned into
+// tiles of this size instead, so that each worker gets some. Pixels do not depend on it.
+constexpr int kSmallTileSize = 16;
 constexpr int kBlock = 4;  // 4x4 pixels = 16 lanes
 constexpr int kMaxVaryings = 12;
 
@@ -87,14 +90,22 @@ public:
 
 private:
     friend struct DrawContext;
+    void ClearRect(const ClearCall& clear, const Rect& r);  // r inside the viewport (and scissor)
+
     bool fast_;
     ThreadPool pool_;
     std::vector<std::unique_ptr<Worker>> workers_;
     // Reused across draws.
     std::vector<float> vertices_;
     std::vector<std::uint32_t> slots_;
+    std::vector<std::int64_t> indexScratch_;
+    // The draw's primitives are the first primitiveCount_; the arrays only grow, so a
+    // draw does not construct what it then overwrites.
     std::vector<Primitive> primitives_;
+    std::uint32_t primitiveCount_ = 0;
     std::vector<Plane> planes_;
+    std::vector<std::uint32_t> chunkPrimitiveBase_, chunkPlaneBase_;
+    std::vector<std::uint64_t> tileCost_;
     std::vector<Sink> sinks_;
     std::vector<std::vector<std::uint32_t>> bins_;
     std::vector<std::uint32_t> activeTiles_;

@@ -80,8 +80,8 @@ void DrawContext::ShadeTiles()
     if (tiles.empty())
         return;
     std::uint64_t work = 0;
-    for (const Primitive& p : e.primitives_)
-        work += static_cast<std::uint64_t>(p.maxX - p.minX + 1) * static_cast<std::uint64_t>(p.maxY - p.minY + 1);
+    for (std::uint32_t t : tiles)
+        work += e.tileCost_[t];
     auto job = [&](std::uint32_t i, unsigned worker) { ShadeTile(tiles[i], *e.workers_[worker]); };
     // Small draws are not worth waking the workers for.
     if (tiles.size() == 1 || work < 4096)
@@ -97,7 +97,7 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
     if (e.fast_)
         w.pixelMachine.SetZeroList(&pixelZeroList);
     auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
-    Rect t{tx * kTileSize, ty * kTileSize, tx * kTileSize + kTileSize - 1, ty * kTileSize + kTileSize - 1};
+    Rect t{tx * tileSize, ty * tileSize, tx * tileSize + tileSize - 1, ty * tileSize + tileSize - 1};
     for (std::uint32_t index : e.bins_[tile]) {
         const Primitive& p = e.primitives_[index];
         // Inclusive pixel bounds of the primitive inside this tile.

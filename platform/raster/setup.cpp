@@ -83,8 +83,9 @@ std::uint32_t DrawContext::Outcode(const float* v) const
 void DrawContext::Assemble()
 {
     // Primitives are set up in chunks, in parallel for big draws; the chunks are then
-    // joined in submission order.
-    constexpr std::uint32_t kChunk = 2048;
+    // joined in submission order. Chunks are small so that a model of a few thousand
+    // triangles is shared among all the workers.
+    constexpr std::uint32_t kChunk = 256;
     std::uint32_t n = d.primitiveCount;
     std::uint32_t chunks = (n + kChunk - 1) / kChunk;
     auto& sinks = e.sinks_;
@@ -100,16 +101,37 @@ void DrawContext::Assemble()
         e.pool_.ParallelFor(chunks, job);
     else
         job(0, 0);
-    e.primitives_.clear();
-    e.planes_.clear();
+    // Where each chunk's primitives and planes go; then the chunks are copied there, in
+    // parallel when there are several.
+    auto& primBase = e.chunkPrimitiveBase_;
+    auto& planeBase = e.chunkPlaneBase_;
+    primBase.resize(chunks);
+    planeBase.resize(chunks);
+    std::uint32_t prims = 0, planes = 0;
     for (std::uint32_t c = 0; c < chunks; ++c) {
-        auto base = static_cast<std::uint32_t>(e.planes_.size());
-        for (Primitive p : sinks[c].prims) {
-            p.planes += base;
-            e.primitives_.push_back(p);
-        }
-        e.planes_.insert(e.planes_.end(), sinks[c].planes.begin(), sinks[c].planes.end());
+        primBase[c] = prims;
+        planeBase[c] = planes;
+        prims += static_cast<std::uint32_t>(sinks[c].prims.size());
+        planes += static_cast<std::uint32_t>(sinks[c].planes.size());
     }
+    if (e.primitives_.size() < prims)
+        e.primitives_.resize(prims);
+    if (e.planes_.size() < planes)
+        e.planes_.resize(planes);
+    e.primitiveCount_ = prims;
+    auto join = [&](std::uint32_t c, unsigned) {
+        const Sink& sink = sinks[c];
+        Primitive* to = e.primitives_.data() + primBase[c];
+        for (std::size_t i = 0; i < sink.prims.size(); ++i) {
+            to[i] = sink.prims[i];
+            to[i].planes += planeBase[c];
+        }
+        std::copy(sink.planes.begin(), sink.planes.end(), e.planes_.begin() + planeBase[c]);
+    };
+    if (chunks > 1)
+        e.pool_.ParallelFor(chunks, join);
+    else if (chunks == 1)
+        join(0, 0);
 }
 
 void DrawContext::AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t end)
@@ -444,23 +466,51 @@ void DrawContext::Point(Sink& sink, const float* v)
 
 void DrawContext::Bin()
 {
-    tilesX = (targetWidth + kTileSize - 1) / kTileSize;
-    tilesY = (targetHeight + kTileSize - 1) / kTileSize;
+    if (e.pool_.size() > 1 && e.primitiveCount_ > 0) {
+        std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (std::uint32_t i = 0; i < e.primitiveCount_; ++i) {
+            const Primitive& p = e.primitives_[i];
+            x0 = std::min(x0, p.minX);
+            y0 = std::min(y0, p.minY);
+            x1 = std::max(x1, p.maxX);
+            y1 = std::max(y1, p.maxY);
+        }
+        const std::int64_t spanned = static_cast<std::int64_t>(x1 / kTileSize - x0 / kTileSize + 1) *
+                                     (y1 / kTileSize - y0 / kTileSize + 1);
+        if (spanned < 4 * static_cast<std::int64_t>(e.pool_.size()))
+            tileSize = kSmallTileSize;
+    }
+    const std::int32_t ts = tileSize;
+    tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
+    tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     auto& bins = e.bins_;
     if (bins.size() < static_cast<std::size_t>(tilesX) * tilesY)
         bins.resize(static_cast<std::size_t>(tilesX) * tilesY);
     for (auto& b : bins)
         b.clear();
-    for (std::uint32_t i = 0; i < e.primitives_.size(); ++i) {
+    // Each tile's share of its primitives' bounding boxes estimates its work.
+    auto& cost = e.tileCost_;
+    cost.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);
+    for (std::uint32_t i = 0; i < e.primitiveCount_; ++i) {
         const Primitive& p = e.primitives_[i];
-        for (std::int32_t ty = p.minY / kTileSize; ty <= p.maxY / kTileSize; ++ty)
-            for (std::int32_t tx = p.minX / kTileSize; tx <= p.maxX / kTileSize; ++tx)
-                bins[static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx)].push_back(i);
+        for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
+            const std::int32_t h = std::min(p.maxY, ty * ts + ts - 1) - std::max(p.minY, ty * ts) + 1;
+            for (std::int32_t tx = p.minX / ts; tx <= p.maxX / ts; ++tx) {
+                const std::int32_t w = std::min(p.maxX, tx * ts + ts - 1) - std::max(p.minX, tx * ts) + 1;
+                const std::size_t t = static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx);
+                bins[t].push_back(i);
+                cost[t] += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) + 16;
+            }
+        }
     }
     e.activeTiles_.clear();
     for (std::uint32_t t = 0; t < tilesX * tilesY; ++t)
         if (!bins[t].empty())
             e.activeTiles_.push_back(t);
+    // The costliest tiles are handed out first, so the draw does not end waiting on one
+    // that started last. Tiles are independent: the order changes no pixel.
+    std::stable_sort(e.activeTiles_.begin(), e.activeTiles_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return cost[a] > cost[b]; });
 }
 
 }  // namespace raster

@@ -65,18 +65,28 @@ void ThreadPool::Work(unsigned worker)
         const std::function<void(std::uint32_t, unsigned)>* job;
         std::uint32_t count, generation;
         auto until = std::chrono::steady_clock::now() + kSpin;
-        while (static_cast<std::uint32_t>(ticket_.load(std::memory_order_acquire) >> 32) == seen &&
-               !stopping_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+        std::uint64_t t = ticket_.load(std::memory_order_acquire);
+        while (static_cast<std::uint32_t>(t >> 32) == seen && !stopping_.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() < until) {
             for (int i = 0; i < 64; ++i)
                 Relax();
-        {
+            t = ticket_.load(std::memory_order_acquire);
+        }
+        if (stopping_.load(std::memory_order_relaxed))
+            return;
+        if (static_cast<std::uint32_t>(t >> 32) != seen) {
+            // Seen while spinning: no lock, so a burst of workers does not queue on it.
+            seen = generation = static_cast<std::uint32_t>(t >> 32);
+            job = job_.load(std::memory_order_acquire);
+            count = count_.load(std::memory_order_acquire);
+        } else {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
             seen = generation = generation_;
-            job = job_;
-            count = count_;
+            job = job_.load(std::memory_order_relaxed);
+            count = count_.load(std::memory_order_relaxed);
         }
         RunItems(generation, count, job, worker);
     }
@@ -94,8 +104,8 @@ void ThreadPool::ParallelFor(std::uint32_t count, const std::function<void(std::
     std::uint32_t generation;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        count_ = count;
+        job_.store(&job, std::memory_order_release);
+        count_.store(count, std::memory_order_release);
         generation = ++generation_;
         completed_.store(0, std::memory_order_relaxed);
         ticket_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
@@ -106,10 +116,11 @@ void ThreadPool::ParallelFor(std::uint32_t count, const std::function<void(std::
     while (completed_.load(std::memory_order_acquire) != count && std::chrono::steady_clock::now() < until)
         for (int i = 0; i < 16; ++i)
             Relax();
-    if (completed_.load(std::memory_order_acquire) == count)
-        return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == count; });
+    if (completed_.load(std::memory_order_acquire) != count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == count; });
+    }
+    ticket_.store((static_cast<std::uint64_t>(generation) << 32) | 0xFFFFFFFFu, std::memory_order_release);
 }
 
 }  // namespace raster

@@ -36,10 +36,14 @@ private:
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    const std::function<void(std::uint32_t, unsigned)>* job_ = nullptr;
-    std::uint32_t count_ = 0;
+    // Written before the ticket that publishes them, so a spinning worker reads them
+    // without the mutex; the mutex guards them for workers that sleep.
+    std::atomic<const std::function<void(std::uint32_t, unsigned)>*> job_{nullptr};
+    std::atomic<std::uint32_t> count_{0};
     std::uint32_t generation_ = 0;
     // (generation << 32) | next index: a ticket of another generation is never taken.
+    // A finished generation's index is set past every count, so a worker that read the
+    // job and count of a later generation cannot take an index of this one.
     std::atomic<std::uint64_t> ticket_{0};
     std::atomic<std::uint32_t> completed_{0};
     bool stop_ = false;

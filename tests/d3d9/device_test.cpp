@@ -224,6 +224,15 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferInTheClientArea)
     ASSERT_EQ(device->Present(&source, nullptr, nullptr, nullptr), D3D_OK);
     pixels = ClientPixels(window.hwnd(), 160, 120);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xC80064u);
+    // One across the colours' corner: each colour lands where the rectangle puts it.
+    RECT across = {8, 6, 24, 18};
+    ASSERT_EQ(device->Present(&across, nullptr, nullptr, nullptr), D3D_OK);
+    pixels = ClientPixels(window.hwnd(), 160, 120);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pixels[59 * 160 + 159] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pixels[60 * 160 + 79] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pixels[60 * 160 + 80] & 0xFFFFFF, 0xC80064u);
+    EXPECT_EQ(pixels[119 * 160 + 159] & 0xFFFFFF, 0xC80064u);
 }
 
 TEST_F(DeviceTest, ALockableBackBufferCanBeWrittenDirectly)
