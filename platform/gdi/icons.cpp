@@ -141,7 +141,11 @@ HICON IconFromDib(const std::uint8_t* data, std::size_t size, bool isIcon, POINT
     if (size < sizeof(BITMAPINFOHEADER)) return nullptr;
     BITMAPINFOHEADER header;
     std::memcpy(&header, data, sizeof(header));
-    if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biHeight <= 0 || (header.biHeight & 1)) return nullptr;
+    // Icon and cursor images are uncompressed DIBs; anything else (bit fields among them,
+    // whose masks would follow a header copied out of the resource) is refused.
+    if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biHeight <= 0 || (header.biHeight & 1) ||
+        header.biCompression != BI_RGB)
+        return nullptr;
     BITMAPINFOHEADER xorHeader = header;
     xorHeader.biHeight = header.biHeight / 2;
     xorHeader.biSizeImage = 0;

@@ -118,6 +118,12 @@ TEST(ResourceCompilerTest, ErrorsNameTheLine)
         {"1 ACCELERATORS\nBEGIN\n \"ab\", 1\nEND\n", "one character"},
         {"1 MENU\nBEGIN\n MENUITEM \"unterminated, 1\nEND\n", "unterminated string"},
         {"#ifdef X\n", "#if without #endif"},
+        // A macro is not expanded inside its own expansion, so this ends at once.
+        {"#define X X X X X X X X X\n1 MENU\nBEGIN\n MENUITEM \"a\", X\nEND\n", "undefined symbol 'X'"},
+        {"#define M0 M1 M1 M1 M1\n#define M1 M2 M2 M2 M2\n#define M2 M3 M3 M3 M3\n#define M3 M4 M4 M4 M4\n"
+         "#define M4 M5 M5 M5 M5\n#define M5 M6 M6 M6 M6\n#define M6 M7 M7 M7 M7\n#define M7 M8 M8 M8 M8\n"
+         "#define M8 M9 M9 M9 M9\n#define M9 1\n1 MENU\nBEGIN\n MENUITEM \"a\", M0\nEND\n",
+         "test.rc(13): error: the expansion of 'M0' is too large"},
     };
     for (const Case& c : cases) {
         platform::rc::CompileResult r = platform::rc::CompileText(c.script, "test.rc", ".");

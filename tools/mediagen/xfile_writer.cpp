@@ -18,8 +18,8 @@ void WriteMaterial(const Material& m, XWriter& w) {
   const float face[4] = {m.diffuse.x, m.diffuse.y, m.diffuse.z, m.diffuse.w};
   w.FloatRecord(face);
   w.Float(m.power);
-  const float spec[3] = {m.specular.x, m.specular.y, m.specular.z};
-  w.FloatRecord(spec);
+  const float specular[3] = {m.specular.x, m.specular.y, m.specular.z};
+  w.FloatRecord(specular);
   const float emis[3] = {m.emissive.x, m.emissive.y, m.emissive.z};
   w.FloatRecord(emis);
   if (!m.texture.empty()) {

@@ -32,7 +32,7 @@ private:
     int length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -41,13 +41,13 @@ struct Spec {
 };
 
 // Pads `body` (already formatted, with `prefix` before it) to the field width.
-void Emit(Output& out, const Spec& spec, const char* prefix, int prefixLength, const char* body, int bodyLength,
+void Emit(Output& out, const Conversion& conv, const char* prefix, int prefixLength, const char* body, int bodyLength,
           int leadingZeros)
 {
     int length = prefixLength + leadingZeros + bodyLength;
-    int padding = spec.width > length ? spec.width - length : 0;
-    bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zeroPad)
+    int padding = conv.width > length ? conv.width - length : 0;
+    bool zeroPad = conv.zero && !conv.left && conv.precision < 0;
+    if (!conv.left && !zeroPad)
         out.Repeat(' ', padding);
     for (int i = 0; i < prefixLength; ++i)
         out.Put(prefix[i]);
@@ -56,11 +56,11 @@ void Emit(Output& out, const Spec& spec, const char* prefix, int prefixLength, c
     out.Repeat('0', leadingZeros);
     for (int i = 0; i < bodyLength; ++i)
         out.Put(body[i]);
-    if (spec.left)
+    if (conv.left)
         out.Repeat(' ', padding);
 }
 
-void EmitNumber(Output& out, const Spec& spec, std::uint64_t magnitude, bool negative, unsigned base, bool upper)
+void EmitNumber(Output& out, const Conversion& conv, std::uint64_t magnitude, bool negative, unsigned base, bool upper)
 {
     char digits[24];
     int count = 0;
@@ -69,18 +69,18 @@ void EmitNumber(Output& out, const Spec& spec, std::uint64_t magnitude, bool neg
         digits[sizeof digits - 1 - count++] = alphabet[magnitude % base];
         magnitude /= base;
     } while (magnitude != 0);
-    if (spec.precision == 0 && count == 1 && digits[sizeof digits - 1] == '0')
+    if (conv.precision == 0 && count == 1 && digits[sizeof digits - 1] == '0')
         count = 0;  // precision 0 prints no digits for 0, as printf does
     char prefix[2];
     int prefixLength = 0;
     if (negative)
         prefix[prefixLength++] = '-';
-    else if (spec.alternate && base == 16) {
+    else if (conv.alternate && base == 16) {
         prefix[prefixLength++] = '0';
         prefix[prefixLength++] = upper ? 'X' : 'x';
     }
-    int leadingZeros = spec.precision > count ? spec.precision - count : 0;
-    Emit(out, spec, prefix, prefixLength, digits + sizeof digits - count, count, leadingZeros);
+    int leadingZeros = conv.precision > count ? conv.precision - count : 0;
+    Emit(out, conv, prefix, prefixLength, digits + sizeof digits - count, count, leadingZeros);
 }
 
 }  // namespace
@@ -100,23 +100,23 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
             continue;
         }
         ++f;
-        Spec spec;
+        Conversion conv;
         for (;; ++f) {
             if (*f == '-')
-                spec.left = true;
+                conv.left = true;
             else if (*f == '0')
-                spec.zero = true;
+                conv.zero = true;
             else if (*f == '#')
-                spec.alternate = true;
+                conv.alternate = true;
             else
                 break;
         }
         for (; *f >= '0' && *f <= '9'; ++f)
-            spec.width = spec.width < 100000 ? spec.width * 10 + (*f - '0') : spec.width;
+            conv.width = conv.width < 100000 ? conv.width * 10 + (*f - '0') : conv.width;
         if (*f == '.') {
-            spec.precision = 0;
+            conv.precision = 0;
             for (++f; *f >= '0' && *f <= '9'; ++f)
-                spec.precision = spec.precision < 100000 ? spec.precision * 10 + (*f - '0') : spec.precision;
+                conv.precision = conv.precision < 100000 ? conv.precision * 10 + (*f - '0') : conv.precision;
         }
         enum { Default, Short, Long, Wide64 } size = Default;
         if (*f == 'h') {
@@ -139,7 +139,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
                 value = static_cast<short>(value);
             bool negative = value < 0;
             std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-            EmitNumber(out, spec, magnitude, negative, 10, false);
+            EmitNumber(out, conv, magnitude, negative, 10, false);
             break;
         }
         case 'u':
@@ -148,7 +148,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
             std::uint64_t value = size == Wide64 ? va_arg(args, std::uint64_t) : va_arg(args, unsigned int);
             if (size == Short)
                 value = static_cast<unsigned short>(value);
-            EmitNumber(out, spec, value, false, *f == 'u' ? 10 : 16, *f == 'X');
+            EmitNumber(out, conv, value, false, *f == 'u' ? 10 : 16, *f == 'X');
             break;
         }
         case 'c':
@@ -156,7 +156,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
             int value = va_arg(args, int);
             bool wide = (*f == 'C') != (size == Long);
             char c = wide && (value < 0 || value > 0xFF) ? '?' : static_cast<char>(value);
-            Emit(out, spec, nullptr, 0, &c, 1, 0);
+            Emit(out, conv, nullptr, 0, &c, 1, 0);
             break;
         }
         case 's':
@@ -167,17 +167,17 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
                 if (!text)
                     text = L"(null)";
                 std::string narrow;
-                for (std::size_t i = 0; text[i] && (spec.precision < 0 || i < static_cast<std::size_t>(spec.precision)); ++i)
+                for (std::size_t i = 0; text[i] && (conv.precision < 0 || i < static_cast<std::size_t>(conv.precision)); ++i)
                     narrow += (text[i] >= 0 && text[i] <= 0xFF) ? static_cast<char>(text[i]) : '?';
-                Emit(out, spec, nullptr, 0, narrow.data(), static_cast<int>(narrow.size()), 0);
+                Emit(out, conv, nullptr, 0, narrow.data(), static_cast<int>(narrow.size()), 0);
             } else {
                 const char* text = va_arg(args, const char*);
                 if (!text)
                     text = "(null)";
                 int length = 0;
-                while (text[length] && (spec.precision < 0 || length < spec.precision))
+                while (text[length] && (conv.precision < 0 || length < conv.precision))
                     ++length;
-                Emit(out, spec, nullptr, 0, text, length, 0);
+                Emit(out, conv, nullptr, 0, text, length, 0);
             }
             break;
         }

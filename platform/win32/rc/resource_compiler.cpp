@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "winuser.h"
@@ -316,13 +317,23 @@ public:
     }
 
 private:
+    // Replaces a macro name by its body, as the C preprocessor does: a name is not expanded
+    // again inside its own expansion, and one name may not grow past a bound (bodies that
+    // name other macros twice would otherwise double with every level).
     void Expand(const Token& t, int depth)
     {
         auto it = macros.find(t.text);
-        if (it == macros.end() || depth > 16) {
+        if (it == macros.end() || depth > 16 || expanding.count(t.text)) {
             tokens.push_back(t);
             return;
         }
+        if (depth == 0) {
+            expansionStart = tokens.size();
+            expansionName = t.text;
+        }
+        if (tokens.size() - expansionStart > kMaxExpansion)
+            Fail(t.file, t.line, "the expansion of '" + expansionName + "' is too large");
+        expanding.insert(t.text);
         for (Token m : it->second) {
             m.file = t.file;
             m.line = t.line;
@@ -331,7 +342,13 @@ private:
             else
                 tokens.push_back(m);
         }
+        expanding.erase(t.text);
     }
+
+    static constexpr std::size_t kMaxExpansion = 65536;
+    std::set<std::string> expanding;
+    std::size_t expansionStart = 0;
+    std::string expansionName;
 };
 
 // Little-endian binary building.
