@@ -69,8 +69,9 @@ struct PixelKey {
 
 struct DrawContext;
 
-// Primitives set up by one chunk of a draw.
-struct Sink {
+// Primitives set up by one chunk of a draw. A cache line each: workers append to
+// neighbouring sinks at the same time.
+struct alignas(64) Sink {
     std::vector<Primitive> prims;
     std::vector<Plane> planes;
 };
