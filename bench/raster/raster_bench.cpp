@@ -157,6 +157,12 @@ BENCHMARK(DemoComposite)
     ->ArgNames({"blend", "threads"})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->Args({0, 8})
+    ->Args({1, 8})
     ->Args({0, 0})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond)
@@ -219,7 +225,16 @@ void DemoBackground(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * call.primitiveCount);
     state.counters["threads"] = threads;
 }
-BENCHMARK(DemoBackground)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// threads 0: all cores.
+BENCHMARK(DemoBackground)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The trail pass: 2,800 long slivers fanning out from the model across a 512x512 target,
 // each pixel two projective samples of pass 0's image, blended ONE / INVSRCALPHA over
@@ -298,7 +313,16 @@ void DemoTrail(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * call.primitiveCount);
     state.counters["threads"] = threads;
 }
-BENCHMARK(DemoTrail)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// threads 0: all cores.
+BENCHMARK(DemoTrail)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // A line of text: 50 characters of 28-byte vertices, alpha test and blending,
 // point-sampled A4R4G4B4 glyphs.

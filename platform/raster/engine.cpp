@@ -567,7 +567,8 @@ void DrawContext::ShadeVertices()
             FetchPretransformed(sources[v], &out[static_cast<std::size_t>(v) * stride]);
         return;
     }
-    constexpr std::uint32_t kChunk = 256;
+    // Chunks of a few batches, so that a subset of a few hundred vertices is shared too.
+    constexpr std::uint32_t kChunk = 4 * kLanes;
     std::uint32_t chunks = (n + kChunk - 1) / kChunk;
     auto job = [&](std::uint32_t chunk, unsigned worker) {
         Machine& m = e.workers_[worker]->vertexMachine;

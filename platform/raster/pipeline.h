@@ -45,7 +45,8 @@ struct Primitive {
     // value of the line at its major coordinate, inside [start, end].
     bool xMajor = false;
     float lineStart = 0, lineEnd = 0, lineSlope = 0, lineIntercept = 0;
-    std::uint32_t planes = 0;  // index of the first plane: z, 1/w, then varyings x 4
+    std::uint32_t planes = 0;  // index of the first plane in its chunk: z, 1/w, then varyings x 4
+    const Plane* planeData = nullptr;  // the same plane, once its chunk is set up
 };
 
 // A vertex after the vertex stage: homogeneous position (clip space, or pre-transformed
@@ -68,8 +69,9 @@ struct PixelKey {
 
 struct DrawContext;
 
-// Primitives set up by one chunk of a draw.
-struct Sink {
+// Primitives set up by one chunk of a draw. A cache line each: workers append to
+// neighbouring sinks at the same time.
+struct alignas(64) Sink {
     std::vector<Primitive> prims;
     std::vector<Plane> planes;
 };
@@ -99,12 +101,11 @@ private:
     std::vector<float> vertices_;
     std::vector<std::uint32_t> slots_;
     std::vector<std::int64_t> indexScratch_;
-    // The draw's primitives are the first primitiveCount_; the arrays only grow, so a
-    // draw does not construct what it then overwrites.
-    std::vector<Primitive> primitives_;
+    // The draw's primitives, in the sinks of the chunks that set them up: the first
+    // chunkCount_ sinks, chunk c holding primitives chunkPrimitiveBase_[c] and up.
+    std::uint32_t chunkCount_ = 0;
     std::uint32_t primitiveCount_ = 0;
-    std::vector<Plane> planes_;
-    std::vector<std::uint32_t> chunkPrimitiveBase_, chunkPlaneBase_;
+    std::vector<std::uint32_t> chunkPrimitiveBase_;
     std::vector<std::uint64_t> tileCost_;
     std::vector<Sink> sinks_;
     std::vector<std::vector<std::uint32_t>> bins_;

@@ -98,8 +98,13 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
         w.pixelMachine.SetZeroList(&pixelZeroList);
     auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
     Rect t{tx * tileSize, ty * tileSize, tx * tileSize + tileSize - 1, ty * tileSize + tileSize - 1};
+    // Bins list primitives in order, so their chunk only moves forward.
+    std::uint32_t chunk = 0;
+    const std::uint32_t* base = e.chunkPrimitiveBase_.data();
     for (std::uint32_t index : e.bins_[tile]) {
-        const Primitive& p = e.primitives_[index];
+        while (index >= base[chunk + 1])
+            ++chunk;
+        const Primitive& p = e.sinks_[chunk].prims[index - base[chunk]];
         // Inclusive pixel bounds of the primitive inside this tile.
         Rect area{std::max(t.left, p.minX), std::max(t.top, p.minY), std::min(t.right, p.maxX),
                   std::min(t.bottom, p.maxY)};
@@ -395,7 +400,7 @@ void DrawContext::RasterizeLineOrPoint(const Primitive& p, const Rect& area, Wor
 void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
 {
     Machine& m = w.pixelMachine;
-    const Plane* planes = &e.planes_[p.planes];
+    const Plane* planes = p.planeData;
     const LanePositions at(p, batch);
     std::uint32_t* mask = batch.mask;
     float z[kLanes];

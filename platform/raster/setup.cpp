@@ -96,42 +96,25 @@ void DrawContext::Assemble()
         sink.prims.clear();
         sink.planes.clear();
         AssembleRange(sink, chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
+        for (Primitive& p : sink.prims)
+            p.planeData = sink.planes.data() + p.planes;
     };
     if (chunks > 1)
         e.pool_.ParallelFor(chunks, job);
     else
         job(0, 0);
-    // Where each chunk's primitives and planes go; then the chunks are copied there, in
-    // parallel when there are several.
-    auto& primBase = e.chunkPrimitiveBase_;
-    auto& planeBase = e.chunkPlaneBase_;
-    primBase.resize(chunks);
-    planeBase.resize(chunks);
-    std::uint32_t prims = 0, planes = 0;
+    // The chunks stay where they were set up; primitive i of the draw is primitive
+    // i - base[c] of the chunk c whose range holds it.
+    auto& base = e.chunkPrimitiveBase_;
+    base.resize(chunks + 1);
+    std::uint32_t prims = 0;
     for (std::uint32_t c = 0; c < chunks; ++c) {
-        primBase[c] = prims;
-        planeBase[c] = planes;
+        base[c] = prims;
         prims += static_cast<std::uint32_t>(sinks[c].prims.size());
-        planes += static_cast<std::uint32_t>(sinks[c].planes.size());
     }
-    if (e.primitives_.size() < prims)
-        e.primitives_.resize(prims);
-    if (e.planes_.size() < planes)
-        e.planes_.resize(planes);
+    base[chunks] = prims;
+    e.chunkCount_ = chunks;
     e.primitiveCount_ = prims;
-    auto join = [&](std::uint32_t c, unsigned) {
-        const Sink& sink = sinks[c];
-        Primitive* to = e.primitives_.data() + primBase[c];
-        for (std::size_t i = 0; i < sink.prims.size(); ++i) {
-            to[i] = sink.prims[i];
-            to[i].planes += planeBase[c];
-        }
-        std::copy(sink.planes.begin(), sink.planes.end(), e.planes_.begin() + planeBase[c]);
-    };
-    if (chunks > 1)
-        e.pool_.ParallelFor(chunks, join);
-    else if (chunks == 1)
-        join(0, 0);
 }
 
 void DrawContext::AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t end)
@@ -464,17 +447,35 @@ void DrawContext::Point(Sink& sink, const float* v)
     sink.prims.push_back(prim);
 }
 
+namespace {
+
+// Whether an edge of triangle p is negative at every pixel of [xa, xb] x [ya, yb]: its
+// largest value there is at the corner its gradient points to.
+bool OutsideAnEdge(const Primitive& p, std::int32_t xa, std::int32_t xb, std::int32_t ya, std::int32_t yb)
+{
+    for (int k = 0; k < 3; ++k) {
+        const std::int64_t x = p.a[k] > 0 ? xb : xa, y = p.b[k] > 0 ? yb : ya;
+        if (p.a[k] * x + p.b[k] * y + p.c[k] < 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void DrawContext::Bin()
 {
+    const std::uint32_t chunks = e.chunkCount_;
+    const auto& sinks = e.sinks_;
     if (e.pool_.size() > 1 && e.primitiveCount_ > 0) {
         std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-        for (std::uint32_t i = 0; i < e.primitiveCount_; ++i) {
-            const Primitive& p = e.primitives_[i];
-            x0 = std::min(x0, p.minX);
-            y0 = std::min(y0, p.minY);
-            x1 = std::max(x1, p.maxX);
-            y1 = std::max(y1, p.maxY);
-        }
+        for (std::uint32_t c = 0; c < chunks; ++c)
+            for (const Primitive& p : sinks[c].prims) {
+                x0 = std::min(x0, p.minX);
+                y0 = std::min(y0, p.minY);
+                x1 = std::max(x1, p.maxX);
+                y1 = std::max(y1, p.maxY);
+            }
         const std::int64_t spanned = static_cast<std::int64_t>(x1 / kTileSize - x0 / kTileSize + 1) *
                                      (y1 / kTileSize - y0 / kTileSize + 1);
         if (spanned < 4 * static_cast<std::int64_t>(e.pool_.size()))
@@ -483,34 +484,44 @@ void DrawContext::Bin()
     const std::int32_t ts = tileSize;
     tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
+    const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
     auto& bins = e.bins_;
-    if (bins.size() < static_cast<std::size_t>(tilesX) * tilesY)
-        bins.resize(static_cast<std::size_t>(tilesX) * tilesY);
-    for (auto& b : bins)
-        b.clear();
+    if (bins.size() < tileCount)
+        bins.resize(tileCount);
+    for (std::size_t t = 0; t < tileCount; ++t)
+        bins[t].clear();
     // Each tile's share of its primitives' bounding boxes estimates its work.
     auto& cost = e.tileCost_;
-    cost.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);
-    for (std::uint32_t i = 0; i < e.primitiveCount_; ++i) {
-        const Primitive& p = e.primitives_[i];
-        for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
-            const std::int32_t h = std::min(p.maxY, ty * ts + ts - 1) - std::max(p.minY, ty * ts) + 1;
-            for (std::int32_t tx = p.minX / ts; tx <= p.maxX / ts; ++tx) {
-                const std::int32_t w = std::min(p.maxX, tx * ts + ts - 1) - std::max(p.minX, tx * ts) + 1;
-                const std::size_t t = static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx);
-                bins[t].push_back(i);
-                cost[t] += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) + 16;
+    cost.assign(tileCount, 0);
+    for (std::uint32_t c = 0; c < chunks; ++c) {
+        const std::vector<Primitive>& prims = sinks[c].prims;
+        const std::uint32_t first = e.chunkPrimitiveBase_[c];
+        for (std::uint32_t i = 0; i < prims.size(); ++i) {
+            const Primitive& p = prims[i];
+            const bool triangle = p.kind == Primitive::Triangle;
+            for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
+                const std::int32_t ya = std::max(p.minY, ty * ts), yb = std::min(p.maxY, ty * ts + ts - 1);
+                for (std::int32_t tx = p.minX / ts; tx <= p.maxX / ts; ++tx) {
+                    const std::int32_t xa = std::max(p.minX, tx * ts), xb = std::min(p.maxX, tx * ts + ts - 1);
+                    // A tile where one edge is negative at every pixel holds none of the
+                    // triangle (long slivers cross many tiles of their box).
+                    if (triangle && OutsideAnEdge(p, xa, xb, ya, yb))
+                        continue;
+                    const std::size_t t = static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx);
+                    bins[t].push_back(first + i);
+                    cost[t] += static_cast<std::uint64_t>(xb - xa + 1) * static_cast<std::uint64_t>(yb - ya + 1) + 16;
+                }
             }
         }
     }
     e.activeTiles_.clear();
-    for (std::uint32_t t = 0; t < tilesX * tilesY; ++t)
-        if (!bins[t].empty())
+    for (std::uint32_t t = 0; t < tileCount; ++t)
+        if (cost[t])
             e.activeTiles_.push_back(t);
     // The costliest tiles are handed out first, so the draw does not end waiting on one
     // that started last. Tiles are independent: the order changes no pixel.
-    std::stable_sort(e.activeTiles_.begin(), e.activeTiles_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return cost[a] > cost[b]; });
+    std::sort(e.activeTiles_.begin(), e.activeTiles_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return cost[a] != cost[b] ? cost[a] > cost[b] : a < b; });
 }
 
 }  // namespace raster

@@ -53,6 +53,48 @@ TEST(Rasterizer, SharedEdgesDrawEachPixelOnce)
     }
 }
 
+TEST(Rasterizer, LongSliversCoverTheirPixelsAcrossTiles)
+{
+    // Thin triangles fanning out over many tiles, against the plain inside test of their
+    // three edges at each pixel centre (pixels on an edge are left to the fill-rule test).
+    // One and many threads, so both tile sizes are used.
+    constexpr int kW = 200, kH = 160;
+    for (unsigned threads : {1u, 8u}) {
+        Renderer renderer(threads);
+        for (int k = 0; k < 24; ++k) {
+            const double angle = 0.2617993877991494 * k + 0.05;
+            const float cx = 100.0f + 0.3125f, cy = 80.0f + 0.6875f;
+            const auto ex = static_cast<float>(std::round((cx + 140.0 * std::cos(angle)) * 16) / 16);
+            const auto ey = static_cast<float>(std::round((cy + 110.0 * std::sin(angle)) * 16) / 16);
+            const auto nx = static_cast<float>(std::round(-std::sin(angle) * 1.5 * 16) / 16);
+            const auto ny = static_cast<float>(std::round(std::cos(angle) * 1.5 * 16) / 16);
+            const float xs[3] = {cx, ex - nx, ex + nx}, ys[3] = {cy, ey - ny, ey + ny};
+            Image target(d::FMT_A8R8G8B8, kW, kH);
+            ScreenDraw draw(target, DiffuseProgram());
+            for (int i = 0; i < 3; ++i)
+                draw.vertices.push_back(ScreenVertex{xs[i], ys[i], 0, 1, 0xFFFFFFFF, 0, 0});
+            ASSERT_EQ(draw.Run(renderer), Result::Ok);
+            int wrong = 0, covered = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    double e[3];
+                    for (int i = 0; i < 3; ++i) {
+                        const int j = (i + 1) % 3;
+                        e[i] = (static_cast<double>(xs[j]) - xs[i]) * (y - static_cast<double>(ys[i])) -
+                               (static_cast<double>(ys[j]) - ys[i]) * (x - static_cast<double>(xs[i]));
+                    }
+                    if (e[0] == 0 || e[1] == 0 || e[2] == 0)
+                        continue;
+                    const bool inside = (e[0] > 0 && e[1] > 0 && e[2] > 0) || (e[0] < 0 && e[1] < 0 && e[2] < 0);
+                    covered += inside;
+                    wrong += (target.Raw32(x, y) != 0) != inside;
+                }
+            EXPECT_EQ(wrong, 0) << "sliver " << k << " threads " << threads;
+            EXPECT_GT(covered, 50) << "sliver " << k;
+        }
+    }
+}
+
 TEST(Rasterizer, ScreenQuadAtHalfPixelMapsTexelsOneToOne)
 {
     for (std::uint32_t filter : {d::TEXF_POINT, d::TEXF_LINEAR}) {
