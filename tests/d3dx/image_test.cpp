@@ -178,6 +178,28 @@ TEST(Image, CorruptFilesAreRefused)
     }
 }
 
+TEST(Image, AJpegWhoseScanUsesAnUndefinedQuantisationTableIsRefused)
+{
+    // The decoder would dequantise with whatever its table memory held.
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/checker.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image im;
+    std::string error;
+    ASSERT_TRUE(Decode(jpeg, &im, &error)) << error;
+    std::string stripped = jpeg.substr(0, 2);  // SOI, then every segment but the DQTs up to the scan
+    std::size_t i = 2;
+    while (i + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[i + 1]) != 0xDA) {
+        const std::size_t length = (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+        if (static_cast<unsigned char>(jpeg[i + 1]) != 0xDB) stripped += jpeg.substr(i, 2 + length);
+        i += 2 + length;
+    }
+    ASSERT_LT(stripped.size() + 64, i) << "checker.jpg has a quantisation table";
+    stripped += jpeg.substr(i);
+    EXPECT_FALSE(Decode(stripped, &im, &error));
+}
+
 TEST(Image, FuzzerFindingsAreRefused)
 {
     // Inputs that once crashed a decoder; they live with the fuzzer's corpus.
@@ -187,7 +209,7 @@ TEST(Image, FuzzerFindingsAreRefused)
                              "regression-bmp-size.bmp", "regression-empty-idat.png",
                              "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
                              "regression-png-chunk-size.png", "regression-jpeg-tables.jpg",
-                             "regression-jpeg-sequential-ac-table.jpg"}) {
+                             "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg"}) {
         std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

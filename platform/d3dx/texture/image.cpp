@@ -63,13 +63,15 @@ std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] <<
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // Every DHT segment's tables: at most 256 codes each, inside the segment (stb_image of
-// this vintage overruns its table on more); a frame size the file can hold.
+// this vintage overruns its table on more); a frame size the file can hold; every
+// Huffman and quantisation table a scan uses defined before it.
 bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
 {
     std::size_t i = 0;
     while (i < n && d[i] == 0xFF) ++i;
     ++i;  // past the start-of-image marker
     std::uint32_t defined = 0;  // bits 0-3: DC tables, 4-7: AC tables
+    std::uint32_t quantDefined = 0, quantUsed = 0;  // bits 0-3: quantisation tables
     bool progressive = false;
     while (i + 1 < n) {
         if (d[i] != 0xFF) {  // entropy-coded data between markers
@@ -89,7 +91,8 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
         if (i + 4 > n) return false;
         const std::size_t length = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
         if (length < 2 || i + 2 + length > n) return false;
-        if ((m == 0xC0 || m == 0xC1 || m == 0xC2) && length >= 7) {
+        if (m == 0xC0 || m == 0xC1 || m == 0xC2) {
+            if (length < 8) return false;
             // Every 8x8 luminance block takes at least one bit of entropy-coded data: a
             // frame far larger than the file could code is a truncated (or forged) file,
             // which stb_image would decode at length into zeros.
@@ -97,7 +100,23 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
             const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
             if (w * h / 1024 > n) return false;
             progressive = m == 0xC2;
+            const std::size_t components = d[i + 9];
+            if (length < 8 + 3 * components) return false;
+            for (std::size_t c = 0; c < components; ++c) quantUsed |= 1u << (d[i + 12 + 3 * c] & 3);
         }
+        if (m == 0xDB) {
+            std::size_t p = i + 4;
+            const std::size_t end = i + 2 + length;
+            while (p < end) {
+                const std::size_t size = 1 + 64 * ((d[p] >> 4) ? 2 : 1);
+                if (end - p < size) return false;
+                quantDefined |= 1u << (d[p] & 3);
+                p += size;
+            }
+        }
+        // A scan dequantises with the tables its frame names, which stb_image reads
+        // whether or not the file defined them.
+        if (m == 0xDA && (quantUsed & ~quantDefined)) return false;
         if (m == 0xDA && length >= 3) {
             // Every Huffman table a scan decodes with must have been defined before it: a
             // sequential scan decodes with both of its tables whatever its spectral range
