@@ -70,6 +70,7 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
     while (i < n && d[i] == 0xFF) ++i;
     ++i;  // past the start-of-image marker
     std::uint32_t defined = 0;  // bits 0-3: DC tables, 4-7: AC tables
+    bool progressive = false;
     while (i + 1 < n) {
         if (d[i] != 0xFF) {  // entropy-coded data between markers
             ++i;
@@ -95,10 +96,13 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
             const std::uint64_t h = static_cast<std::uint64_t>(d[i + 5] << 8 | d[i + 6]);
             const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
             if (w * h / 1024 > n) return false;
+            progressive = m == 0xC2;
         }
         if (m == 0xDA && length >= 3) {
-            // Every Huffman table a scan decodes with must have been defined before it: DC
-            // tables for a first DC scan, AC tables for a scan of AC coefficients.
+            // Every Huffman table a scan decodes with must have been defined before it: a
+            // sequential scan decodes with both of its tables whatever its spectral range
+            // says; a progressive one with DC tables for a first DC scan and AC tables for
+            // a scan of AC coefficients.
             const std::size_t components = d[i + 4];
             if (length < 6 + 2 * components) return false;
             const std::uint8_t ss = d[i + 5 + 2 * components], se = d[i + 6 + 2 * components];
@@ -106,7 +110,8 @@ bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
             for (std::size_t c = 0; c < components; ++c) {
                 const std::uint8_t tables = d[i + 6 + 2 * c];
                 const std::uint32_t dc = 1u << (tables >> 4 & 3), ac = 1u << (4 + (tables & 3));
-                if ((ss == 0 && ah == 0 && !(defined & dc)) || (se > 0 && !(defined & ac))) return false;
+                const bool needsDc = !progressive || (ss == 0 && ah == 0), needsAc = !progressive || se > 0;
+                if ((needsDc && !(defined & dc)) || (needsAc && !(defined & ac))) return false;
             }
         }
         if (m == 0xC4) {
