@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "d3d9/direct3d.h"
@@ -330,18 +331,43 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
         s = *src;
     }
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
-    // Only the source rectangle is converted, into a buffer kept from frame to frame (a
-    // new one would be mapped and faulted in on every Present).
     raster::Surface view = back->view();
     const raster::FormatInfo* format = raster::FindFormat(view.format);
     if (!format || format->kind == raster::FormatClass::Compressed) return D3DERR_INVALIDCALL;
     view.bits += std::size_t(s.top) * view.pitch + std::size_t(s.left) * format->bytes;
     view.width = width;
     view.height = height;
+    const bool cursor = FullScreen() && cursorVisible_ && !cursorPixels_.empty();
+    // The rows go to the window as they are converted, except when the cursor is drawn
+    // over the whole frame first. Buffers are kept from frame to frame (a new one would be
+    // mapped and faulted in on every Present).
     std::vector<std::uint32_t>& pixels = presentPixels_;
-    pixels.resize(std::size_t(width) * height);
-    if (!raster::ConvertToA8R8G8B8(view, pixels.data(), width * 4)) return D3DERR_INVALIDCALL;
-    if (FullScreen() && cursorVisible_ && !cursorPixels_.empty()) {
+    pixels.resize(cursor ? std::size_t(width) * height : width);
+    std::function<const std::uint32_t*(UINT)> sourceRow;
+    if (cursor) {
+        if (!raster::ConvertToA8R8G8B8(view, pixels.data(), width * 4)) return D3DERR_INVALIDCALL;
+        sourceRow = [&](UINT y) { return pixels.data() + std::size_t(y) * width; };
+    } else if (view.format == D3DFMT_A8R8G8B8 && view.pitch % 4 == 0 &&
+               reinterpret_cast<std::uintptr_t>(view.bits) % alignof(std::uint32_t) == 0) {
+        sourceRow = [&](UINT y) { return reinterpret_cast<const std::uint32_t*>(view.bits + std::size_t(y) * view.pitch); };
+    } else {
+        // Row 0 first, so that a frame that cannot be converted fails here.
+        raster::Surface first = view;
+        first.height = 1;
+        if (!raster::ConvertToA8R8G8B8(first, pixels.data(), width * 4)) return D3DERR_INVALIDCALL;
+        UINT converted = 0;
+        sourceRow = [&, converted](UINT y) mutable {
+            if (y != converted) {
+                raster::Surface row = view;
+                row.bits += std::size_t(y) * view.pitch;
+                row.height = 1;
+                raster::ConvertToA8R8G8B8(row, pixels.data(), width * 4);
+                converted = y;
+            }
+            return static_cast<const std::uint32_t*>(pixels.data());
+        };
+    }
+    if (cursor) {
         // The device cursor, alpha-blended over the frame at the cursor's hot spot.
         const int x0 = cursorX_ - int(cursorHotX_), y0 = cursorY_ - int(cursorHotY_);
         for (UINT cy = 0; cy < cursorHeight_; ++cy) {
@@ -380,7 +406,7 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
         lastPresentVBlank_ = target;
     }
 
-    if (!host_link::PresentToWindow(window, pixels.data(), width, height, dst)) {
+    if (!host_link::PresentToWindow(window, sourceRow, width, height, dst)) {
         // A minimized window shows nothing; that is not an error of Present.
         if (!host_link::IsWindowValid(window)) return D3DERR_INVALIDCALL;
     }

@@ -79,7 +79,8 @@ void LeaveFullScreen(HWND window)
     if (IsWindowValid(window)) platform::host::LeaveFullScreen(TopLevelOf(window));
 }
 
-bool PresentToWindow(HWND window, const std::uint32_t* pixels, UINT width, UINT height, const RECT* destRect)
+bool PresentToWindow(HWND window, const std::function<const std::uint32_t*(UINT)>& sourceRow, UINT width, UINT height,
+                     const RECT* destRect)
 {
     platform::win32::WindowSurfaceLock lock;
     if (!IsWindowValid(window) || !platform::win32::LockWindowSurface(window, &lock)) return false;
@@ -98,7 +99,7 @@ bool PresentToWindow(HWND window, const std::uint32_t* pixels, UINT width, UINT 
         auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(lock.pixels) +
                                                      std::size_t(lock.clientOrigin.y + y) * lock.pitch) +
                     lock.clientOrigin.x;
-        const std::uint32_t* src = pixels + std::size_t(sy) * width;
+        const std::uint32_t* src = sourceRow(sy);
         if (LONG(width) == dw) {
             std::copy(src + (shown.left - dest.left), src + (shown.right - dest.left), row + shown.left);
             continue;

@@ -3,6 +3,8 @@
 // switching and the presented-frame hook.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +37,10 @@ void LeaveFullScreen(HWND window);
 // Writes a top-down 0xAARRGGBB image into the window's client area, scaled to fill it
 // (point sampling) or into destRect of it (client coordinates) when given, and shows it.
 // False for an invalid or minimized window.
-bool PresentToWindow(HWND window, const std::uint32_t* pixels, UINT width, UINT height, const RECT* destRect);
+// sourceRow(y) gives row y of the width x height frame as 0xAARRGGBB pixels; it is asked
+// for the rows the window shows, in increasing order, possibly more than once.
+bool PresentToWindow(HWND window, const std::function<const std::uint32_t*(UINT)>& sourceRow, UINT width, UINT height,
+                     const RECT* destRect);
 
 void FramePresented(HWND window);
 

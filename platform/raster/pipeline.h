@@ -72,8 +72,14 @@ struct DrawContext;
 // Primitives set up by one chunk of a draw. A cache line each: workers append to
 // neighbouring sinks at the same time.
 struct alignas(64) Sink {
+    // A primitive of the chunk in a tile, with its share of the tile's work.
+    struct TileEntry {
+        std::uint32_t tile, primitive, cost;
+    };
     std::vector<Primitive> prims;
     std::vector<Plane> planes;
+    std::int32_t minX = 0, minY = 0, maxX = -1, maxY = -1;  // bounds of the chunk's primitives
+    std::vector<TileEntry> tiles;
 };
 
 // Per-worker scratch.
@@ -108,7 +114,8 @@ private:
     std::vector<std::uint32_t> chunkPrimitiveBase_;
     std::vector<std::uint64_t> tileCost_;
     std::vector<Sink> sinks_;
-    std::vector<std::vector<std::uint32_t>> bins_;
+    // Primitives of tile t: binned_[tileStart_[t]] up to binned_[tileStart_[t + 1]], in order.
+    std::vector<std::uint32_t> tileStart_, tileFill_, binned_;
     std::vector<std::uint32_t> activeTiles_;
 };
 

@@ -101,7 +101,8 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
     // Bins list primitives in order, so their chunk only moves forward.
     std::uint32_t chunk = 0;
     const std::uint32_t* base = e.chunkPrimitiveBase_.data();
-    for (std::uint32_t index : e.bins_[tile]) {
+    for (std::uint32_t k = e.tileStart_[tile]; k < e.tileStart_[tile + 1]; ++k) {
+        const std::uint32_t index = e.binned_[k];
         while (index >= base[chunk + 1])
             ++chunk;
         const Primitive& p = e.sinks_[chunk].prims[index - base[chunk]];

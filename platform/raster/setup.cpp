@@ -96,8 +96,15 @@ void DrawContext::Assemble()
         sink.prims.clear();
         sink.planes.clear();
         AssembleRange(sink, chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
-        for (Primitive& p : sink.prims)
+        sink.minX = sink.minY = INT32_MAX;
+        sink.maxX = sink.maxY = INT32_MIN;
+        for (Primitive& p : sink.prims) {
             p.planeData = sink.planes.data() + p.planes;
+            sink.minX = std::min(sink.minX, p.minX);
+            sink.minY = std::min(sink.minY, p.minY);
+            sink.maxX = std::max(sink.maxX, p.maxX);
+            sink.maxY = std::max(sink.maxY, p.maxY);
+        }
     };
     if (chunks > 1)
         e.pool_.ParallelFor(chunks, job);
@@ -466,15 +473,15 @@ bool OutsideAnEdge(const Primitive& p, std::int32_t xa, std::int32_t xb, std::in
 void DrawContext::Bin()
 {
     const std::uint32_t chunks = e.chunkCount_;
-    const auto& sinks = e.sinks_;
+    auto& sinks = e.sinks_;
     if (e.pool_.size() > 1 && e.primitiveCount_ > 0) {
         std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
         for (std::uint32_t c = 0; c < chunks; ++c)
-            for (const Primitive& p : sinks[c].prims) {
-                x0 = std::min(x0, p.minX);
-                y0 = std::min(y0, p.minY);
-                x1 = std::max(x1, p.maxX);
-                y1 = std::max(y1, p.maxY);
+            if (!sinks[c].prims.empty()) {
+                x0 = std::min(x0, sinks[c].minX);
+                y0 = std::min(y0, sinks[c].minY);
+                x1 = std::max(x1, sinks[c].maxX);
+                y1 = std::max(y1, sinks[c].maxY);
             }
         const std::int64_t spanned = static_cast<std::int64_t>(x1 / kTileSize - x0 / kTileSize + 1) *
                                      (y1 / kTileSize - y0 / kTileSize + 1);
@@ -485,19 +492,13 @@ void DrawContext::Bin()
     tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
-    auto& bins = e.bins_;
-    if (bins.size() < tileCount)
-        bins.resize(tileCount);
-    for (std::size_t t = 0; t < tileCount; ++t)
-        bins[t].clear();
-    // Each tile's share of its primitives' bounding boxes estimates its work.
-    auto& cost = e.tileCost_;
-    cost.assign(tileCount, 0);
-    for (std::uint32_t c = 0; c < chunks; ++c) {
-        const std::vector<Primitive>& prims = sinks[c].prims;
+    // Each chunk lists the tiles of its primitives in parallel...
+    auto list = [&](std::uint32_t c, unsigned) {
+        Sink& sink = sinks[c];
+        sink.tiles.clear();
         const std::uint32_t first = e.chunkPrimitiveBase_[c];
-        for (std::uint32_t i = 0; i < prims.size(); ++i) {
-            const Primitive& p = prims[i];
+        for (std::uint32_t i = 0; i < sink.prims.size(); ++i) {
+            const Primitive& p = sink.prims[i];
             const bool triangle = p.kind == Primitive::Triangle;
             for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
                 const std::int32_t ya = std::max(p.minY, ty * ts), yb = std::min(p.maxY, ty * ts + ts - 1);
@@ -507,13 +508,36 @@ void DrawContext::Bin()
                     // triangle (long slivers cross many tiles of their box).
                     if (triangle && OutsideAnEdge(p, xa, xb, ya, yb))
                         continue;
-                    const std::size_t t = static_cast<std::size_t>(ty) * tilesX + static_cast<std::size_t>(tx);
-                    bins[t].push_back(first + i);
-                    cost[t] += static_cast<std::uint64_t>(xb - xa + 1) * static_cast<std::uint64_t>(yb - ya + 1) + 16;
+                    const auto t = static_cast<std::uint32_t>(ty) * tilesX + static_cast<std::uint32_t>(tx);
+                    // Each tile's share of the primitive's bounding box estimates its work.
+                    sink.tiles.push_back({t, first + i, static_cast<std::uint32_t>((xb - xa + 1) * (yb - ya + 1) + 16)});
                 }
             }
         }
-    }
+    };
+    if (chunks > 1)
+        e.pool_.ParallelFor(chunks, list);
+    else if (chunks == 1)
+        list(0, 0);
+    // ...then the lists are sorted by tile, keeping the chunks' order (so each tile's
+    // primitives stay in submission order): count, offsets, place.
+    auto& cost = e.tileCost_;
+    auto& start = e.tileStart_;
+    auto& fill = e.tileFill_;
+    cost.assign(tileCount, 0);
+    start.assign(tileCount + 1, 0);
+    for (std::uint32_t c = 0; c < chunks; ++c)
+        for (const Sink::TileEntry& entry : sinks[c].tiles) {
+            ++start[entry.tile + 1];
+            cost[entry.tile] += entry.cost;
+        }
+    for (std::size_t t = 0; t < tileCount; ++t)
+        start[t + 1] += start[t];
+    fill.assign(start.begin(), start.end() - 1);
+    e.binned_.resize(start[tileCount]);
+    for (std::uint32_t c = 0; c < chunks; ++c)
+        for (const Sink::TileEntry& entry : sinks[c].tiles)
+            e.binned_[fill[entry.tile]++] = entry.primitive;
     e.activeTiles_.clear();
     for (std::uint32_t t = 0; t < tileCount; ++t)
         if (cost[t])

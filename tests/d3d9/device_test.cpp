@@ -235,6 +235,29 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferInTheClientArea)
     EXPECT_EQ(pixels[119 * 160 + 159] & 0xFFFFFF, 0xC80064u);
 }
 
+TEST_F(DeviceTest, AnAlphaBackBufferIsPresentedFromItsOwnRows)
+{
+    // A8R8G8B8 needs no conversion: the window reads the back buffer's rows, from the
+    // source rectangle's corner.
+    D3DPRESENT_PARAMETERS pp = WindowedParameters(window.hwnd(), 32, 24);
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    CreateDevice(pp);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(device->ColorFill(back, nullptr, D3DCOLOR_XRGB(10, 20, 30)), D3D_OK);
+    RECT quarter = {16, 12, 32, 24};
+    ASSERT_EQ(device->ColorFill(back, &quarter, D3DCOLOR_XRGB(200, 0, 100)), D3D_OK);
+    back->Release();
+    RECT across = {8, 6, 24, 18};
+    ASSERT_EQ(device->Present(&across, nullptr, nullptr, nullptr), D3D_OK);
+    std::vector<std::uint32_t> pixels = ClientPixels(window.hwnd(), 160, 120);
+    ASSERT_EQ(pixels.size(), 160u * 120u);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pixels[60 * 160 + 79] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pixels[60 * 160 + 80] & 0xFFFFFF, 0xC80064u);
+    EXPECT_EQ(pixels[119 * 160 + 159] & 0xFFFFFF, 0xC80064u);
+}
+
 TEST_F(DeviceTest, ALockableBackBufferCanBeWrittenDirectly)
 {
     D3DPRESENT_PARAMETERS pp = WindowedParameters(window.hwnd(), 4, 4);
