@@ -334,19 +334,20 @@ inline float LodFromGradients(const TextureUnit& unit, float dux, float dvx, flo
     return r > 0.0f ? 0.5f * std::log2(r) : -32.0f;
 }
 
-// SampleArgbOneLevel for wrap or clamp on both axes, with the mode and filter fixed at
-// compile time so the coordinate arithmetic runs on all lanes at once.
-template <bool HasAlpha, bool Linear, std::uint32_t Mode>
-void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
+// The texels a one-level read of wrap or clamp on both axes takes, with the texel size,
+// mode and filter fixed at compile time so the coordinate arithmetic runs on all lanes at
+// once: each lane's 8.8 fixed-point texel position and its raw texel words (one tap for
+// point sampling, four for linear: x, x+1, then the next row).
+template <int Bytes, bool Linear, std::uint32_t Mode>
+inline void FetchOneLevelTaps(const Surface& level, const float* u, const float* v, std::int32_t* fx,
+                              std::int32_t* fy, std::uint32_t (*texel)[kLanes])
 {
-    const Surface& level = unit.texture->levels[unit.baseLevel];
     const auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     constexpr float kOffset = Linear ? 0.5f : 0.0f;
     // Wrap reduces to one period; clamp may clamp the texel-space position to just
     // outside the texture, which addresses the same texels. Both keep the values small
     // enough for the float floor below to be exact.
-    std::int32_t fx[kLanes], fy[kLanes];
     const float hiX = fw + 2.0f, hiY = fh + 2.0f;
     for (int i = 0; i < kLanes; ++i) {
         float uu = u[i] == u[i] ? u[i] : 0.0f, vv = v[i] == v[i] ? v[i] : 0.0f;
@@ -374,83 +375,6 @@ void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const floa
         return x < n ? x : n - 1;
     };
     constexpr int kTaps = Linear ? 4 : 1;
-    std::uint32_t texel[kTaps][kLanes];
-    for (int t = 0; t < kTaps; ++t) {
-        std::int32_t xs[kLanes], ys[kLanes];
-        for (int i = 0; i < kLanes; ++i) {
-            xs[i] = address((fx[i] >> 8) + (t & 1), w);
-            ys[i] = address((fy[i] >> 8) + (t >> 1), h);
-        }
-        for (int i = 0; i < kLanes; ++i)
-            std::memcpy(&texel[t][i],
-                        level.bits + static_cast<std::size_t>(ys[i]) * level.pitch + static_cast<std::size_t>(xs[i]) * 4, 4);
-    }
-    constexpr float k = 1.0f / 255.0f;
-    const int shift[4] = {16, 8, 0, 24};
-    for (int c = 0; c < 4; ++c) {
-        float* o = out[c];
-        if (c == 3 && !HasAlpha) {
-            for (int i = 0; i < kLanes; ++i)
-                o[i] = 1.0f;
-            continue;
-        }
-        const int sh = shift[c];
-        if (!Linear) {
-            for (int i = 0; i < kLanes; ++i)
-                o[i] = static_cast<float>(static_cast<std::int32_t>((texel[0][i] >> sh) & 0xFF)) * k;
-            continue;
-        }
-        for (int i = 0; i < kLanes; ++i) {
-            float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f), ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
-            float t00 = static_cast<float>(static_cast<std::int32_t>((texel[0][i] >> sh) & 0xFF)) * k;
-            float t10 = static_cast<float>(static_cast<std::int32_t>((texel[1][i] >> sh) & 0xFF)) * k;
-            float t01 = static_cast<float>(static_cast<std::int32_t>((texel[2][i] >> sh) & 0xFF)) * k;
-            float t11 = static_cast<float>(static_cast<std::int32_t>((texel[3][i] >> sh) & 0xFF)) * k;
-            float top = t00 + (t10 - t00) * ax;
-            float bottom = t01 + (t11 - t01) * ax;
-            o[i] = top + (bottom - top) * ay;
-        }
-    }
-}
-
-// SampleArgbOneLevelFixed for every packed format: the texel's width fixed at compile
-// time, its channels decoded by the unit's layout.
-template <int Bytes, bool Linear, std::uint32_t Mode>
-void SamplePackedOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
-{
-    const Surface& level = unit.texture->levels[unit.baseLevel];
-    const auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    constexpr float kOffset = Linear ? 0.5f : 0.0f;
-    std::int32_t fx[kLanes], fy[kLanes];
-    const float hiX = fw + 2.0f, hiY = fh + 2.0f;
-    for (int i = 0; i < kLanes; ++i) {
-        float uu = u[i] == u[i] ? u[i] : 0.0f, vv = v[i] == v[i] ? v[i] : 0.0f;
-        uu = std::min(std::max(uu, -1048576.0f), 1048576.0f);
-        vv = std::min(std::max(vv, -1048576.0f), 1048576.0f);
-        if (Mode == TADDRESS_WRAP) {
-            float flu = static_cast<float>(static_cast<std::int32_t>(uu));
-            float flv = static_cast<float>(static_cast<std::int32_t>(vv));
-            uu -= flu - (flu > uu ? 1.0f : 0.0f);
-            vv -= flv - (flv > vv ? 1.0f : 0.0f);
-        }
-        float tx = std::min(std::max(uu * fw - kOffset, -2.0f), hiX) * 256.0f + 0.5f;
-        float ty = std::min(std::max(vv * fh - kOffset, -2.0f), hiY) * 256.0f + 0.5f;
-        float flx = static_cast<float>(static_cast<std::int32_t>(tx));
-        float fly = static_cast<float>(static_cast<std::int32_t>(ty));
-        fx[i] = static_cast<std::int32_t>(flx - (flx > tx ? 1.0f : 0.0f));
-        fy[i] = static_cast<std::int32_t>(fly - (fly > ty ? 1.0f : 0.0f));
-    }
-    auto address = [](std::int32_t x, std::int32_t n) {
-        if (Mode == TADDRESS_WRAP) {
-            x = x < 0 ? x + n : x;
-            return x >= n ? x - n : x;
-        }
-        x = x < 0 ? 0 : x;
-        return x < n ? x : n - 1;
-    };
-    constexpr int kTaps = Linear ? 4 : 1;
-    std::uint32_t texel[kTaps][kLanes];
     for (int t = 0; t < kTaps; ++t) {
         std::int32_t xs[kLanes], ys[kLanes];
         for (int i = 0; i < kLanes; ++i) {
@@ -471,6 +395,60 @@ void SamplePackedOneLevel(const TextureUnit& unit, const float* u, const float* 
             }
         }
     }
+}
+
+// One channel of every lane from the taps: the texel itself, or the bilinear blend of the
+// four by the position's fraction.
+template <bool Linear, typename Channel>
+inline void FilterTaps(const std::int32_t* fx, const std::int32_t* fy, const std::uint32_t (*texel)[kLanes],
+                       Channel channel, float* o)
+{
+    if (!Linear) {
+        for (int i = 0; i < kLanes; ++i)
+            o[i] = channel(texel[0][i]);
+        return;
+    }
+    for (int i = 0; i < kLanes; ++i) {
+        float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f), ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
+        float t00 = channel(texel[0][i]), t10 = channel(texel[1][i]);
+        float t01 = channel(texel[2][i]), t11 = channel(texel[3][i]);
+        float top = t00 + (t10 - t00) * ax;
+        float bottom = t01 + (t11 - t01) * ax;
+        o[i] = top + (bottom - top) * ay;
+    }
+}
+
+// SampleArgbOneLevel for wrap or clamp on both axes.
+template <bool HasAlpha, bool Linear, std::uint32_t Mode>
+void SampleArgbOneLevelFixed(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
+{
+    std::int32_t fx[kLanes], fy[kLanes];
+    std::uint32_t texel[Linear ? 4 : 1][kLanes];
+    FetchOneLevelTaps<4, Linear, Mode>(unit.texture->levels[unit.baseLevel], u, v, fx, fy, texel);
+    constexpr float k = 1.0f / 255.0f;
+    const int shift[4] = {16, 8, 0, 24};
+    for (int c = 0; c < 4; ++c) {
+        float* o = out[c];
+        if (c == 3 && !HasAlpha) {
+            for (int i = 0; i < kLanes; ++i)
+                o[i] = 1.0f;
+            continue;
+        }
+        const int sh = shift[c];
+        FilterTaps<Linear>(fx, fy, texel,
+                           [sh](std::uint32_t raw) { return static_cast<float>(static_cast<std::int32_t>((raw >> sh) & 0xFF)) * k; },
+                           o);
+    }
+}
+
+// SampleArgbOneLevelFixed for every packed format: the texel's width fixed at compile
+// time, its channels decoded by the unit's layout.
+template <int Bytes, bool Linear, std::uint32_t Mode>
+void SamplePackedOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
+{
+    std::int32_t fx[kLanes], fy[kLanes];
+    std::uint32_t texel[Linear ? 4 : 1][kLanes];
+    FetchOneLevelTaps<Bytes, Linear, Mode>(unit.texture->levels[unit.baseLevel], u, v, fx, fy, texel);
     const PackedLayout& layout = unit.packed;
     for (int c = 0; c < 4; ++c) {
         float* o = out[c];
@@ -481,20 +459,9 @@ void SamplePackedOneLevel(const TextureUnit& unit, const float* u, const float* 
         }
         const std::uint32_t sh = layout.shift[c], m = layout.mask[c];
         const float k = layout.scale[c];
-        auto channel = [&](std::uint32_t raw) { return static_cast<float>(static_cast<std::int32_t>((raw >> sh) & m)) * k; };
-        if (!Linear) {
-            for (int i = 0; i < kLanes; ++i)
-                o[i] = channel(texel[0][i]);
-            continue;
-        }
-        for (int i = 0; i < kLanes; ++i) {
-            float ax = static_cast<float>(fx[i] & 255) * (1.0f / 256.0f), ay = static_cast<float>(fy[i] & 255) * (1.0f / 256.0f);
-            float t00 = channel(texel[0][i]), t10 = channel(texel[1][i]);
-            float t01 = channel(texel[2][i]), t11 = channel(texel[3][i]);
-            float top = t00 + (t10 - t00) * ax;
-            float bottom = t01 + (t11 - t01) * ax;
-            o[i] = top + (bottom - top) * ay;
-        }
+        FilterTaps<Linear>(fx, fy, texel,
+                           [sh, m, k](std::uint32_t raw) { return static_cast<float>(static_cast<std::int32_t>((raw >> sh) & m)) * k; },
+                           o);
     }
 }
 
