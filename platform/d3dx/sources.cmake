@@ -3,6 +3,7 @@
 set(d3dx_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(platform PRIVATE
   ${d3dx_dir}/math.cpp
+  ${d3dx_dir}/math_geometry.cpp
   ${d3dx_dir}/buffer.cpp
   ${d3dx_dir}/file_io.cpp
   ${d3dx_dir}/error_names.cpp
