@@ -10,6 +10,8 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/mesh/fvf.cpp
   ${d3dx_dir}/mesh/mesh.cpp
   ${d3dx_dir}/mesh/topology.cpp
+  ${d3dx_dir}/mesh/normals_bounds.cpp
+  ${d3dx_dir}/mesh/shapes.cpp
   ${d3dx_dir}/xfile/lexer.cpp
   ${d3dx_dir}/xfile/decompress.cpp
   ${d3dx_dir}/xfile/parser.cpp

@@ -159,3 +159,36 @@ HRESULT WINAPI D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWO
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF);
 HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE]);
 HRESULT WINAPI D3DXFVFFromDeclarator(CONST D3DVERTEXELEMENT9* pDeclarator, DWORD* pFVF);
+
+// Vertex normals from the faces: each face's normal weighted by its area, summed over the
+// vertices that share a point (the point representatives the adjacency implies; with a
+// null adjacency each vertex on its own), normalised and written into the normal
+// component. D3DERR_INVALIDCALL when the mesh's vertices have no normal.
+HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH pMesh, CONST DWORD* pAdjacency);
+// Bounds of NumVertices positions dwStride bytes apart: the sphere is centred on their
+// average with the distance to the farthest as radius.
+HRESULT WINAPI D3DXComputeBoundingSphere(CONST D3DXVECTOR3* pFirstPosition, DWORD NumVertices, DWORD dwStride,
+                                         D3DXVECTOR3* pCenter, FLOAT* pRadius);
+HRESULT WINAPI D3DXComputeBoundingBox(CONST D3DXVECTOR3* pFirstPosition, DWORD NumVertices, DWORD dwStride,
+                                      D3DXVECTOR3* pMin, D3DXVECTOR3* pMax);
+
+// Shapes centred on the origin, as D3DFVF_XYZ | D3DFVF_NORMAL meshes in the managed pool
+// with front faces clockwise seen from outside (left-handed). ppAdjacency, when not null,
+// receives 3 DWORDs per face (faces sharing an edge position count as neighbours).
+// The box has a separate quad of 4 vertices per side (24 vertices, 12 faces).
+HRESULT WINAPI D3DXCreateBox(LPDIRECT3DDEVICE9 pDevice, FLOAT Width, FLOAT Height, FLOAT Depth, LPD3DXMESH* ppMesh,
+                             LPD3DXBUFFER* ppAdjacency);
+// Poles on the z axis; Slices (at least 2) around it, Stacks (at least 2) from +z to -z.
+HRESULT WINAPI D3DXCreateSphere(LPDIRECT3DDEVICE9 pDevice, FLOAT Radius, UINT Slices, UINT Stacks,
+                                LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+// Along the z axis, Radius1 at z = -Length / 2 and Radius2 at z = +Length / 2, with caps.
+HRESULT WINAPI D3DXCreateCylinder(LPDIRECT3DDEVICE9 pDevice, FLOAT Radius1, FLOAT Radius2, FLOAT Length, UINT Slices,
+                                  UINT Stacks, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+// Around the z axis: a tube of InnerRadius whose centre runs at OuterRadius, Sides (at
+// least 3) around the tube and Rings (at least 3) around the axis.
+HRESULT WINAPI D3DXCreateTorus(LPDIRECT3DDEVICE9 pDevice, FLOAT InnerRadius, FLOAT OuterRadius, UINT Sides,
+                               UINT Rings, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+// A regular polygon of Sides (at least 3) edges of Length in the z = 0 plane, facing +z:
+// a fan around a centre vertex.
+HRESULT WINAPI D3DXCreatePolygon(LPDIRECT3DDEVICE9 pDevice, FLOAT Length, UINT Sides, LPD3DXMESH* ppMesh,
+                                 LPD3DXBUFFER* ppAdjacency);
