@@ -75,7 +75,51 @@ HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT Des
                                       LPDIRECT3DSURFACE9 pSrcSurface, CONST PALETTEENTRY* pSrcPalette,
                                       CONST RECT* pSrcRect);
 
+// Fits a texture request to the device: D3DX_DEFAULT sizes become 256 (or the other
+// side's size when one is given), 0 becomes 1; sizes round up to powers of two (and to a
+// square) when the caps require it and are clamped to the maximum size and aspect ratio;
+// MipLevels 0 or D3DX_DEFAULT give a full chain, more than a full chain is cut to one;
+// a format the device refuses for Usage is replaced by the closest one it takes
+// (D3DFMT_UNKNOWN asks for A8R8G8B8). Null pointers leave that value alone.
+// D3DERR_NOTAVAILABLE when no texture format fits.
+HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWidth, UINT* pHeight,
+                                            UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool);
+// CreateTexture with the request fitted by D3DXCheckTextureRequirements.
+HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                 D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE9* ppTexture);
+// Rebuilds the levels below SrcLevel (D3DX_DEFAULT: 0), each from the one above, of a
+// texture or cube texture. MipFilter: D3DX_DEFAULT or BOX, TRIANGLE or LINEAR average
+// 2x2 blocks, POINT keeps one texel of each block, NONE does nothing; the mirror, dither
+// and sRGB flags are accepted and have no effect. The levels must be lockable.
+HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, CONST PALETTEENTRY* pPalette, UINT SrcLevel,
+                                 DWORD MipFilter);
+
+// Loading into a surface (which must be lockable): the source rectangle (the whole
+// image when null, except for D3DXLoadSurfaceFromMemory where it is required) is
+// converted to the destination's format and scaled into the destination rectangle
+// (the whole surface when null). Filter: D3DX_DEFAULT, LINEAR, TRIANGLE or BOX resample
+// bilinearly, POINT takes the nearest texel, NONE copies without scaling (destination
+// pixels past the source become transparent black). ColorKey: 0 for none, else source
+// pixels of that 0xAARRGGBB value become transparent black. Palettes are not supported.
+HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, CONST PALETTEENTRY* pDestPalette,
+                                         CONST RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
+                                         UINT SrcPitch, CONST PALETTEENTRY* pSrcPalette, CONST RECT* pSrcRect,
+                                         DWORD Filter, D3DCOLOR ColorKey);
+HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE9 pDestSurface, CONST PALETTEENTRY* pDestPalette,
+                                          CONST RECT* pDestRect, LPDIRECT3DSURFACE9 pSrcSurface,
+                                          CONST PALETTEENTRY* pSrcPalette, CONST RECT* pSrcRect, DWORD Filter,
+                                          D3DCOLOR ColorKey);
+// From an image file (the first level of the file): errors as D3DXCreateTextureFromFile.
+HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE9 pDestSurface, CONST PALETTEENTRY* pDestPalette,
+                                               CONST RECT* pDestRect, LPCVOID pSrcData, UINT SrcDataSize,
+                                               CONST RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                               D3DXIMAGE_INFO* pSrcInfo);
+HRESULT WINAPI D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE9 pDestSurface, CONST PALETTEENTRY* pDestPalette,
+                                        CONST RECT* pDestRect, LPCSTR pSrcFile, CONST RECT* pSrcRect, DWORD Filter,
+                                        D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo);
+
 #define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
 #define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
 #define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
 #define D3DXSaveSurfaceToFile D3DXSaveSurfaceToFileA
+#define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
