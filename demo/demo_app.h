@@ -94,7 +94,7 @@ public:
     KeyState keys;
     float angleX;    // rotation about the X axis, radians
     float angleY;    // rotation about the Y axis, radians
-    float distance;  // of the eye from the origin, on the negative z axis
+    float distance;  // the eye is at (0, 0, -distance); not limited, so it may pass the origin
     // No frame has set lastWorldView yet: the first frame passes its own world-view matrix
     // as the previous one, so it draws no trail.
     bool lastWorldViewSet;

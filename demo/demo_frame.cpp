@@ -23,14 +23,6 @@ void MakeScreenQuad(ScreenQuadVertex quad[4], float left, float top, float right
     quad[3] = {left, bottom, 0.0f, 1.0f, 0.0f, 1.0f};
 }
 
-void ReleaseAndClear(IDirect3DSurface9*& surface)
-{
-    if (surface) {
-        surface->Release();
-        surface = nullptr;
-    }
-}
-
 }  // namespace
 
 void CDemoApp::ReadKeys()
@@ -211,8 +203,10 @@ HRESULT CDemoApp::OnRender()
         device->EndScene();
     }
 
-    ReleaseAndClear(pOldBackBuffer);
-    ReleaseAndClear(pOldZBuffer);
+    if (pOldBackBuffer)
+        pOldBackBuffer->Release();
+    if (pOldZBuffer)
+        pOldZBuffer->Release();
 
     // Present follows in a vertical blank. A device that cannot report its raster state
     // counts as in the blank, so it never holds the loop.

@@ -11,6 +11,7 @@
 #include "host/option_parser.h"
 #include "host/options.h"
 #include "win32/kernel/clock.h"
+#include "win32/kernel/command_line.h"
 #include "win32/run_control.h"
 #include "windows.h"
 
@@ -29,14 +30,11 @@ int main(int argc, char** argv)
     if (options.fixedStepSeconds > 0.0)
         platform::clock::SetFixedStep(options.fixedStepSeconds);
 
-    // The command line the program sees: what is left, joined by spaces, quoting arguments
-    // that contain spaces.
-    std::string commandLine;
-    for (const std::string& a : rest) {
-        if (!commandLine.empty())
-            commandLine += ' ';
-        commandLine += a.find(' ') == std::string::npos ? a : '"' + a + '"';
-    }
+    // The command line WinMain sees is what is left after the platform's options;
+    // GetCommandLineA has the program's name before it.
+    std::string commandLine = platform::kernel::JoinCommandLine(rest.data(), rest.size());
+    rest.insert(rest.begin(), argv[0]);
+    platform::kernel::SetCommandLine(platform::kernel::JoinCommandLine(rest.data(), rest.size()));
 
     platform::host::ActiveBackend();
     platform::win32::StartRun();

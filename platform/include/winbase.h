@@ -106,6 +106,9 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName);
 // The program is one module: every module handle, null included, names the executable.
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+// The program's command line: its name, then its arguments (the platform's own options
+// taken off), as one string.
+LPSTR WINAPI GetCommandLineA();
 
 // Debugger output goes to standard error.
 VOID WINAPI OutputDebugStringA(LPCSTR lpOutputString);
@@ -144,4 +147,5 @@ int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define GetCurrentDirectory GetCurrentDirectoryA
 #define SetCurrentDirectory SetCurrentDirectoryA
 #define GetModuleFileName GetModuleFileNameA
+#define GetCommandLine GetCommandLineA
 #define OutputDebugString OutputDebugStringA

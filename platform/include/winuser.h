@@ -681,6 +681,7 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 HWND WINAPI GetParent(HWND hWnd);
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 HWND WINAPI GetDesktopWindow();
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
@@ -696,6 +697,20 @@ HWND WINAPI GetFocus();
 HWND WINAPI SetFocus(HWND hWnd);
 
 int WINAPI GetSystemMetrics(int nIndex);
+
+// Rectangles: right and bottom are exclusive; a rectangle with right <= left or
+// bottom <= top is empty.
+BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
+BOOL WINAPI SetRectEmpty(LPRECT lprc);
+BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT* lprcSrc);
+BOOL WINAPI InflateRect(LPRECT lprc, int dx, int dy);
+BOOL WINAPI OffsetRect(LPRECT lprc, int dx, int dy);
+BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2);
+BOOL WINAPI IsRectEmpty(const RECT* lprc);
+BOOL WINAPI PtInRect(const RECT* lprc, POINT pt);
 
 // ---------------------------------------------------------------------------------------
 // Messages.
@@ -780,6 +795,7 @@ BOOL WINAPI FreeResource(HGLOBAL hResData);
 #define GetClassName GetClassNameA
 #define SetWindowText SetWindowTextA
 #define GetWindowText GetWindowTextA
+#define FindWindow FindWindowA
 #define GetWindowTextLength GetWindowTextLengthA
 #define SendMessage SendMessageA
 #define PostMessage PostMessageA

@@ -118,7 +118,7 @@ BOOL WINAPI DestroyAcceleratorTable(HACCEL handle)
 int WINAPI TranslateAcceleratorA(HWND window, HACCEL handle, LPMSG msg)
 {
     std::vector<ACCEL>* table = Lookup(handle);
-    if (!table || !msg || !FindWindow(window))
+    if (!table || !msg || !LookupWindow(window))
         return 0;
     const UINT m = msg->message;
     const bool keyMessage = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;

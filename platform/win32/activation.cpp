@@ -9,7 +9,7 @@ void BroadcastActivateApp(bool active)
 {
     std::vector<HWND> tops = System().topLevels;
     for (HWND h : tops)
-        if (FindWindow(h))
+        if (LookupWindow(h))
             SendMessageA(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
@@ -27,16 +27,16 @@ void ChangeFocus(HWND handle)
         return;
     HWND old = s.focus;
     s.focus = handle;
-    if (old && FindWindow(old))
+    if (old && LookupWindow(old))
         SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
-    if (handle && s.focus == handle && FindWindow(handle))
+    if (handle && s.focus == handle && LookupWindow(handle))
         SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
 void ActivateWindow(HWND handle, bool)
 {
     WindowSystem& s = System();
-    Window* w = TopLevelOf(FindWindow(handle));
+    Window* w = TopLevelOf(LookupWindow(handle));
     if (!w)
         return;
     handle = w->handle;
@@ -44,18 +44,18 @@ void ActivateWindow(HWND handle, bool)
         return;
     HWND old = s.active;
     const bool appWasActive = s.appActive;
-    if (old && old != handle && FindWindow(old)) {
+    if (old && old != handle && LookupWindow(old)) {
         SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageA(old, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, old), reinterpret_cast<LPARAM>(handle));
     }
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return;
     s.active = handle;
     s.lastActive = handle;
     s.appActive = true;
     if (!appWasActive)
         BroadcastActivateApp(true);
-    if (!FindWindow(handle) || s.active != handle)
+    if (!LookupWindow(handle) || s.active != handle)
         return;
     SendMessageA(handle, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(handle, WM_ACTIVATE, ActivateWParam(WA_ACTIVE, handle), reinterpret_cast<LPARAM>(old));
@@ -69,7 +69,7 @@ void DeactivateApplication()
     HWND old = s.active;
     s.appActive = false;
     s.active = nullptr;
-    if (old && FindWindow(old)) {
+    if (old && LookupWindow(old)) {
         SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageA(old, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, old), 0);
     }
@@ -89,7 +89,7 @@ HWND WINAPI GetForegroundWindow()
 
 BOOL WINAPI SetForegroundWindow(HWND handle)
 {
-    Window* w = TopLevelOf(FindWindow(handle));
+    Window* w = TopLevelOf(LookupWindow(handle));
     if (!w)
         return FALSE;
     if (w->hostId)
@@ -107,7 +107,7 @@ HWND WINAPI GetActiveWindow()
 HWND WINAPI SetActiveWindow(HWND handle)
 {
     HWND old = GetActiveWindow();
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return nullptr;
     ActivateWindow(handle, false);
     return old;
@@ -123,13 +123,13 @@ HWND WINAPI SetFocus(HWND handle)
         ChangeFocus(nullptr);
         return old;
     }
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return nullptr;
     Window* top = TopLevelOf(w);
     if (top && (!s.appActive || s.active != top->handle)) {
         ActivateWindow(top->handle, false);
-        if (!FindWindow(handle))
+        if (!LookupWindow(handle))
             return nullptr;
     }
     ChangeFocus(handle);

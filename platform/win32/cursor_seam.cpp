@@ -19,7 +19,7 @@ void ShowCursorImage(HCURSOR cursor)
 
 void ShowWindowIcon(HWND handle, HICON iconHandle)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     int width = 0, height = 0;
     std::vector<std::uint32_t> argb;
     if (!w || !w->hostId || !gdi::IconArgb(iconHandle, &width, &height, &argb))

@@ -13,7 +13,7 @@ namespace {
 
 HWND TopLevelHandle(HWND handle)
 {
-    Window* t = TopLevelOf(FindWindow(handle));
+    Window* t = TopLevelOf(LookupWindow(handle));
     return t ? t->handle : nullptr;
 }
 
@@ -73,7 +73,7 @@ using namespace platform::win32;
 
 LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return 0;
     WindowSystem& s = System();
@@ -150,7 +150,7 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
                                                                     : ClientOriginOnScreen(*w));
             SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
         }
-        if (!(wp->flags & SWP_NOSIZE) && FindWindow(handle, true)) {
+        if (!(wp->flags & SWP_NOSIZE) && LookupWindow(handle, true)) {
             WPARAM kind = w->show == ShowState::Minimized ? SIZE_MINIMIZED
                           : w->show == ShowState::Maximized ? SIZE_MAXIMIZED
                                                             : SIZE_RESTORED;

@@ -12,7 +12,7 @@ void FramePresented(HWND window)
     win32::System().clockStepWhileWaiting = false;
     ActiveBackend().OnFramePresented(win32::CountPresentedFrame());
     clock::AdvanceFrame();
-    if (win32::Window* w = win32::FindWindow(window))
+    if (win32::Window* w = win32::LookupWindow(window))
         win32::KeepFrameForCapture(*w);
     win32::CheckRunLength();
 }

@@ -12,7 +12,7 @@ DisplayMode CurrentDisplayMode(unsigned display) { return ActiveBackend().Curren
 
 unsigned DisplayOfWindow(HWND window)
 {
-    win32::Window* w = win32::TopLevelOf(win32::FindWindow(window, true));
+    win32::Window* w = win32::TopLevelOf(win32::LookupWindow(window, true));
     if (!w)
         return 0;
     const auto& displays = Displays();
@@ -27,7 +27,7 @@ unsigned DisplayOfWindow(HWND window)
 
 bool EnterFullScreen(HWND window, unsigned display, const DisplayMode& mode)
 {
-    win32::Window* w = win32::FindWindow(window);
+    win32::Window* w = win32::LookupWindow(window);
     if (!w || (w->style & WS_CHILD) || !w->hostId || display >= Displays().size())
         return false;
     if (!ActiveBackend().EnterFullScreen(w->hostId, display, mode))
@@ -42,7 +42,7 @@ bool EnterFullScreen(HWND window, unsigned display, const DisplayMode& mode)
 
 void LeaveFullScreen(HWND window)
 {
-    win32::Window* w = win32::FindWindow(window, true);
+    win32::Window* w = win32::LookupWindow(window, true);
     if (!w || !w->fullScreen)
         return;
     w->fullScreen = false;
@@ -56,7 +56,7 @@ void LeaveFullScreen(HWND window)
 
 bool IsFullScreen(HWND window)
 {
-    win32::Window* w = win32::FindWindow(window, true);
+    win32::Window* w = win32::LookupWindow(window, true);
     return w && w->fullScreen;
 }
 

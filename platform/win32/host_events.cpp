@@ -44,9 +44,9 @@ bool AsyncDown(std::uint8_t vk)
 HWND KeyboardTarget()
 {
     WindowSystem& s = System();
-    if (s.focus && FindWindow(s.focus))
+    if (s.focus && LookupWindow(s.focus))
         return s.focus;
-    if (s.appActive && s.active && FindWindow(s.active))
+    if (s.appActive && s.active && LookupWindow(s.active))
         return s.active;
     return nullptr;
 }
@@ -83,7 +83,7 @@ void OnKey(const host::Event& e)
         return;
     if (!s.focus)
         message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;  // no focus: keys go to the active window as system keys
-    Window* tw = FindWindow(target);
+    Window* tw = LookupWindow(target);
     if (!tw || !tw->enabled)
         return;
     auto lParam = static_cast<LPARAM>(1u | (static_cast<std::uint32_t>(e.scanCode) << 16) |
@@ -132,7 +132,7 @@ Window* ChildAt(Window* w, POINT p)
         return w;
     POINT pc{p.x - client.left, p.y - client.top};
     for (HWND h : w->children) {
-        Window* c = FindWindow(h);
+        Window* c = LookupWindow(h);
         if (c && c->visible && pc.x >= c->rect.left && pc.x < c->rect.right && pc.y >= c->rect.top &&
             pc.y < c->rect.bottom)
             return ChildAt(c, POINT{pc.x - c->rect.left, pc.y - c->rect.top});
@@ -189,13 +189,13 @@ bool ConvertMouse(const host::Event& e, HWND topHandle, WPARAM mouseKeys, MSG* o
 {
     WindowSystem& s = System();
     InputState& in = s.input;
-    Window* top = FindWindow(topHandle);
+    Window* top = LookupWindow(topHandle);
     if (!top)
         return false;
     POINT p{e.x, e.y};
     POINT origin = WindowOriginOnScreen(*top);
     POINT screen{origin.x + p.x, origin.y + p.y};
-    Window* target = in.capture ? FindWindow(in.capture) : ChildAt(top, p);
+    Window* target = in.capture ? LookupWindow(in.capture) : ChildAt(top, p);
     if (!target)
         return false;
     HWND handle = target->handle;
@@ -207,24 +207,24 @@ bool ConvertMouse(const host::Event& e, HWND topHandle, WPARAM mouseKeys, MSG* o
         return false;
     }
     LRESULT hit = in.capture ? HTCLIENT : SendMessageA(handle, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return false;
     const bool inClient = hit == HTCLIENT;
     UINT message = MouseMessage(e.type, e.button, inClient);
     if (e.type == host::EventType::MouseButtonDown) {
-        Window* t = TopLevelOf(FindWindow(handle));
+        Window* t = TopLevelOf(LookupWindow(handle));
         if (t && (!s.appActive || s.active != t->handle)) {
             LRESULT ma = SendMessageA(handle, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(t->handle), MAKELPARAM(hit, message));
-            if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT && FindWindow(t->handle))
+            if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT && LookupWindow(t->handle))
                 ActivateWindow(t->handle, false);
             if (ma == MA_NOACTIVATEANDEAT || ma == MA_ACTIVATEANDEAT)
                 return false;
         }
     }
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return false;
     SendMessageA(handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle), MAKELPARAM(hit, message));
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return false;
     if (inClient) {
         POINT cp = screen;
@@ -244,13 +244,13 @@ void BeginSizeMove(Window& w)
         w.inSizeMove = true;
         SendMessageA(w.handle, WM_ENTERSIZEMOVE, 0, 0);
     }
-    if (Window* live = FindWindow(w.handle))
+    if (Window* live = LookupWindow(w.handle))
         live->sizeMoveSettle = Clock::now() + kSizeMoveSettle;
 }
 
 void EndSizeMove(HWND handle)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w || !w->inSizeMove)
         return;
     w->inSizeMove = false;
@@ -273,7 +273,7 @@ void OnGeometry(Window& w, const host::Event& e)
             r = w.rect;
         }
         EndSizeMove(handle);
-        if (Window* live = FindWindow(handle))
+        if (Window* live = LookupWindow(handle))
             ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true);
         return;
     }
@@ -288,10 +288,10 @@ void OnGeometry(Window& w, const host::Event& e)
     // window) is only a WM_MOVE, since a host tells no drag from a placement.
     if (e.userSizing && resized && reported == ShowState::Normal && !w.fullScreen) {
         BeginSizeMove(w);
-        if (!FindWindow(handle))
+        if (!LookupWindow(handle))
             return;
     }
-    if (Window* live = FindWindow(handle)) {
+    if (Window* live = LookupWindow(handle)) {
         if (reported == ShowState::Normal)
             live->normalRect = r;
         ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true);
@@ -311,7 +311,7 @@ void OnRequest(Window& w, const host::Event& e)
         if (e.request == host::Request::Resize) {
             // As at the start of a drag of the frame: the limits are asked for again.
             QueryMinMax(w);
-            if (!FindWindow(handle))
+            if (!LookupWindow(handle))
                 return;
         }
         RECT r = w.rect;
@@ -327,7 +327,7 @@ void OnRequest(Window& w, const host::Event& e)
         }
         w.inSizeMove = true;
         SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
-        if (Window* live = FindWindow(handle)) {
+        if (Window* live = LookupWindow(handle)) {
             live->normalRect = r;
             ApplyWindowPosition(*live, r, ShowState::Normal, SWP_NOZORDER | SWP_NOACTIVATE, false);
         }
@@ -351,7 +351,7 @@ void OnRequest(Window& w, const host::Event& e)
 void HandleHostEvent(const host::Event& e)
 {
     WindowSystem& s = System();
-    Window* w = e.window ? WindowOfHost(e.window) : FindWindow(s.mainWindow);
+    Window* w = e.window ? WindowOfHost(e.window) : LookupWindow(s.mainWindow);
     switch (e.type) {
     case host::EventType::KeyDown:
     case host::EventType::KeyUp:
@@ -378,7 +378,7 @@ void HandleHostEvent(const host::Event& e)
         HWND handle = w->handle;
         OnGeometry(*w, e);
         // A host may have dropped the window's pixels with its old surface: show them again.
-        if (Window* live = FindWindow(handle); live && live->framebuffer && live->show != ShowState::Minimized)
+        if (Window* live = LookupWindow(handle); live && live->framebuffer && live->show != ShowState::Minimized)
             PresentWindow(*live, RECT{0, 0, live->framebuffer->width, live->framebuffer->height});
         return;
     }
@@ -392,7 +392,7 @@ void HandleHostEvent(const host::Event& e)
     case host::EventType::FocusGained:
         if (w->visible && w->enabled)
             ActivateWindow(w->handle, true);
-        else if (s.lastActive && FindWindow(s.lastActive))
+        else if (s.lastActive && LookupWindow(s.lastActive))
             ActivateWindow(s.lastActive, true);
         return;
     case host::EventType::FocusLost:
@@ -415,7 +415,7 @@ void SettleSizeMoves()
     auto now = Clock::now();
     std::vector<HWND> tops = System().topLevels;
     for (HWND h : tops)
-        if (Window* w = FindWindow(h); w && w->inSizeMove && w->sizeMoveSettle <= now)
+        if (Window* w = LookupWindow(h); w && w->inSizeMove && w->sizeMoveSettle <= now)
             EndSizeMove(h);
 }
 
@@ -424,7 +424,7 @@ int SettleTimeoutMs()
     int best = -1;
     auto now = Clock::now();
     for (HWND h : System().topLevels) {
-        Window* w = FindWindow(h);
+        Window* w = LookupWindow(h);
         if (!w || !w->inSizeMove)
             continue;
         int ms = w->sizeMoveSettle <= now

@@ -140,10 +140,10 @@ HWND WINAPI SetCapture(HWND handle)
 {
     InputState& in = System().input;
     HWND old = in.capture;
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return old;
     in.capture = handle;
-    if (old && old != handle && FindWindow(old))
+    if (old && old != handle && LookupWindow(old))
         SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
     return old;
 }
@@ -153,7 +153,7 @@ BOOL WINAPI ReleaseCapture()
     InputState& in = System().input;
     HWND old = in.capture;
     in.capture = nullptr;
-    if (old && FindWindow(old))
+    if (old && LookupWindow(old))
         SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

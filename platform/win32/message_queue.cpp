@@ -86,7 +86,7 @@ bool FindPaint(Window& w, HWND filter, MSG* out)
     }
     std::vector<HWND> children = w.children;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (Window* c = FindWindow(*it); c && FindPaint(*c, filter, out))
+        if (Window* c = LookupWindow(*it); c && FindPaint(*c, filter, out))
             return true;
     return false;
 }
@@ -138,7 +138,7 @@ bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
     if (MatchesRange(min, max, WM_PAINT)) {
         std::vector<HWND> tops = s.topLevels;
         for (HWND h : tops)
-            if (Window* w = FindWindow(h); w && FindPaint(*w, filter, msg))
+            if (Window* w = LookupWindow(h); w && FindPaint(*w, filter, msg))
                 return true;
     }
     if (MatchesRange(min, max, WM_TIMER)) {
@@ -192,11 +192,11 @@ LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
     if (handle == HWND_BROADCAST) {
         std::vector<HWND> tops = System().topLevels;
         for (HWND h : tops)
-            if (FindWindow(h))
+            if (LookupWindow(h))
                 SendMessageA(h, message, wParam, lParam);
         return 0;
     }
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w || !w->proc)
         return 0;
     // A direct call: the handler runs now, on this thread, and may send again.
@@ -208,11 +208,11 @@ BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     WindowSystem& s = System();
     if (handle == HWND_BROADCAST) {
         for (HWND h : s.topLevels)
-            if (FindWindow(h))
+            if (LookupWindow(h))
                 PostMessageA(h, message, wParam, lParam);
         return TRUE;
     }
-    if (handle && !FindWindow(handle))
+    if (handle && !LookupWindow(handle))
         return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
     POINT pt{};
     GetCursorPos(&pt);
@@ -262,7 +262,7 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND filter, UINT min, UINT max)
 {
     if (!msg)
         return -1;
-    if (filter && filter != reinterpret_cast<HWND>(-1) && !FindWindow(filter))
+    if (filter && filter != reinterpret_cast<HWND>(-1) && !LookupWindow(filter))
         return -1;  // an invalid window filter is an error, not a wait for ever
     for (;;) {
         PumpHost(false);
@@ -317,7 +317,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg)
         proc(msg->hwnd, WM_TIMER, msg->wParam, MessageTime());
         return 0;
     }
-    Window* w = FindWindow(msg->hwnd);
+    Window* w = LookupWindow(msg->hwnd);
     if (!w || !w->proc)
         return 0;
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -331,11 +331,11 @@ BOOL WINAPI InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
     if (!handle) {
         std::vector<HWND> tops = System().topLevels;
         for (HWND h : tops)
-            if (Window* w = FindWindow(h))
+            if (Window* w = LookupWindow(h))
                 InvalidateWindow(*w, nullptr, erase != FALSE);
         return TRUE;
     }
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     InvalidateWindow(*w, rect, erase != FALSE);
@@ -344,7 +344,7 @@ BOOL WINAPI InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 
 BOOL WINAPI ValidateRect(HWND handle, const RECT* rect)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     if (!w->updatePending)
@@ -378,12 +378,12 @@ BOOL WINAPI ValidateRect(HWND handle, const RECT* rect)
 
 BOOL WINAPI UpdateWindow(HWND handle)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     if (w->visible && w->updatePending)
         SendMessageA(handle, WM_PAINT, 0, 0);
-    if (!(w = FindWindow(handle)))
+    if (!(w = LookupWindow(handle)))
         return TRUE;
     std::vector<HWND> children = w->children;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -393,7 +393,7 @@ BOOL WINAPI UpdateWindow(HWND handle)
 
 BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL erase)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     if (rect)
@@ -405,7 +405,7 @@ BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL erase)
             SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
             ReleaseDC(handle, dc);
         }
-        w = FindWindow(handle);
+        w = LookupWindow(handle);
     }
     return w && w->updatePending ? TRUE : FALSE;
 }
@@ -413,7 +413,7 @@ BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL erase)
 UINT_PTR WINAPI SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     WindowSystem& s = System();
-    if (handle && !FindWindow(handle))
+    if (handle && !LookupWindow(handle))
         return 0;
     elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
     if (!handle) {

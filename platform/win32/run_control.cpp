@@ -47,12 +47,12 @@ RunState& Run()
 HWND CloseTarget()
 {
     WindowSystem& s = System();
-    if (Run().closeTarget && FindWindow(Run().closeTarget))
+    if (Run().closeTarget && LookupWindow(Run().closeTarget))
         return Run().closeTarget;
-    if (s.mainWindow && FindWindow(s.mainWindow))
+    if (s.mainWindow && LookupWindow(s.mainWindow))
         return s.mainWindow;
     for (HWND h : s.topLevels)
-        if (Window* w = FindWindow(h); w && !w->owner && !w->messageOnly)
+        if (Window* w = LookupWindow(h); w && !w->owner && !w->messageOnly)
             return h;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // attached to a window.
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "win32/cursor_seam.h"
 #include "win32/menu_seam.h"
@@ -56,7 +57,7 @@ void RemoveFromParent(Window& w)
 {
     WindowSystem& s = System();
     if (w.style & WS_CHILD) {
-        if (Window* p = FindWindow(w.parent, true))
+        if (Window* p = LookupWindow(w.parent, true))
             p->children.erase(std::remove(p->children.begin(), p->children.end(), w.handle), p->children.end());
     } else {
         s.topLevels.erase(std::remove(s.topLevels.begin(), s.topLevels.end(), w.handle), s.topLevels.end());
@@ -66,12 +67,12 @@ void RemoveFromParent(Window& w)
 void SendDestroy(HWND handle)
 {
     SendMessageA(handle, WM_DESTROY, 0, 0);
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return;
     std::vector<HWND> children = w->children;
     for (HWND c : children)
-        if (Window* cw = FindWindow(c, true); cw && !cw->destroyed) {
+        if (Window* cw = LookupWindow(c, true); cw && !cw->destroyed) {
             cw->destroyed = true;
             SendDestroy(c);
         }
@@ -79,14 +80,14 @@ void SendDestroy(HWND handle)
 
 void SendNcDestroyAndFree(HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return;
     std::vector<HWND> children = w->children;
     for (HWND c : children)
         SendNcDestroyAndFree(c);
     SendMessageA(handle, WM_NCDESTROY, 0, 0);
-    w = FindWindow(handle, true);
+    w = LookupWindow(handle, true);
     if (!w)
         return;
     // As on Windows, the menu attached to a window goes with it.
@@ -120,7 +121,7 @@ void SendNcDestroyAndFree(HWND handle)
 Window* WindowOfHost(platform::host::HostWindowId id)
 {
     for (HWND h : System().topLevels)
-        if (Window* w = FindWindow(h); w && w->hostId == id)
+        if (Window* w = LookupWindow(h); w && w->hostId == id)
             return w;
     return nullptr;
 }
@@ -179,7 +180,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     const bool child = (style & WS_CHILD) != 0;
     // A message-only window (parent HWND_MESSAGE) is never shown and has no host window.
     const bool messageOnly = parentHandle == HWND_MESSAGE;
-    Window* parent = parentHandle && !messageOnly ? FindWindow(parentHandle) : nullptr;
+    Window* parent = parentHandle && !messageOnly ? LookupWindow(parentHandle) : nullptr;
     if (child && !parent)
         return nullptr;  // a child needs a live parent
     if (parentHandle && !messageOnly && !parent)
@@ -236,7 +237,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         w->framebuffer = std::make_unique<Framebuffer>();
         w->rect = {x, y, x + width, y + height};
         QueryMinMax(*w);
-        w = FindWindow(handle);
+        w = LookupWindow(handle);
         if (!w)
             return nullptr;
         // Overlapped and sizable windows are made within their tracking limits.
@@ -285,18 +286,18 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     cs.dwExStyle = exStyle;
 
     if (!SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-        if (FindWindow(handle))
+        if (LookupWindow(handle))
             DestroyWindow(handle);
         return nullptr;
     }
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return nullptr;
     if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (FindWindow(handle))
+        if (LookupWindow(handle))
             DestroyWindow(handle);
         return nullptr;
     }
-    w = FindWindow(handle);
+    w = LookupWindow(handle);
     if (!w)
         return nullptr;
     w->created = true;
@@ -304,21 +305,21 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     // The first WM_SIZE and WM_MOVE, as for every new window.
     RECT client = ClientRectInWindow(*w);
     SendMessageA(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
-    if (!(w = FindWindow(handle)))
+    if (!(w = LookupWindow(handle)))
         return nullptr;
     POINT origin = child ? POINT{w->rect.left + client.left, w->rect.top + client.top} : ClientOriginOnScreen(*w);
     SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return nullptr;
 
     if (style & WS_VISIBLE)
         ShowWindow(handle, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
-    return FindWindow(handle) ? handle : nullptr;
+    return LookupWindow(handle) ? handle : nullptr;
 }
 
 BOOL WINAPI DestroyWindow(HWND handle)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     WindowSystem& s = System();
@@ -327,11 +328,11 @@ BOOL WINAPI DestroyWindow(HWND handle)
     if (!(w->style & WS_CHILD)) {
         std::vector<HWND> owned;
         for (HWND h : s.topLevels)
-            if (Window* o = FindWindow(h); o && o->owner == handle)
+            if (Window* o = LookupWindow(h); o && o->owner == handle)
                 owned.push_back(h);
         for (HWND h : owned)
             DestroyWindow(h);
-        if (!(w = FindWindow(handle)))
+        if (!(w = LookupWindow(handle)))
             return TRUE;
     }
     NoteWindowDestroying(*w);
@@ -341,17 +342,17 @@ BOOL WINAPI DestroyWindow(HWND handle)
         w->visible = false;
         if (w->hostId)
             Host().Show(w->hostId, false);
-        else if (Window* p = FindWindow(w->parent))
+        else if (Window* p = LookupWindow(w->parent))
             InvalidateWindow(*p, nullptr, true);
     }
     // Activation and focus leave the window before WM_DESTROY.
     if (s.active == handle) {
         HWND next = nullptr;
-        if (w->owner && FindWindow(w->owner))
+        if (w->owner && LookupWindow(w->owner))
             next = w->owner;
         else
             for (HWND h : s.topLevels)
-                if (Window* o = FindWindow(h); o && o->visible && h != handle)
+                if (Window* o = LookupWindow(h); o && o->visible && h != handle)
                     next = h;
         if (next && s.appActive)
             ActivateWindow(next, false);
@@ -368,7 +369,7 @@ BOOL WINAPI DestroyWindow(HWND handle)
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return 0;
     if (index >= 0) {
@@ -404,7 +405,7 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index)
 LONG WINAPI GetWindowLongA(HWND handle, int index)
 {
     if (index >= 0) {
-        Window* w = FindWindow(handle, true);
+        Window* w = LookupWindow(handle, true);
         if (!w || static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size())
             return 0;
         LONG v;
@@ -416,7 +417,7 @@ LONG WINAPI GetWindowLongA(HWND handle, int index)
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return 0;
     LONG_PTR old = GetWindowLongPtrA(handle, index);
@@ -439,7 +440,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
     case GWL_EXSTYLE: {
         STYLESTRUCT ss{static_cast<DWORD>(old), static_cast<DWORD>(value)};
         SendMessageA(handle, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
-        if (!(w = FindWindow(handle, true)))
+        if (!(w = LookupWindow(handle, true)))
             return old;
         if (index == GWL_EXSTYLE) {
             w->exStyle = ss.styleNew;
@@ -470,7 +471,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
 LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value)
 {
     if (index >= 0) {
-        Window* w = FindWindow(handle, true);
+        Window* w = LookupWindow(handle, true);
         if (!w || static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size())
             return 0;
         LONG old;
@@ -483,25 +484,25 @@ LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value)
     return static_cast<LONG>(SetWindowLongPtrA(handle, index, value));
 }
 
-BOOL WINAPI IsWindow(HWND handle) { return FindWindow(handle, true) != nullptr; }
+BOOL WINAPI IsWindow(HWND handle) { return LookupWindow(handle, true) != nullptr; }
 
 BOOL WINAPI IsWindowVisible(HWND handle)
 {
-    for (Window* w = FindWindow(handle, true); w; w = (w->style & WS_CHILD) ? FindWindow(w->parent, true) : nullptr)
+    for (Window* w = LookupWindow(handle, true); w; w = (w->style & WS_CHILD) ? LookupWindow(w->parent, true) : nullptr)
         if (!w->visible)
             return FALSE;
-    return FindWindow(handle, true) != nullptr;
+    return LookupWindow(handle, true) != nullptr;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     return w && w->enabled;
 }
 
 BOOL WINAPI EnableWindow(HWND handle, BOOL enable)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     BOOL wasDisabled = !w->enabled;
@@ -521,18 +522,18 @@ BOOL WINAPI EnableWindow(HWND handle, BOOL enable)
 
 BOOL WINAPI IsChild(HWND parentHandle, HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     while (w && (w->style & WS_CHILD)) {
         if (w->parent == parentHandle)
             return TRUE;
-        w = FindWindow(w->parent, true);
+        w = LookupWindow(w->parent, true);
     }
     return FALSE;
 }
 
 HWND WINAPI GetParent(HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return nullptr;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
@@ -546,14 +547,14 @@ HWND WINAPI GetDesktopWindow()
 
 HWND WINAPI GetWindow(HWND handle, UINT cmd)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w)
         return nullptr;
     WindowSystem& s = System();
     const std::vector<HWND>* siblings = nullptr;
     std::vector<HWND> tops;
     if (w->style & WS_CHILD) {
-        if (Window* p = FindWindow(w->parent, true))
+        if (Window* p = LookupWindow(w->parent, true))
             siblings = &p->children;
     } else {
         tops.assign(s.topLevels.rbegin(), s.topLevels.rend());  // newest on top
@@ -579,9 +580,31 @@ HWND WINAPI GetWindow(HWND handle, UINT cmd)
     }
 }
 
+HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName)
+{
+    // Top-level windows from the top of the z-order; names compare without regard to case,
+    // a null name matches any, and a class may be given by its atom.
+    WindowSystem& s = System();
+    for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it) {
+        Window* w = LookupWindow(*it);
+        if (!w || w->messageOnly)
+            continue;
+        if (className) {
+            const bool byAtom = IS_INTRESOURCE(className);
+            if (byAtom ? w->cls->atom != static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className))
+                       : strcasecmp(w->cls->name.c_str(), className) != 0)
+                continue;
+        }
+        if (windowName && strcasecmp(w->text.c_str(), windowName) != 0)
+            continue;
+        return w->handle;
+    }
+    return nullptr;
+}
+
 BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
 {
-    if (!FindWindow(handle))
+    if (!LookupWindow(handle))
         return FALSE;
     return SendMessageA(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
@@ -591,27 +614,27 @@ int WINAPI GetWindowTextA(HWND handle, LPSTR buffer, int size)
     if (!buffer || size <= 0)
         return 0;
     buffer[0] = '\0';
-    if (!FindWindow(handle, true))
+    if (!LookupWindow(handle, true))
         return 0;
     return static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND handle)
 {
-    if (!FindWindow(handle, true))
+    if (!LookupWindow(handle, true))
         return 0;
     return static_cast<int>(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
 }
 
 HMENU WINAPI GetMenu(HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
 }
 
 BOOL WINAPI SetMenu(HWND handle, HMENU menu)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w || (w->style & WS_CHILD))
         return FALSE;
     if (w->menu == menu)
@@ -622,9 +645,9 @@ BOOL WINAPI SetMenu(HWND handle, HMENU menu)
     // The non-client area changed: the client area moves and resizes within the same
     // window rectangle.
     ApplyWindowPosition(*w, w->rect, w->show, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED, false, &clientBefore);
-    if ((w = FindWindow(handle)) && w->visible) {
+    if ((w = LookupWindow(handle)) && w->visible) {
         SendMessageA(handle, WM_NCPAINT, 1, 0);
-        if ((w = FindWindow(handle)))
+        if ((w = LookupWindow(handle)))
             InvalidateWindow(*w, nullptr, true);
     }
     return TRUE;
@@ -632,7 +655,7 @@ BOOL WINAPI SetMenu(HWND handle, HMENU menu)
 
 BOOL WINAPI DrawMenuBar(HWND handle)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w || (w->style & WS_CHILD))
         return FALSE;
     if (w->visible)

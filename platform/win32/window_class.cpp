@@ -118,7 +118,7 @@ BOOL WINAPI GetClassInfoA(HINSTANCE, LPCSTR name, LPWNDCLASSA out)
 
 ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int index)
 {
-    Window* w = FindWindow(hWnd);
+    Window* w = LookupWindow(hWnd);
     if (!w)
         return 0;
     const WindowClass& c = *w->cls;
@@ -153,7 +153,7 @@ DWORD WINAPI GetClassLongA(HWND hWnd, int index)
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int index, LONG_PTR value)
 {
-    Window* w = FindWindow(hWnd);
+    Window* w = LookupWindow(hWnd);
     if (!w)
         return 0;
     WindowClass& c = *w->cls;
@@ -178,7 +178,7 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int index, LONG_PTR value)
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR buffer, int size)
 {
-    Window* w = FindWindow(hWnd);
+    Window* w = LookupWindow(hWnd);
     if (!w || !buffer || size <= 0)
         return 0;
     int n = std::min<int>(static_cast<int>(w->cls->name.size()), size - 1);

@@ -21,7 +21,7 @@ DWORD MessageTime()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-Window* FindWindow(HWND handle, bool includeDestroyed)
+Window* LookupWindow(HWND handle, bool includeDestroyed)
 {
     auto value = reinterpret_cast<std::uintptr_t>(handle);
     if (value == 0 || value > 0x7FFFFFFF)
@@ -40,7 +40,7 @@ Window* FindWindow(HWND handle, bool includeDestroyed)
 Window* TopLevelOf(Window* window)
 {
     while (window && (window->style & WS_CHILD))
-        window = FindWindow(window->parent, true);
+        window = LookupWindow(window->parent, true);
     return window;
 }
 
@@ -65,7 +65,7 @@ POINT WindowOriginOnScreen(const Window& window)
 {
     POINT p{window.rect.left, window.rect.top};
     if (window.style & WS_CHILD) {
-        if (Window* parent = FindWindow(window.parent, true)) {
+        if (Window* parent = LookupWindow(window.parent, true)) {
             POINT origin = ClientOriginOnScreen(*parent);
             p.x += origin.x;
             p.y += origin.y;
@@ -145,7 +145,7 @@ void InvalidateWindow(Window& window, const RECT* rect, bool erase)
         window.erase = window.erase || erase;
     }
     for (HWND child : window.children) {
-        Window* c = FindWindow(child);
+        Window* c = LookupWindow(child);
         if (!c || !c->visible)
             continue;
         RECT cr{r.left - c->rect.left, r.top - c->rect.top, r.right - c->rect.left, r.bottom - c->rect.top};

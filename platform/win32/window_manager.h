@@ -142,7 +142,7 @@ WindowSystem& System();
 
 // Looks up a live window (null for a stale or invalid handle, or one being destroyed
 // when `includeDestroyed` is false).
-Window* FindWindow(HWND handle, bool includeDestroyed = false);
+Window* LookupWindow(HWND handle, bool includeDestroyed = false);
 
 Window* TopLevelOf(Window* window);
 host::Backend& Host();

@@ -63,7 +63,7 @@ void QueryMinMax(Window& w)
     mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
     HWND handle = w.handle;
     SendMessageA(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-    Window* live = FindWindow(handle);
+    Window* live = LookupWindow(handle);
     if (!live)
         return;
     live->minTrack = {std::max<LONG>(mmi.ptMinTrackSize.x, 0), std::max<LONG>(mmi.ptMinTrackSize.y, 0)};
@@ -78,12 +78,12 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     WINDOWPOS wp{handle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags};
     if (!(flags & SWP_NOSENDCHANGING)) {
         SendMessageA(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-        if (!FindWindow(handle))
+        if (!LookupWindow(handle))
             return;
         if (!fromHost)
             rect = {wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)};
     }
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return;
     const ShowState showBefore = w->show;
@@ -109,11 +109,11 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     if (moved || sized || (flags & SWP_FRAMECHANGED))
         SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
 
-    if (!(w = FindWindow(handle)))
+    if (!(w = LookupWindow(handle)))
         return;
     if ((w->style & WS_CHILD) && w->visible && (moved || sized)) {
         // The parent shows what the child covered before and covers now.
-        if (Window* parent = FindWindow(w->parent)) {
+        if (Window* parent = LookupWindow(w->parent)) {
             RECT area{std::min(rectBefore.left, rect.left), std::min(rectBefore.top, rect.top),
                       std::max(rectBefore.right, rect.right), std::max(rectBefore.bottom, rect.bottom)};
             InvalidateWindow(*parent, &area, true);
@@ -124,7 +124,7 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     const SIZE windowAfter{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     if (windowAfter.cx != windowBefore.cx || showBefore == ShowState::Minimized)
         SendMessageA(handle, WM_NCPAINT, 1, 0);
-    if (!(w = FindWindow(handle)))
+    if (!(w = LookupWindow(handle)))
         return;
     if (showBefore == ShowState::Minimized || (w->cls->style & (CS_HREDRAW | CS_VREDRAW))) {
         if (sized)
@@ -148,7 +148,7 @@ using namespace platform::win32;
 
 BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w || !rect)
         return FALSE;
     if (w->show == ShowState::Minimized && !(w->style & WS_CHILD)) {
@@ -162,7 +162,7 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect)
 
 BOOL WINAPI GetClientRect(HWND handle, LPRECT rect)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w || !rect)
         return FALSE;
     RECT c = ClientRectInWindow(*w);
@@ -185,12 +185,12 @@ BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return Adjus
 
 BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     if ((flags & SWP_HIDEWINDOW) && w->visible)
         ShowWindow(handle, SW_HIDE);
-    if (!(w = FindWindow(handle)))
+    if (!(w = LookupWindow(handle)))
         return FALSE;
     RECT r = w->show == ShowState::Minimized ? w->normalRect : w->rect;
     if (!(flags & SWP_NOMOVE)) {
@@ -210,7 +210,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
             ApplyWindowPosition(*w, r, w->show, flags, false);
         }
     }
-    if (!(w = FindWindow(handle)))
+    if (!(w = LookupWindow(handle)))
         return FALSE;
     if (w->hostId && !(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST))
         Host().Raise(w->hostId);
@@ -226,7 +226,7 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL re
 
 BOOL WINAPI ShowWindow(HWND handle, int command)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return FALSE;
     const BOOL wasVisible = w->visible ? TRUE : FALSE;
@@ -239,15 +239,15 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
         if (!w->visible)
             return FALSE;
         SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
-        if (!(w = FindWindow(handle)))
+        if (!(w = LookupWindow(handle)))
             return TRUE;
         w->visible = false;
         if (w->hostId)
             Host().Show(w->hostId, false);
-        else if (Window* p = FindWindow(w->parent))
+        else if (Window* p = LookupWindow(w->parent))
             InvalidateWindow(*p, nullptr, true);
         if (s.active == handle) {
-            if (w->owner && FindWindow(w->owner))
+            if (w->owner && LookupWindow(w->owner))
                 ActivateWindow(w->owner, false);
             else
                 DeactivateApplication();
@@ -291,27 +291,27 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
 
     if (!w->visible) {
         SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
-        if (!(w = FindWindow(handle)))
+        if (!(w = LookupWindow(handle)))
             return wasVisible;
         w->visible = true;
         if (w->hostId)
             Host().Show(w->hostId, true);
         if (target == w->show && w->show != ShowState::Minimized) {
             SendMessageA(handle, WM_NCPAINT, 1, 0);
-            if (!(w = FindWindow(handle)))
+            if (!(w = LookupWindow(handle)))
                 return wasVisible;
             InvalidateWindow(*w, nullptr, true);
             // Showing erases the background at once, as on Windows: the update region stays
             // for WM_PAINT, but BeginPaint no longer erases what was drawn since.
             RECT update;
             GetUpdateRect(handle, &update, TRUE);
-            if (!(w = FindWindow(handle)))
+            if (!(w = LookupWindow(handle)))
                 return wasVisible;
             if (w->framebuffer)
                 PresentWindow(*w, RECT{0, 0, w->framebuffer->width, w->framebuffer->height});
         }
         if (child)
-            if (Window* p = FindWindow(w->parent))
+            if (Window* p = LookupWindow(w->parent))
                 InvalidateWindow(*p, nullptr, true);
     }
 
@@ -324,7 +324,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
             w->restoreMaximized = before == ShowState::Maximized;
         } else if (target == ShowState::Maximized) {
             QueryMinMax(*w);
-            if (!(w = FindWindow(handle)))
+            if (!(w = LookupWindow(handle)))
                 return wasVisible;
             RECT work = WorkArea(*w);
             r = work;
@@ -332,7 +332,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
             r = w->normalRect;
         }
         ApplyWindowPosition(*w, r, target, SWP_NOZORDER | SWP_FRAMECHANGED, false);
-        if (!(w = FindWindow(handle)))
+        if (!(w = LookupWindow(handle)))
             return wasVisible;
         if (target == ShowState::Minimized && s.active == handle)
             DeactivateApplication();
@@ -347,19 +347,19 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
 
 BOOL WINAPI IsIconic(HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     return w && w->show == ShowState::Minimized;
 }
 
 BOOL WINAPI IsZoomed(HWND handle)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     return w && w->show == ShowState::Maximized;
 }
 
 BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w || !point)
         return FALSE;
     POINT o = ClientOriginOnScreen(*w);
@@ -370,7 +370,7 @@ BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point)
 
 BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w || !point)
         return FALSE;
     POINT o = ClientOriginOnScreen(*w);
@@ -383,13 +383,13 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 {
     POINT a{0, 0}, b{0, 0};
     if (from) {
-        Window* w = FindWindow(from, true);
+        Window* w = LookupWindow(from, true);
         if (!w)
             return 0;
         a = ClientOriginOnScreen(*w);
     }
     if (to) {
-        Window* w = FindWindow(to, true);
+        Window* w = LookupWindow(to, true);
         if (!w)
             return 0;
         b = ClientOriginOnScreen(*w);

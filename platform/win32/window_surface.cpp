@@ -16,7 +16,7 @@ POINT OffsetInTopLevel(const Window& w)
     while (cur && (cur->style & WS_CHILD)) {
         p.x += cur->rect.left;
         p.y += cur->rect.top;
-        const Window* parent = FindWindow(cur->parent, true);
+        const Window* parent = LookupWindow(cur->parent, true);
         if (!parent)
             break;
         RECT pc = ClientRectInWindow(*parent);
@@ -31,7 +31,7 @@ POINT OffsetInTopLevel(const Window& w)
 
 bool LockWindowSurface(HWND handle, WindowSurfaceLock* lock)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w || !lock)
         return false;
     Window* top = TopLevelOf(w);
@@ -54,7 +54,7 @@ bool LockWindowSurface(HWND handle, WindowSurfaceLock* lock)
 
 void UnlockWindowSurface(HWND handle, const RECT* dirty)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w)
         return;
     Window* top = TopLevelOf(w);
@@ -74,7 +74,7 @@ void UnlockWindowSurface(HWND handle, const RECT* dirty)
 
 void UnlockWindowSurfaceClient(HWND handle, const RECT* dirtyClient)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     if (!w || !dirtyClient) {
         UnlockWindowSurface(handle, nullptr);
         return;
@@ -88,7 +88,7 @@ void UnlockWindowSurfaceClient(HWND handle, const RECT* dirtyClient)
 
 bool TakeUpdateRect(HWND handle, RECT* rect, bool* erase)
 {
-    Window* w = FindWindow(handle);
+    Window* w = LookupWindow(handle);
     RECT empty{};
     if (!w || !w->updatePending) {
         if (rect)
@@ -109,7 +109,7 @@ bool TakeUpdateRect(HWND handle, RECT* rect, bool* erase)
 
 bool ReadClientPixels(HWND handle, std::vector<std::uint32_t>* out, int* width, int* height)
 {
-    Window* w = FindWindow(handle, true);
+    Window* w = LookupWindow(handle, true);
     if (!w || !out)
         return false;
     Window* top = TopLevelOf(w);

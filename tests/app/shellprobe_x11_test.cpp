@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string FindWindow()
+std::string FindXWindow()
 {
     std::string id;
     if (!RunCommand("xdotool search --sync --name '^shellprobe$' | head -1", &id))
@@ -53,7 +53,7 @@ TEST(ShellProbeX11, WindowBehaviourInARealWindow)
     ShellProbeRun probe;
     ASSERT_TRUE(probe.Start({"--backend=sdl", "--seconds=60", "sizes"}));
     ASSERT_TRUE(probe.WaitFor("reset 320x240 windowed menu"));
-    std::string id = FindWindow();
+    std::string id = FindXWindow();
     ASSERT_FALSE(id.empty());
     int width = 0, height = 0;
     ASSERT_TRUE(WindowSize(id, &width, &height));
@@ -101,7 +101,7 @@ TEST(ShellProbeX11, AltXCloses)
     ShellProbeRun probe;
     ASSERT_TRUE(probe.Start({"--backend=sdl", "--seconds=60", "sizes"}));
     ASSERT_TRUE(probe.WaitFor("reset 320x240 windowed menu"));
-    std::string id = FindWindow();
+    std::string id = FindXWindow();
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id));
     ASSERT_TRUE(RunCommand("xdotool key alt+x"));

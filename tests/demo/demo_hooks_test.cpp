@@ -14,6 +14,7 @@
 #include "demo/demo_app.h"
 #include "fixture.h"
 #include "forwarding_device.h"
+#include "win32/window_manager.h"
 #include "win32/window_surface.h"
 
 namespace {
@@ -268,8 +269,80 @@ TEST(DemoApp, DevicesWithoutVertexShaders11NeedSoftwareVertexProcessing)
     app.OnShutdown();
 }
 
-// The frame of the five stages, with the model's three materials... four: every subset
-// of the saucer once per pass, "vCol" its material's diffuse colour.
+// Held keys, as the host reports them, for a quarter second of frame time: each acts on
+// its own, opposite keys cancel, an inactive application reads none, and the distance has
+// no floor, so 'X' takes the eye through the origin to the positive z side.
+TEST(DemoApp, HeldKeysTurnTheSceneAndMoveTheEyeOnlyWhileActive)
+{
+    struct Case {
+        std::vector<int> held;
+        bool active;
+        KeyState expected;  // up, down, left, right, zoomOut, zoomIn
+        float angleX, angleY, distance;  // the changes
+    };
+    const Case cases[] = {
+        {{VK_UP, VK_LEFT, 'Z'}, true, {1, 0, 1, 0, 1, 0}, 0.25f, 0.25f, 0.25f},
+        {{VK_DOWN, VK_RIGHT, 'X'}, true, {0, 1, 0, 1, 0, 1}, -0.25f, -0.25f, -0.25f},
+        {{VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, 'Z', 'X'}, true, {1, 1, 1, 1, 1, 1}, 0, 0, 0},
+        {{VK_UP, VK_LEFT, 'Z'}, false, {}, 0, 0, 0},
+    };
+    std::uint8_t* keyboard = platform::win32::System().input.asyncDown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held.size() << " keys, active " << c.active);
+        CDemoApp app;
+        app.active = c.active;
+        app.elapsedTime = 0.25f;
+        app.distance = 0.1f;
+        for (int vk : c.held)
+            keyboard[vk] = 1;
+        EXPECT_EQ(app.OnUpdateFrame(), S_OK);
+        for (int vk : c.held)
+            keyboard[vk] = 0;
+        EXPECT_EQ(std::memcmp(&app.keys, &c.expected, sizeof(KeyState)), 0);
+        EXPECT_EQ(app.angleX, -0.54f + c.angleX);
+        EXPECT_EQ(app.angleY, 1.41f + c.angleY);
+        EXPECT_EQ(app.distance, 0.1f + c.distance);
+
+        // The Y rotation applies first; the eye sits at (0, 0, -distance) looking at the origin.
+        D3DXMATRIX rotX, rotY;
+        D3DXMatrixRotationX(&rotX, app.angleX);
+        D3DXMatrixRotationY(&rotY, app.angleY);
+        EXPECT_TRUE(Near(app.world, rotY * rotX));
+        const D3DXVECTOR3 eye(0, 0, -app.distance), origin(0, 0, 0);
+        D3DXVECTOR3 eyeInView, originInView;
+        D3DXVec3TransformCoord(&eyeInView, &eye, &app.view);
+        D3DXVec3TransformCoord(&originInView, &origin, &app.view);
+        EXPECT_NEAR(D3DXVec3Length(&eyeInView), 0.0f, 1e-6f);
+        EXPECT_NEAR(originInView.z, std::fabs(app.distance), 1e-6f) << "in front of the eye";
+        app.OnShutdown();
+    }
+}
+
+// The background mesh goes first, then the model, and the font after both.
+TEST(DemoApp, ShutdownDeletesTheBackgroundThenTheModelThenTheFont)
+{
+    struct LoggedMesh final : CModelMesh {
+        LoggedMesh(const char* meshName, const CDemoApp* app, std::vector<std::string>* log)
+            : CModelMesh(meshName), app(app), log(log)
+        {
+        }
+        ~LoggedMesh() override { log->push_back(std::string(name) + (app->font ? "" : " after the font")); }
+        const CDemoApp* app;
+        std::vector<std::string>* log;
+    };
+    std::vector<std::string> deleted;
+    CDemoApp app;
+    delete app.modelMesh;
+    delete app.backgroundMesh;
+    app.modelMesh = new LoggedMesh("model", &app, &deleted);
+    app.backgroundMesh = new LoggedMesh("background", &app, &deleted);
+    EXPECT_EQ(app.OnShutdown(), S_OK);
+    EXPECT_EQ(deleted, (std::vector<std::string>{"background", "model"}));
+    EXPECT_EQ(app.font, nullptr);
+}
+
+// The frame of the five stages: each of the saucer's four subsets once per pass, "vCol"
+// its material's diffuse colour.
 TEST_F(DemoHooksTest, AFrameDrawsItsFiveStagesWithTheEffectsContract)
 {
     Frame(0.5f);

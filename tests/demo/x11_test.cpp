@@ -19,7 +19,7 @@ std::string Trimmed(std::string s)
 }
 
 // The first window whose name is exactly `name`, waiting for it up to 30 seconds.
-std::string FindWindow(const std::string& name)
+std::string FindXWindow(const std::string& name)
 {
     std::string id;
     for (int i = 0; i < 150; ++i) {
@@ -111,7 +111,7 @@ TEST(DemoX11, TheDemoInAWindow)
         GTEST_SKIP() << "no X display";
     RunningProgram demo;
     ASSERT_TRUE(demo.Start({"--backend=sdl", "--seconds=240"}, SourcePath("media")));
-    const std::string id = FindWindow("main");
+    const std::string id = FindXWindow("main");
     ASSERT_FALSE(id.empty()) << demo.Wait(0).err;
     constexpr int kMenu = 20;  // the menu bar above the 512 x 512 client area
     EXPECT_TRUE(WaitForSize(id, 512, 512 + kMenu));
@@ -165,7 +165,7 @@ TEST(DemoX11, TheDemoInAWindow)
 
     // F2: the settings dialog; Esc closes it and the demo goes on.
     ASSERT_TRUE(RunCommand("xdotool key F2"));
-    const std::string dialog = FindWindow("Direct3D Settings");
+    const std::string dialog = FindXWindow("Direct3D Settings");
     ASSERT_FALSE(dialog.empty()) << "F2 opens the dialog";
     ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + dialog));
     ASSERT_TRUE(RunCommand("xdotool key Escape"));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "temp_folder.h"
+#include "win32/kernel/command_line.h"
 #include "windows.h"
 
 namespace {
@@ -88,6 +89,21 @@ TEST(Folders, ModuleFileNameIsTheExecutable)
     EXPECT_EQ(GetModuleFileNameA(nullptr, shortName, 4), 4u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(std::string(shortName), std::string(name, 3));
+}
+
+TEST(Folders, CommandLineNamesTheProgramThenItsArguments)
+{
+    // Without the platform's main() the process's own arguments are read.
+    char module[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, module, sizeof module), 0u);
+    const std::string line = GetCommandLineA();
+    const std::string name = std::string(module).substr(std::string(module).rfind('/') + 1);
+    EXPECT_NE(line.find(name), std::string::npos) << line;
+    EXPECT_EQ(GetCommandLineA(), GetCommandLineA()) << "one buffer for the process";
+
+    const std::string args[] = {"afterimage", "-w", "two words", "", "a\tb"};
+    EXPECT_EQ(platform::kernel::JoinCommandLine(args, 5), "afterimage -w \"two words\" \"\" \"a\tb\"");
+    EXPECT_EQ(platform::kernel::JoinCommandLine(args, 0), "");
 }
 
 TEST(Folders, DebugOutputGoesToStandardError)

@@ -188,7 +188,7 @@ TEST_F(WindowsTest, HostSizeBurstIsCoalescedIntoOneBracket)
     BurstHost* host = burst.get();
     platform::host::SelectBackend(std::move(burst));
     HWND w = CreateTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 300, 200);
-    auto id = platform::win32::FindWindow(w)->hostId;
+    auto id = platform::win32::LookupWindow(w)->hostId;
     Drain();
     TakeLog();
     for (int width : {310, 320, 330}) {
@@ -227,7 +227,7 @@ TEST_F(WindowsTest, HostStateChangesAreTheUsersOnly)
     BurstHost* host = burst.get();
     platform::host::SelectBackend(std::move(burst));
     HWND w = CreateTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 300, 200);
-    auto id = platform::win32::FindWindow(w)->hostId;
+    auto id = platform::win32::LookupWindow(w)->hostId;
     auto report = [&](bool minimized, bool maximized, int width) {
         platform::host::Event e;
         e.type = platform::host::EventType::Geometry;
@@ -304,6 +304,34 @@ TEST_F(WindowsTest, ClassesAndHandles)
     HWND again = CreateTestWindow();
     EXPECT_NE(again, w) << "a freed handle is not reused as is";
     EXPECT_FALSE(DestroyWindow(w));
+}
+
+TEST_F(WindowsTest, FindWindowMatchesClassAndTitleWithoutCase)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Other Class";
+    const ATOM other = RegisterClassA(&wc);
+    ASSERT_NE(other, 0);
+    HWND first = CreateTestWindow();
+    SetWindowTextA(first, "Main");
+    HWND second = CreateWindowExA(0, "Other Class", "main", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    HWND child = CreateWindowExA(0, "Other Class", "inner", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, first, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FindWindowA("RECORDING", nullptr), first);
+    EXPECT_EQ(FindWindowA(nullptr, "MAIN"), second) << "the newest window is on top";
+    EXPECT_EQ(FindWindowA("recording", "main"), first);
+    EXPECT_EQ(FindWindowA(MAKEINTATOM(other), nullptr), second);
+    EXPECT_EQ(FindWindowA(nullptr, "inner"), nullptr) << "child windows are not searched";
+    EXPECT_EQ(FindWindowA("recording", "Other"), nullptr);
+    DestroyWindow(second);
+    EXPECT_EQ(FindWindowA(nullptr, "main"), first);
+    DestroyWindow(first);
+    EXPECT_EQ(FindWindowA(nullptr, nullptr), nullptr);
+    UnregisterClassA("Other Class", nullptr);
 }
 
 TEST_F(WindowsTest, ChildWindowsDrawIntoTheirParentsSurface)
