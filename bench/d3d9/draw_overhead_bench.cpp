@@ -4,6 +4,7 @@
 // between draws shows what the dirty-state cache saves.
 #include <benchmark/benchmark.h>
 
+#include "bench_device.h"
 #include "d3d9.h"
 #include "windows.h"
 
@@ -14,41 +15,13 @@ struct Vertex {
     D3DCOLOR color;
 };
 
-LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-struct Fixture {
-    HWND window = nullptr;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-
-    Fixture()
+struct Fixture : BenchDevice {
+    Fixture() : BenchDevice(64, 64, D3DCREATE_HARDWARE_VERTEXPROCESSING)
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "d3d9 bench";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, wc.lpszClassName, "bench", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
-                                 nullptr, nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.hDeviceWindow = window;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (d3d) d3d->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
         if (device) {
             device->SetRenderState(D3DRS_LIGHTING, FALSE);
             device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
         }
-    }
-    ~Fixture()
-    {
-        if (device) device->Release();
-        if (d3d) d3d->Release();
-        DestroyWindow(window);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "d3dx/mesh/topology.h"
 #include "d3dx/xfile/document.h"
 #include "d3dx/xfile/model.h"
+#include "bench_device.h"
 #include "xwriter.h"
 
 #include <benchmark/benchmark.h>
@@ -139,33 +140,9 @@ BENCHMARK(BM_AdjacencyOfOneTriangleRepeated)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-struct DeviceHolder {
-    HWND window = nullptr;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    DeviceHolder()
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "D3DX Bench";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "D3DX Bench", "bench", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                 nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        if (d3d)
-            d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
-    }
-};
-
 IDirect3DDevice9* Device()
 {
-    static DeviceHolder holder;
+    static BenchDevice holder(64, 64);
     return holder.device;
 }
 

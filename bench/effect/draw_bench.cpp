@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_device.h"
 #include "d3dx9.h"
 #include "windows.h"
 
@@ -37,10 +38,9 @@ float4 PS(float2 uv : TEXCOORD0, float4 c : COLOR0) : COLOR
 technique T { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); ZEnable = false; CullMode = None; } }
 )";
 
-struct Scene {
-    HWND window = nullptr;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
+struct Scene : BenchDevice {
+    Scene() : BenchDevice(64, 64) {}
+
     IDirect3DTexture9* target = nullptr;
     IDirect3DSurface9* surface = nullptr;
     IDirect3DTexture9* texture = nullptr;
@@ -49,26 +49,7 @@ struct Scene {
 
     bool Open()
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "effect bench";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "effect bench", "bench", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!window || !d3d) return false;
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device)))
-            return false;
+        if (!device) return false;
         if (FAILED(device->CreateTexture(1920, 1080, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
                                          nullptr)))
             return false;
@@ -116,9 +97,6 @@ struct Scene {
         }
         if (surface) surface->Release();
         if (target) target->Release();
-        if (device) device->Release();
-        if (d3d) d3d->Release();
-        if (window) DestroyWindow(window);
     }
 };
 

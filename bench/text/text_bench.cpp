@@ -3,46 +3,15 @@
 // over a 512 x 512 back buffer.
 #include <benchmark/benchmark.h>
 
+#include "bench_device.h"
 #include "text/glyph_font.h"
 #include "windows.h"
 
 namespace {
 
-struct Device {
-    HWND window = nullptr;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-
-    Device()
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "Text bench";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "Text bench", "text", WS_OVERLAPPEDWINDOW, 0, 0, 600, 600, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 512;
-        pp.BackBufferHeight = 512;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (d3d)
-            d3d->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
-    }
-    ~Device()
-    {
-        if (device)
-            device->Release();
-        if (d3d)
-            d3d->Release();
-        DestroyWindow(window);
-    }
+// The demo's 512 x 512 back buffer.
+struct Device : BenchDevice {
+    Device() : BenchDevice(512, 512) {}
 };
 
 void BM_CreateGlyphTexture(benchmark::State& state)

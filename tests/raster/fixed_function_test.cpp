@@ -302,8 +302,8 @@ TEST(FixedFunction, LightingFollowsTheLightingEquations)
     float L[3] = {c45, c45, 0};
     float H[3] = {L[0], L[1], L[2] - 1};
     float len = std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]);
-    float spec = std::pow(H[1] / len, 8.0f);
-    EXPECT_NEAR(r.specular[0], spec, 1e-4f);
+    float highlight = std::pow(H[1] / len, 8.0f);
+    EXPECT_NEAR(r.specular[0], highlight, 1e-4f);
     // Lighting off: the vertex colours (white without them).
     t.lighting = false;
     r = RunVertex(t, pos, normal);
