@@ -24,6 +24,30 @@ unsigned ThreadsArg(const benchmark::State& state, int index)
     return state.range(index) ? static_cast<unsigned>(state.range(index)) : AllCores();
 }
 
+// A 512x512 frame of one draw: the draw's colour target and depth buffer cleared (depth
+// to `z`), then the draw; items are its primitives.
+void ClearAndDraw(benchmark::State& state, Renderer& renderer, unsigned threads, const DrawCall& call, float z)
+{
+    ClearCall clear;
+    clear.flags = kClearTarget | kClearZBuffer;
+    clear.z = z;
+    clear.viewport = {0, 0, 512, 512, 0, 1};
+    clear.colorTargets[0] = call.colorTargets[0];
+    clear.depthStencil = call.depthStencil;
+    for (auto _ : state) {
+        renderer.Clear(clear);
+        renderer.Draw(call);
+    }
+    state.SetItemsProcessed(state.iterations() * call.primitiveCount);
+    state.counters["threads"] = threads;
+}
+
+// The thread counts of the scaling cases; 0 is all cores.
+void AtThreadCounts(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"threads"})->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 // Fixed-function pixel program of stage 0 = texture (colour and alpha), or texture
 // modulated by the diffuse colour.
 std::shared_ptr<const CompiledProgram> TextureStage(FixedFunctionCache& cache, bool modulateDiffuse)
@@ -213,28 +237,9 @@ void DemoBackground(benchmark::State& state)
     s.mipFilter = d::TEXF_NONE;
     s.addressU = s.addressV = d::TADDRESS_CLAMP;
     call.state.cullMode = d::CULL_NONE;
-    ClearCall clear;
-    clear.flags = kClearTarget | kClearZBuffer;
-    clear.viewport = {0, 0, 512, 512, 0, 1};
-    clear.colorTargets[0] = color.surface;
-    clear.depthStencil = depth.surface;
-    for (auto _ : state) {
-        renderer.Clear(clear);
-        renderer.Draw(call);
-    }
-    state.SetItemsProcessed(state.iterations() * call.primitiveCount);
-    state.counters["threads"] = threads;
+    ClearAndDraw(state, renderer, threads, call, 1.0f);
 }
-// threads 0: all cores.
-BENCHMARK(DemoBackground)
-    ->ArgNames({"threads"})
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(0)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(DemoBackground)->Apply(AtThreadCounts);
 
 // The trail pass: 2,800 long slivers fanning out from the model across a 512x512 target,
 // each pixel two projective samples of pass 0's image, blended ONE / INVSRCALPHA over
@@ -300,29 +305,9 @@ void DemoTrail(benchmark::State& state)
                        static_cast<std::uint32_t>(vs.size() * sizeof(Vertex)), sizeof(Vertex)};
     call.primitiveType = d::PT_TRIANGLELIST;
     call.primitiveCount = static_cast<std::uint32_t>(vs.size() / 3);
-    ClearCall clear;
-    clear.flags = kClearTarget | kClearZBuffer;
-    clear.z = 0.8f;
-    clear.viewport = {0, 0, 512, 512, 0, 1};
-    clear.colorTargets[0] = target.surface;
-    clear.depthStencil = depth.surface;
-    for (auto _ : state) {
-        renderer.Clear(clear);
-        renderer.Draw(call);
-    }
-    state.SetItemsProcessed(state.iterations() * call.primitiveCount);
-    state.counters["threads"] = threads;
+    ClearAndDraw(state, renderer, threads, call, 0.8f);
 }
-// threads 0: all cores.
-BENCHMARK(DemoTrail)
-    ->ArgNames({"threads"})
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(0)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(DemoTrail)->Apply(AtThreadCounts);
 
 // A line of text: 50 characters of 28-byte vertices, alpha test and blending,
 // point-sampled A4R4G4B4 glyphs.
