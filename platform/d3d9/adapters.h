@@ -10,10 +10,14 @@
 
 namespace d3d9 {
 
+// Which backend executes a device type's work.
+enum class Executor { Reference, Hardware };
+
 struct AdapterDeviceType {
     D3DDEVTYPE type;
     D3DCAPS9 caps;
     test::CheckHook checks;  // null: the reference answers
+    Executor executor = Executor::Reference;
 };
 
 struct Adapter {

@@ -21,6 +21,16 @@ void HoldDevice(Device* device, bool blocksReset) { device->Hold(blocksReset); }
 void UnholdDevice(Device* device, bool blocksReset) { device->Unhold(blocksReset); }
 IDirect3DDevice9* DeviceInterface(Device* device) { return device; }
 
+void SyncForCpu(Device* device, BackendResource& resource)
+{
+    if (resource.deviceNewer && device->backend()) device->backend()->Download(resource);
+}
+
+void ReleaseBacking(Device* device, BackendResource& resource)
+{
+    if (device->backend()) device->backend()->Release(resource);
+}
+
 namespace {
 
 // Video memory the device reports; creation only fails when the test control says so.
@@ -82,6 +92,7 @@ Device::~Device()
     autoDepth_.reset();
     backBuffer_.reset();
     swapChain_.reset();
+    backend_.reset();
 }
 
 void Device::OnLastPublicRef()
@@ -97,7 +108,6 @@ void Device::OnLastPublicRef()
         host_link::LeaveFullScreen(PresentWindow());
         hostFullScreen_ = false;
     }
-    renderer_.reset();
     Direct3D* d3d = d3d_;
     d3d_ = nullptr;
     d3d->Release();
@@ -125,6 +135,8 @@ bool Device::TakeVideoMemory(std::size_t bytes)
 HRESULT Device::Initialize(const D3DPRESENT_PARAMETERS& pp)
 {
     pp_ = pp;
+    backend_ = CreateBackend(type_);
+    if (!backend_) return D3DERR_NOTAVAILABLE;
     swapChain_ = std::make_unique<SwapChain>(this);
     const Adapter* adapter = d3d_->FindAdapter(adapter_);
     if (FullScreen() && adapter && adapter->hostDisplay) {
@@ -321,6 +333,7 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     if (FullScreen() && (src || dst || overrideWindow)) return D3DERR_INVALIDCALL;
     HWND window = overrideWindow ? overrideWindow : PresentWindow();
     Surface* back = backBuffer_.get();
+    back->SyncForCpu();
 
     // The back buffer (or its source rectangle) as 0xAARRGGBB pixels.
     RECT s = {0, 0, LONG(back->desc().Width), LONG(back->desc().Height)};
@@ -494,7 +507,7 @@ HRESULT Device::SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* bit
     const D3DSURFACE_DESC& desc = surface->desc();
     if (hotX >= desc.Width || hotY >= desc.Height) return D3DERR_INVALIDCALL;
     D3DLOCKED_RECT locked;
-    if (FAILED(surface->LockInternal(&locked, nullptr))) return D3DERR_INVALIDCALL;
+    if (FAILED(surface->LockInternal(&locked, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
     cursorPixels_.resize(std::size_t(desc.Width) * desc.Height);
     for (UINT y = 0; y < desc.Height; ++y)
         std::memcpy(&cursorPixels_[std::size_t(y) * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d9/adapters.h"
+#include "d3d9/device_backend.h"
 #include "d3d9/device_state.h"
 #include "raster/fixed_function_cache.h"
 #include "raster/renderer.h"
@@ -157,6 +158,7 @@ public:
     DeviceState& state() { return state_; }
     const D3DPRESENT_PARAMETERS& presentParameters() const { return pp_; }
     Surface* backBuffer() const { return backBuffer_.get(); }
+    DeviceBackend* backend() const { return backend_.get(); }
     void StateBlockApplied() { dirty_ = kDirtyAll; }
 
     // Present and raster status, shared with the swap chain.
@@ -203,6 +205,9 @@ private:
     HRESULT Execute(raster::DrawCall& call);
     const VertexDeclaration* CurrentDeclaration();
 
+    // Executes the clears and draws; outlives every surface of the device.
+    std::unique_ptr<DeviceBackend> backend_;
+
     Direct3D* d3d_;
     UINT adapter_;
     AdapterDeviceType type_;
@@ -241,10 +246,10 @@ private:
     std::int64_t lastPresentVBlank_ = -1;
 
     // Drawing.
-    std::unique_ptr<raster::Renderer> renderer_;
     raster::FixedFunctionCache fixedFunctionCache_;
     std::uint32_t dirty_ = kDirtyAll;
     std::unique_ptr<raster::DrawCall> call_;
+    DrawResources drawResources_;
     shader::FixedFunctionState ffState_;
     shader::FixedFunctionVertexKey ffVertexKey_;
     shader::FixedFunctionPixelKey ffPixelKey_;

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,5 +128,9 @@ public:
     // True once the device was lost under the backend (a GPU reset); Reset makes a new backend.
     virtual bool DeviceLost() = 0;
 };
+
+struct AdapterDeviceType;
+// The backend of a new device of that type; null when it cannot be made.
+std::unique_ptr<DeviceBackend> CreateBackend(const AdapterDeviceType& type);
 
 }  // namespace d3d9

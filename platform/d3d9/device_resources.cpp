@@ -6,6 +6,7 @@
 #include "d3d9/format_support.h"
 #include "raster/formats.h"
 #include "shader/bytecode.h"
+#include "windows.h"
 
 namespace d3d9 {
 
@@ -41,9 +42,13 @@ bool SameShape(const D3DSURFACE_DESC& a, const D3DSURFACE_DESC& b)
     return a.Format == b.Format && a.Width == b.Width && a.Height == b.Height;
 }
 
+raster::Rect ToRaster(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 // Byte copy of a rectangle between two surfaces of one format (whole blocks for DXT).
 void CopyBytes(Surface& src, const RECT& r, Surface& dst, LONG dx, LONG dy)
 {
+    src.SyncForCpu();
+    dst.PrepareCpuWrite({dx, dy, dx + (r.right - r.left), dy + (r.bottom - r.top)});
     const FormatTraits* f = FindFormatTraits(src.desc().Format);
     const UINT block = f->compressed ? 4 : 1;
     const std::size_t rowBytes = std::size_t((r.right - r.left + block - 1) / block) * f->bytes;
@@ -62,8 +67,6 @@ bool RectInside(const RECT& r, const D3DSURFACE_DESC& d)
 }
 
 RECT WholeRect(const D3DSURFACE_DESC& d) { return {0, 0, LONG(d.Width), LONG(d.Height)}; }
-
-raster::Rect ToRaster(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -315,8 +318,12 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, I
         return D3D_OK;
     }
     if (!IsRenderTargetFormat(dst->desc().Format) && dst->desc().Format != src->desc().Format) return D3DERR_INVALIDCALL;
-    if (!raster::CopyRect(src->view(), ToRaster(s), dst->view(), ToRaster(d), DWORD(filter)))
-        return D3DERR_INVALIDCALL;
+    if (!backend_->StretchRect(src->backing(), ToRaster(s), dst->backing(), ToRaster(d), filter == D3DTEXF_LINEAR)) {
+        src->SyncForCpu();
+        dst->PrepareCpuWrite(ToRaster(d));
+        if (!raster::CopyRect(src->view(), ToRaster(s), dst->view(), ToRaster(d), DWORD(filter)))
+            return D3DERR_INVALIDCALL;
+    }
     if (dst->container()) dst->container()->MarkAutoMipsStale();
     return D3D_OK;
 }
@@ -329,7 +336,10 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, CONST RECT* rect, D3DCOLOR
     if (s->ownership() == Ownership::InTexture && !(s->usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
     RECT r = rect ? *rect : WholeRect(s->desc());
     if (!RectInside(r, s->desc())) return D3DERR_INVALIDCALL;
-    if (!raster::FillRect(s->view(), ToRaster(r), color)) return D3DERR_INVALIDCALL;
+    if (!backend_->ColorFill(s->backing(), ToRaster(r), color)) {
+        s->PrepareCpuWrite(ToRaster(r));
+        if (!raster::FillRect(s->view(), ToRaster(r), color)) return D3DERR_INVALIDCALL;
+    }
     if (s->container()) s->container()->MarkAutoMipsStale();
     return D3D_OK;
 }
@@ -407,6 +417,10 @@ HRESULT CreateShader(Device* device, const DWORD* function, bool pixel, Interfac
         return D3DERR_INVALIDCALL;
     std::shared_ptr<const raster::CompiledProgram> compiled = raster::CompileProgram(program, &error);
     if (!compiled) return D3DERR_INVALIDCALL;
+    if (!device->backend()->AcceptsProgram(program, &error)) {
+        OutputDebugStringA(("Direct3D9: CreateShader: the device cannot run this program: " + error + "\n").c_str());
+        return D3DERR_INVALIDCALL;
+    }
     auto* s = new ShaderType(device, std::vector<DWORD>(function, function + length), std::move(compiled));
     s->AddRef();
     *out = s;
