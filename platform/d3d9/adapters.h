@@ -38,17 +38,11 @@ struct Adapter {
     }
 };
 
+// The host's displays as adapters (or the fault injector's, when one is installed), with
+// the device types the platform offers on them.
 std::vector<Adapter> SnapshotAdapters();
 
-// Failure injections, read by the runtime.
-namespace injected {
-bool Direct3DCreateFails();
-// The code the next CreateDevice / Reset must fail with, or S_OK (consumes a one-shot).
-HRESULT TakeCreateDeviceFailure();
-HRESULT TakeResetFailure();
-// True when this default-pool creation must fail (counts down).
-bool TakeVideoMemoryFailure();
-bool RasterStatusFails();
-}  // namespace injected
+// The caps of the reference device, as GetDeviceCaps reports them for D3DDEVTYPE_REF.
+D3DCAPS9 ReferenceCaps(UINT adapterOrdinal);
 
 }  // namespace d3d9

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "d3d9/direct3d.h"
+#include "d3d9/fault_injection.h"
 #include "d3d9/format_support.h"
 #include "d3d9/host_link.h"
 #include "d3d9/state_block.h"
@@ -127,7 +128,7 @@ void Device::Unhold(bool blocksReset)
 
 bool Device::TakeVideoMemory(std::size_t bytes)
 {
-    if (injected::TakeVideoMemoryFailure()) return false;
+    if (FaultInjector* faults = InstalledFaultInjector(); faults && faults->TakeVideoMemoryFailure()) return false;
     videoMemoryUsed_ += bytes;
     return true;
 }
@@ -240,10 +241,12 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     UpdateLostState();
     if (lost_) return D3DERR_DEVICELOST;
     // From here on a failure leaves the device waiting for a successful Reset.
-    HRESULT injectedFailure = injected::TakeResetFailure();
-    if (FAILED(injectedFailure)) {
-        needsReset_ = true;
-        return injectedFailure;
+    if (FaultInjector* faults = InstalledFaultInjector()) {
+        HRESULT injected = faults->TakeResetFailure();
+        if (FAILED(injected)) {
+            needsReset_ = true;
+            return injected;
+        }
     }
     if (resetBlockers_ > 0 || recording_) {
         needsReset_ = true;
@@ -309,7 +312,9 @@ D3DDISPLAYMODE Device::DisplayMode() const
 
 HRESULT Device::RasterStatus(D3DRASTER_STATUS* status)
 {
-    if (!status || injected::RasterStatusFails()) return D3DERR_INVALIDCALL;
+    if (!status) return D3DERR_INVALIDCALL;
+    if (FaultInjector* faults = InstalledFaultInjector(); faults && faults->RasterStatusFails())
+        return D3DERR_INVALIDCALL;
     if (platform::GetOptions().immediateVBlank) {
         *status = {TRUE, 0};
         return D3D_OK;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d3d9/device.h"
+#include "d3d9/fault_injection.h"
 #include "d3d9/format_support.h"
 #include "d3d9/host_link.h"
 
@@ -374,8 +375,10 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !(device->caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
         return D3DERR_INVALIDCALL;
 
-    HRESULT injectedFailure = injected::TakeCreateDeviceFailure();
-    if (FAILED(injectedFailure)) return injectedFailure;
+    if (FaultInjector* faults = InstalledFaultInjector()) {
+        HRESULT injected = faults->TakeCreateDeviceFailure(type);
+        if (FAILED(injected)) return injected;
+    }
 
     D3DPRESENT_PARAMETERS params = *pp;
     HRESULT hr = ValidatePresentParameters(adapter, type, focusWindow, &params);
@@ -398,7 +401,8 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
 {
     // 31 is the version of the earlier headers of the same interfaces.
     if (SDKVersion != 31 && SDKVersion != D3D_SDK_VERSION) return nullptr;
-    if (d3d9::injected::Direct3DCreateFails()) return nullptr;
+    if (d3d9::FaultInjector* faults = d3d9::InstalledFaultInjector(); faults && faults->Direct3DCreateFails())
+        return nullptr;
     auto* d3d = new d3d9::Direct3D(d3d9::SnapshotAdapters());
     d3d->AddRef();
     return d3d;

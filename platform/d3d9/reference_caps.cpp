@@ -1,8 +1,8 @@
 // The caps of the reference device: what the software rasterizer and the fixed-function
 // program generator really do.
-#include "d3d9/test_control.h"
+#include "d3d9/adapters.h"
 
-namespace d3d9::test {
+namespace d3d9 {
 
 D3DCAPS9 ReferenceCaps(UINT adapterOrdinal)
 {
@@ -112,4 +112,4 @@ D3DCAPS9 ReferenceCaps(UINT adapterOrdinal)
     return c;
 }
 
-}  // namespace d3d9::test
+}  // namespace d3d9

@@ -1,4 +1,5 @@
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/adapters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backends.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_draw.cpp

@@ -1,9 +1,10 @@
 // Test control of the Direct3D 9 runtime: virtual adapters and injected failures.
 //
 // Not part of the API surface: tests (and the shell's tests) include it as
-// "d3d9/test_control.h" and link `platform_internal`. Every setting lasts until Reset()
-// or the end of a ScopedTestControl; adapters are read when Direct3DCreate9 runs, so set
-// them up before creating the Direct3D object.
+// "d3d9/test_control.h" and link `platform_internal`. The first setting installs it as the
+// runtime's fault injector (fault_injection.h); every setting lasts until Reset() or the
+// end of a ScopedTestControl, which remove it again. Adapters are read when
+// Direct3DCreate9 runs, so set them up before creating the Direct3D object.
 //
 //   d3d9::test::ScopedTestControl control;
 //   d3d9::test::VirtualAdapter adapter;
@@ -74,9 +75,9 @@ void UseHostAdapters();
 // Direct3DCreate9 returns null while set.
 void FailDirect3DCreate(bool fail = true);
 
-// CreateDevice / Reset fail with `code`: the next call only, or every call while `always`.
-// S_OK clears the injection.
-void FailCreateDevice(HRESULT code, bool always = false);
+// CreateDevice / Reset fail with `code`: the next call only, or every call while `always`;
+// CreateDevice only for devices of `type` when one is given. S_OK clears the injection.
+void FailCreateDevice(HRESULT code, bool always = false, D3DDEVTYPE type = D3DDEVTYPE(0));
 void FailReset(HRESULT code, bool always = false);
 
 // Creation of D3DPOOL_DEFAULT resources (textures, surfaces, buffers) fails with
