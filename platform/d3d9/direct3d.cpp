@@ -104,7 +104,7 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     return D3D_OK;
 }
 
-HRESULT Direct3D::Answer(const AdapterDeviceType& device, const test::Check& check, HRESULT reference,
+HRESULT Direct3D::Answer(const AdapterDeviceType& device, const DeviceCheck& check, HRESULT reference,
                          DWORD* quality) const
 {
     if (!device.checks) return reference;
@@ -133,8 +133,8 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapt
     } else {
         if (!HasModes(*a, adapterFormat) || DisplayFormatOf(bbFormat) != adapterFormat) hr = D3DERR_NOTAVAILABLE;
     }
-    test::Check check;
-    check.kind = test::Check::DeviceType;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DeviceType;
     check.adapter = adapter;
     check.deviceType = type;
     check.adapterFormat = adapterFormat;
@@ -183,8 +183,8 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ada
         if (!texture) hr = D3DERR_NOTAVAILABLE;
         else if (f->compressed) hr = D3DOK_NOAUTOGEN;
     }
-    test::Check check;
-    check.kind = test::Check::DeviceFormat;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DeviceFormat;
     check.adapter = adapter;
     check.deviceType = type;
     check.adapterFormat = adapterFormat;
@@ -209,8 +209,8 @@ HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DF
     if (msType > D3DMULTISAMPLE_16_SAMPLES) hr = D3DERR_INVALIDCALL;
     else if (!f || !(f->renderTarget || f->depthStencil) || msType != D3DMULTISAMPLE_NONE) hr = D3DERR_NOTAVAILABLE;
     else quality = 1;
-    test::Check check;
-    check.kind = test::Check::MultiSampleType;
+    DeviceCheck check;
+    check.kind = DeviceCheck::MultiSampleType;
     check.adapter = adapter;
     check.deviceType = type;
     check.format = surfaceFormat;
@@ -233,8 +233,8 @@ HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMA
                          IsDepthStencilFormat(depthStencilFormat)
                      ? D3D_OK
                      : D3DERR_NOTAVAILABLE;
-    test::Check check;
-    check.kind = test::Check::DepthStencilMatch;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DepthStencilMatch;
     check.adapter = adapter;
     check.deviceType = type;
     check.adapterFormat = adapterFormat;
@@ -251,8 +251,8 @@ HRESULT Direct3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3D
     if (!device) return D3DERR_NOTAVAILABLE;
     // StretchRect converts between any two render target formats.
     HRESULT hr = IsBackBufferFormat(source) && IsBackBufferFormat(target) ? D3D_OK : D3DERR_NOTAVAILABLE;
-    test::Check check;
-    check.kind = test::Check::DeviceFormatConversion;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DeviceFormatConversion;
     check.adapter = adapter;
     check.deviceType = type;
     check.format = source;

@@ -20,27 +20,13 @@
 #include <vector>
 
 #include "d3d9.h"
+#include "d3d9/adapters.h"
 
 namespace d3d9::test {
 
-// One question of IDirect3D9's checks, as a device type's check hook sees it.
-struct Check {
-    enum Kind { DeviceType, DeviceFormat, DepthStencilMatch, MultiSampleType, DeviceFormatConversion };
-    Kind kind = DeviceType;
-    UINT adapter = 0;
-    D3DDEVTYPE deviceType = D3DDEVTYPE_REF;
-    D3DFORMAT adapterFormat = D3DFMT_UNKNOWN;  // DeviceType, DeviceFormat, DepthStencilMatch
-    D3DFORMAT format = D3DFMT_UNKNOWN;         // back buffer / checked / render target / surface / source format
-    D3DFORMAT otherFormat = D3DFMT_UNKNOWN;    // depth/stencil format, conversion target
-    BOOL windowed = FALSE;                     // DeviceType, MultiSampleType
-    DWORD usage = 0;                           // DeviceFormat
-    D3DRESOURCETYPE resourceType = D3DRTYPE_SURFACE;
-    D3DMULTISAMPLE_TYPE multiSampleType = D3DMULTISAMPLE_NONE;
-};
-
-// Decides a check: receives the reference device's own answer and returns the one to
-// give. For MultiSampleType, *qualityLevels (never null here) may be changed too.
-using CheckHook = std::function<HRESULT(const Check& check, HRESULT referenceAnswer, DWORD* qualityLevels)>;
+// The questions of IDirect3D9's checks and a device type's hook on them (adapters.h).
+using Check = DeviceCheck;
+using CheckHook = d3d9::CheckHook;
 
 // A device type of a virtual adapter. Whatever its type, it is executed by the reference
 // rasterizer; it reports its own caps and answers the checks through its hook.
