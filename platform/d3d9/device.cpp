@@ -225,6 +225,11 @@ void Device::UpdateLostState()
         lost_ = false;
         needsReset_ = true;
     }
+    // A GPU that lost its context (a driver reset) needs a Reset, which makes a new one.
+    if (!backendLost_ && backend_ && backend_->DeviceLost()) {
+        backendLost_ = true;
+        needsReset_ = true;
+    }
 }
 
 HRESULT Device::TestCooperativeLevel()
@@ -280,6 +285,16 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
             return D3DERR_INVALIDCALL;
         }
         hostFullScreen_ = true;
+    }
+    if (backendLost_) {
+        // Resources that survive a Reset are mirrored again from their CPU copies.
+        std::unique_ptr<DeviceBackend> fresh = CreateBackend(type_);
+        if (!fresh) {
+            needsReset_ = true;
+            return D3DERR_DRIVERINTERNALERROR;
+        }
+        backend_ = std::move(fresh);
+        backendLost_ = false;
     }
     hr = CreateSwapChainSurfaces();
     if (FAILED(hr)) {

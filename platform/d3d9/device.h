@@ -231,6 +231,7 @@ private:
     bool lost_ = false;            // lost until the window is back
     bool needsReset_ = false;      // the window is back: Reset is due
     bool focusLossSimulated_ = false;
+    bool backendLost_ = false;     // the backend lost its device (a GPU reset)
     bool hostFullScreen_ = false;  // the host's display was switched for this device
     bool dialogBoxMode_ = false;
     bool softwareVertexProcessing_ = false;

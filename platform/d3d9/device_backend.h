@@ -13,7 +13,10 @@
 //   `deviceNewer`. Before the runtime reads or partly overwrites the CPU copy it calls
 //   Download, which brings the copy up to date and clears the flag.
 // - The runtime calls Release before a resource's memory goes away; the backend frees what
-//   it made for it (`backendObject`).
+//   it made for it (`backendObject`). A backend that goes away itself (the device is
+//   destroyed, or Reset replaces a backend that lost its device) forgets every resource
+//   it still mirrors: it nulls `backendObject` and marks the resource wholly dirty (and
+//   not `deviceNewer`), so that a new backend mirrors it again from the CPU copy.
 // - Levels of a texture are surfaces whose `parent` is the texture; the texture lists them
 //   in `subresources` (face-major: face f, level l is f * levelCount + l) and has
 //   `subresourcesDirty` set while any of them is dirty.
