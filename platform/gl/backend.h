@@ -1,0 +1,157 @@
+// The GL device backend's inner parts, shared by its files.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <unordered_set>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "d3d9/device_backend.h"
+#include "gl/context.h"
+#include "gl/formats.h"
+#include "shader/glsl/glsl.h"
+
+namespace gl {
+
+// What a BackendResource's `backendObject` points at: the GL copy of a surface, a texture
+// or a buffer. Texture levels have none of their own; they live in their texture's.
+struct GlResource {
+    d3d9::BackendResource* owner = nullptr;
+    const GlFormat* format = nullptr;
+    GLenum target = 0;  // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP; 0 for buffers
+    GLuint texture = 0;
+    GLuint buffer = 0;
+    std::uint32_t levels = 1;
+};
+
+// Where a surface lives in GL: a texture name, its level and cube face.
+struct SurfaceTarget {
+    const GlFormat* format = nullptr;
+    GLuint texture = 0;
+    GLenum target = 0;
+    GLint level = 0;
+    GLint face = -1;  // -1: not a cube face
+};
+
+// The linked program of one (vertex program, pixel program, variant).
+struct LinkedProgram {
+    GLuint program = 0;
+    std::vector<shader::Semantic> vertexInputs;  // attribute location -> semantic, by input register
+    std::vector<std::int8_t> inputLocations;     // (pre-transformed: element i at location i)
+};
+
+// GL state as last set, so that draws change only what differs.
+struct StateShadow {
+    bool valid = false;
+    raster::PipelineState pipeline;
+    bool pretransformed = false;
+    std::uint32_t depthBits = 0;
+    bool hasDepth = false, hasStencil = false;
+};
+
+class Backend final : public d3d9::DeviceBackend {
+public:
+    explicit Backend(std::unique_ptr<Context> context);
+    ~Backend() override;
+
+    bool AcceptsProgram(const shader::Program& program, std::string* why) override;
+    raster::Result Clear(const raster::ClearCall& clear, const d3d9::ClearResources& resources) override;
+    raster::Result Draw(const raster::DrawCall& draw, const d3d9::DrawResources& resources) override;
+    bool StretchRect(d3d9::BackendResource& source, const raster::Rect& sourceRect, d3d9::BackendResource& dest,
+                     const raster::Rect& destRect, bool linear) override;
+    bool ColorFill(d3d9::BackendResource& dest, const raster::Rect& rect, std::uint32_t color) override;
+    void Download(d3d9::BackendResource& resource) override;
+    void Release(d3d9::BackendResource& resource) override;
+    bool DeviceLost() override;
+
+private:
+    // resources.cpp
+    GlResource* Ensure(d3d9::BackendResource& r);  // made and up to date; null when GL cannot hold it
+    bool Locate(d3d9::BackendResource& surface, SurfaceTarget* where);
+    static SurfaceTarget LevelTarget(const GlResource& texture, const d3d9::BackendResource& level);
+    void UploadSurface(d3d9::BackendResource& surface, const SurfaceTarget& where);
+    void UploadBuffer(GlResource& g);
+    void DownloadSurface(d3d9::BackendResource& surface);
+    void Forget(GlResource* g);
+    void MarkWritten(d3d9::BackendResource& surface);
+
+    // Framebuffers: attaches the surfaces to `fbo` (which targets are set is returned).
+    bool Attach(GLuint fbo, d3d9::BackendResource* const* colors, int colorCount, d3d9::BackendResource* depth);
+    bool AttachOne(GLuint fbo, d3d9::BackendResource& surface);
+
+    // state.cpp
+    void ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat);
+    GLuint Sampler(const raster::SamplerState& s);
+    bool BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources, const LinkedProgram& p,
+                         std::uint32_t firstVertex, std::uint32_t vertexCount);
+    void UploadConstants(const raster::DrawCall& draw, bool pretransformed);
+
+    // programs.cpp
+    const LinkedProgram* Program(const raster::DrawCall& draw, bool pretransformed, std::string* why);
+
+    // Program memory (DrawPrimitiveUP) goes through a ring of one streaming buffer.
+    GLintptr Stream(const void* data, std::size_t bytes, GLuint* buffer);
+
+    std::unique_ptr<Context> context_;
+    std::unordered_set<GlResource*> resources_;  // every resource made here (for the backend's end)
+    GLuint drawFbo_ = 0, readFbo_ = 0;
+    GLuint vao_ = 0;
+    GLuint blocks_[5] = {};  // uniform blocks, bindings 0-4
+    std::vector<std::uint8_t> blockShadow_[5];
+    GLuint streamBuffer_ = 0;
+    GLintptr streamHead_ = 0;
+    GLuint blankTextures_[2] = {};  // 2D and cube, (0, 0, 0, 1)
+    struct SamplerKey {
+        std::uint64_t packed;
+        std::uint32_t border, bias;
+        bool operator==(const SamplerKey&) const = default;
+    };
+    struct SamplerKeyHash {
+        std::size_t operator()(const SamplerKey& k) const
+        {
+            return std::hash<std::uint64_t>()(k.packed ^ (std::uint64_t(k.border) << 32 | k.bias) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<SamplerKey, GLuint, SamplerKeyHash> samplers_;
+    std::vector<std::uint8_t> scratch_;
+    StateShadow shadow_;
+    struct Attached {
+        GLuint texture = 0;
+        GLint level = 0, face = -1;
+    };
+    Attached drawAttached_[raster::kMaxRenderTargets + 1];
+    std::uint32_t enabledAttributes_ = 0;
+
+    struct ProgramKey {
+        const void* vertex;
+        const void* pixel;
+        std::uint64_t elements;  // pre-transformed: a hash of the declaration's semantics
+        bool flat;
+        bool operator==(const ProgramKey&) const = default;
+    };
+    struct ProgramKeyHash {
+        std::size_t operator()(const ProgramKey& k) const;
+    };
+    struct CachedProgram {
+        LinkedProgram linked;
+        // Held so that the key's addresses are not reused while the entry lives.
+        std::shared_ptr<const raster::CompiledProgram> vertex, pixel;
+        std::list<ProgramKey>::iterator age;
+    };
+    std::unordered_map<ProgramKey, CachedProgram, ProgramKeyHash> programs_;
+    std::list<ProgramKey> programAge_;  // most recent first
+    bool lost_ = false;
+};
+
+// D3DCOLOR to four floats (r, g, b, a).
+void ColorToFloats(std::uint32_t argb, float out[4]);
+// A D3DCOLOR to write into a target of `format`, as that format holds it.
+void TargetColor(std::uint32_t format, std::uint32_t argb, float out[4]);
+
+}  // namespace gl

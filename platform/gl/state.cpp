@@ -1,0 +1,407 @@
+// Direct3D 9 state in GL terms: the pipeline's fixed stages, sampler objects, vertex
+// formats and the constant blocks.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gl/backend.h"
+#include "gl/gl_device.h"
+#include "gl/objects.h"
+#include "raster/d3d_values.h"
+
+namespace gl {
+
+namespace d = raster::d3d;
+
+namespace {
+
+GLenum Compare(std::uint32_t f)
+{
+    static constexpr GLenum kFuncs[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL, GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f < 9 ? kFuncs[f] : GL_ALWAYS;
+}
+
+GLenum StencilOp(std::uint32_t op)
+{
+    static constexpr GLenum kOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
+                                      GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < 9 ? kOps[op] : GL_KEEP;
+}
+
+GLenum BlendFactor(std::uint32_t b)
+{
+    switch (b) {
+    case d::BLEND_ZERO: return GL_ZERO;
+    case d::BLEND_ONE: return GL_ONE;
+    case d::BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case d::BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case d::BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case d::BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case d::BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case d::BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case d::BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case d::BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case d::BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case d::BLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case d::BLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case d::BLEND_SRCCOLOR2: return GL_SRC1_COLOR;
+    case d::BLEND_INVSRCCOLOR2: return GL_ONE_MINUS_SRC1_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendOp(std::uint32_t op)
+{
+    switch (op) {
+    case d::BLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case d::BLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case d::BLENDOP_MIN: return GL_MIN;
+    case d::BLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+// BOTHSRCALPHA and BOTHINVSRCALPHA set both factors from the source one.
+void BlendPair(std::uint32_t src, std::uint32_t dst, GLenum* s, GLenum* t)
+{
+    if (src == d::BLEND_BOTHSRCALPHA) {
+        *s = GL_SRC_ALPHA;
+        *t = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (src == d::BLEND_BOTHINVSRCALPHA) {
+        *s = GL_ONE_MINUS_SRC_ALPHA;
+        *t = GL_SRC_ALPHA;
+    } else {
+        *s = BlendFactor(src);
+        *t = BlendFactor(dst);
+    }
+}
+
+GLenum AddressMode(std::uint32_t mode)
+{
+    switch (mode) {
+    case 2: return GL_MIRRORED_REPEAT;
+    case 3: return GL_CLAMP_TO_EDGE;
+    case 4: return GL_CLAMP_TO_BORDER;
+    case 5: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+    }
+}
+
+struct AttributeFormat {
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+};
+
+bool FormatOf(std::uint8_t declType, AttributeFormat* f)
+{
+    switch (declType) {
+    case d::DECLTYPE_FLOAT1: *f = {1, GL_FLOAT, GL_FALSE}; return true;
+    case d::DECLTYPE_FLOAT2: *f = {2, GL_FLOAT, GL_FALSE}; return true;
+    case d::DECLTYPE_FLOAT3: *f = {3, GL_FLOAT, GL_FALSE}; return true;
+    case d::DECLTYPE_FLOAT4: *f = {4, GL_FLOAT, GL_FALSE}; return true;
+    case d::DECLTYPE_D3DCOLOR: *f = {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE}; return true;
+    case d::DECLTYPE_UBYTE4: *f = {4, GL_UNSIGNED_BYTE, GL_FALSE}; return true;
+    case d::DECLTYPE_SHORT2: *f = {2, GL_SHORT, GL_FALSE}; return true;
+    case d::DECLTYPE_SHORT4: *f = {4, GL_SHORT, GL_FALSE}; return true;
+    case d::DECLTYPE_UBYTE4N: *f = {4, GL_UNSIGNED_BYTE, GL_TRUE}; return true;
+    case d::DECLTYPE_SHORT2N: *f = {2, GL_SHORT, GL_TRUE}; return true;
+    case d::DECLTYPE_SHORT4N: *f = {4, GL_SHORT, GL_TRUE}; return true;
+    case d::DECLTYPE_USHORT2N: *f = {2, GL_UNSIGNED_SHORT, GL_TRUE}; return true;
+    case d::DECLTYPE_USHORT4N: *f = {4, GL_UNSIGNED_SHORT, GL_TRUE}; return true;
+    // 10-bit triples: GL's packed types carry a fourth, 2-bit component where D3D reads 1.
+    case d::DECLTYPE_UDEC3: *f = {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE}; return true;
+    case d::DECLTYPE_DEC3N: *f = {4, GL_INT_2_10_10_10_REV, GL_TRUE}; return true;
+    case d::DECLTYPE_FLOAT16_2: *f = {2, GL_HALF_FLOAT, GL_FALSE}; return true;
+    case d::DECLTYPE_FLOAT16_4: *f = {4, GL_HALF_FLOAT, GL_FALSE}; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat)
+{
+    const raster::Viewport& v = s.viewport;
+    glViewportIndexedf(0, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
+                       static_cast<float>(v.height));
+    if (pretransformed)
+        glDepthRangef(0.0f, 1.0f);
+    else
+        glDepthRangef(v.minZ, v.maxZ);
+
+    if (s.cullMode == d::CULL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(s.cullMode == d::CULL_CW ? GL_FRONT : GL_BACK);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, s.fillMode == d::FILL_POINT       ? GL_POINT
+                                     : s.fillMode == d::FILL_WIREFRAME ? GL_LINE
+                                                                       : GL_FILL);
+
+    const bool hasDepth = depthFormat != nullptr;
+    const bool hasStencil = hasDepth && depthFormat->stencil;
+    if (hasDepth && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f)) {
+        // D3D's bias is in depth units; GL's is in steps of the buffer's resolution.
+        float steps = 16777215.0f;
+        if (depthFormat->internal == GL_DEPTH_COMPONENT16) steps = 65535.0f;
+        else if (depthFormat->internal == GL_DEPTH_COMPONENT32) steps = 4294967295.0f;
+        else if (depthFormat->internal == GL_DEPTH_COMPONENT32F) steps = 8388608.0f;
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        glEnable(GL_POLYGON_OFFSET_POINT);
+        glPolygonOffset(s.slopeScaleDepthBias, s.depthBias * steps);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+        glDisable(GL_POLYGON_OFFSET_POINT);
+    }
+
+    if (hasDepth && s.zEnable) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(Compare(s.zFunc));
+        glDepthMask(s.zWriteEnable ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+
+    if (hasStencil && s.stencilEnable) {
+        glEnable(GL_STENCIL_TEST);
+        const auto ref = static_cast<GLint>(s.stencilRef & 0xFF);
+        glStencilFuncSeparate(GL_FRONT, Compare(s.stencilFunc), ref, s.stencilMask);
+        glStencilOpSeparate(GL_FRONT, StencilOp(s.stencilFail), StencilOp(s.stencilZFail), StencilOp(s.stencilPass));
+        if (s.twoSidedStencil) {
+            glStencilFuncSeparate(GL_BACK, Compare(s.ccwStencilFunc), ref, s.stencilMask);
+            glStencilOpSeparate(GL_BACK, StencilOp(s.ccwStencilFail), StencilOp(s.ccwStencilZFail),
+                                StencilOp(s.ccwStencilPass));
+        } else {
+            glStencilFuncSeparate(GL_BACK, Compare(s.stencilFunc), ref, s.stencilMask);
+            glStencilOpSeparate(GL_BACK, StencilOp(s.stencilFail), StencilOp(s.stencilZFail),
+                                StencilOp(s.stencilPass));
+        }
+        glStencilMask(s.stencilWriteMask);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+
+    if (s.alphaBlendEnable) {
+        glEnable(GL_BLEND);
+        GLenum src, dst, srcA, dstA;
+        BlendPair(s.srcBlend, s.destBlend, &src, &dst);
+        if (s.separateAlphaBlendEnable) {
+            BlendPair(s.srcBlendAlpha, s.destBlendAlpha, &srcA, &dstA);
+            glBlendEquationSeparate(BlendOp(s.blendOp), BlendOp(s.blendOpAlpha));
+        } else {
+            srcA = src;
+            dstA = dst;
+            glBlendEquation(BlendOp(s.blendOp));
+        }
+        glBlendFuncSeparate(src, dst, srcA, dstA);
+        float factor[4];
+        ColorToFloats(s.blendFactor, factor);
+        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+    } else {
+        glDisable(GL_BLEND);
+    }
+
+    const std::uint32_t m = s.colorWriteEnable;
+    glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    for (GLuint i = 1; i < raster::kMaxRenderTargets; ++i)
+        glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    if (s.scissorTestEnable) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
+                  std::max(0, s.scissor.bottom - s.scissor.top));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    for (int i = 0; i < 6; ++i) {
+        if (!pretransformed && (s.clipPlaneEnable & (1u << i)))
+            glEnable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+        else
+            glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    }
+}
+
+GLuint Backend::Sampler(const raster::SamplerState& s)
+{
+    std::uint32_t bias;
+    std::memcpy(&bias, &s.mipLodBias, 4);
+    const std::uint64_t packed = static_cast<std::uint64_t>(s.addressU & 7) | (s.addressV & 7) << 3 |
+                                 (s.addressW & 7) << 6 | (s.magFilter & 7) << 9 | (s.minFilter & 7) << 12 |
+                                 (s.mipFilter & 7) << 15 | static_cast<std::uint64_t>(s.maxMipLevel & 15) << 18 |
+                                 static_cast<std::uint64_t>(std::min(s.maxAnisotropy, 255u)) << 22;
+    const SamplerKey key{packed, s.borderColor, bias};
+    auto it = samplers_.find(key);
+    if (it != samplers_.end())
+        return it->second;
+    if (samplers_.size() >= 4096) {
+        for (auto& [k, name] : samplers_)
+            DeleteObject(ObjectKind::Sampler, name);
+        samplers_.clear();
+    }
+    const GLuint sampler = CreateObject(ObjectKind::Sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(s.addressU)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(s.addressV)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(s.addressW)));
+    const bool magLinear = s.magFilter >= 2, minLinear = s.minFilter >= 2;
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    GLenum minFilter;
+    if (s.mipFilter == 0)
+        minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    else if (s.mipFilter == 1)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.maxMipLevel));
+    float border[4];
+    ColorToFloats(s.borderColor, border);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    const DriverInfo* driver = Probe();
+    if (driver && driver->maxAnisotropy > 1.0f && (s.minFilter == 3 || s.magFilter == 3))
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,
+                            std::clamp(static_cast<float>(s.maxAnisotropy), 1.0f, driver->maxAnisotropy));
+    samplers_.emplace(key, sampler);
+    return sampler;
+}
+
+bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources,
+                              const LinkedProgram& p, std::uint32_t firstVertex, std::uint32_t vertexCount)
+{
+    (void)firstVertex;
+    (void)vertexCount;
+    std::uint32_t wanted = 0;
+    std::uint32_t boundStreams = 0;
+    for (std::size_t i = 0; i < p.vertexInputs.size(); ++i) {
+        const shader::Semantic& want = p.vertexInputs[i];
+        const auto location = static_cast<GLuint>(p.inputLocations[i]);
+        const raster::VertexElement* element = nullptr;
+        for (std::uint32_t e = 0; e < draw.elementCount; ++e) {
+            const raster::VertexElement& el = draw.elements[e];
+            if (el.type != d::DECLTYPE_UNUSED && el.usage == static_cast<std::uint8_t>(want.usage) &&
+                el.usageIndex == want.index) {
+                element = &el;
+                break;
+            }
+        }
+        AttributeFormat f;
+        if (!element || element->stream >= raster::kMaxStreams || !FormatOf(element->type, &f))
+            continue;
+        const raster::VertexStream& stream = draw.streams[element->stream];
+        if (!stream.data)
+            continue;
+        if (!(boundStreams & (1u << element->stream))) {
+            boundStreams |= 1u << element->stream;
+            GLuint buffer;
+            GLintptr offset;
+            d3d9::BackendResource* r = resources.streams[element->stream];
+            if (r && r->bytes && stream.data >= r->bytes && stream.data <= r->bytes + r->byteCount) {
+                GlResource* g = Ensure(*r);
+                if (!g)
+                    return false;
+                buffer = g->buffer;
+                offset = stream.data - r->bytes;
+            } else {
+                offset = Stream(stream.data, stream.size, &buffer);
+            }
+            glVertexArrayVertexBuffer(vao_, element->stream, buffer, offset, static_cast<GLsizei>(stream.stride));
+        }
+        glVertexArrayAttribFormat(vao_, location, f.size, f.type, f.normalized, element->offset);
+        glVertexArrayAttribBinding(vao_, location, element->stream);
+        wanted |= 1u << location;
+    }
+    for (GLuint l = 0; l < 16; ++l) {
+        const bool on = wanted & (1u << l), was = enabledAttributes_ & (1u << l);
+        if (on && !was)
+            glEnableVertexArrayAttrib(vao_, l);
+        else if (!on && was)
+            glDisableVertexArrayAttrib(vao_, l);
+    }
+    enabledAttributes_ = wanted;
+    return true;
+}
+
+namespace {
+
+// Writes `bytes` at `offset` of block `block` when they differ from what it holds: the
+// changed range only.
+void Update(GLuint block, std::vector<std::uint8_t>& shadow, std::size_t offset, const std::uint8_t* bytes,
+            std::size_t size)
+{
+    std::size_t first = 0, last = size;
+    std::uint8_t* have = shadow.data() + offset;
+    while (first < size && std::memcmp(have + first, bytes + first, std::min<std::size_t>(16, size - first)) == 0)
+        first += 16;
+    if (first >= size)
+        return;
+    while (last > first && std::memcmp(have + last - 16, bytes + last - 16, 16) == 0)
+        last -= 16;
+    std::memcpy(have + first, bytes + first, last - first);
+    glNamedBufferSubData(block, static_cast<GLintptr>(offset + first), static_cast<GLsizeiptr>(last - first),
+                         bytes + first);
+}
+
+void UpdateFloats(GLuint block, std::vector<std::uint8_t>& shadow, const raster::Constants& c, std::uint32_t limit)
+{
+    const std::uint32_t n = std::min(c.floatCount, limit);
+    if (n && c.floats)
+        Update(block, shadow, 0, reinterpret_cast<const std::uint8_t*>(c.floats), n * 16);
+}
+
+void UpdateIntegers(GLuint block, std::vector<std::uint8_t>& shadow, const raster::Constants& c)
+{
+    std::int32_t data[32][4] = {};
+    const std::uint32_t ni = std::min(c.intCount, 16u), nb = std::min(c.boolCount, 16u);
+    if (c.ints)
+        std::memcpy(data, c.ints, ni * 16);
+    if (c.bools)
+        for (std::uint32_t i = 0; i < nb; ++i)
+            data[16 + i][0] = c.bools[i] != 0;
+    Update(block, shadow, 0, reinterpret_cast<const std::uint8_t*>(data), sizeof(data));
+}
+
+}  // namespace
+
+void Backend::UploadConstants(const raster::DrawCall& draw, bool pretransformed)
+{
+    if (!pretransformed) {
+        UpdateFloats(blocks_[0], blockShadow_[0], draw.vertexConstants, 256);
+        UpdateIntegers(blocks_[2], blockShadow_[2], draw.vertexConstants);
+    }
+    UpdateFloats(blocks_[1], blockShadow_[1], draw.pixelConstants, 224);
+    UpdateIntegers(blocks_[3], blockShadow_[3], draw.pixelConstants);
+
+    const raster::PipelineState& s = draw.state;
+    struct {
+        float screenOffset[4];
+        float viewport[4];
+        float pointSize[4];
+        float alphaTest[4];
+        std::int32_t clipPlaneEnable[4];
+        float clipPlanes[6][4];
+    } params = {};
+    static_assert(sizeof(params) == 176);
+    const float w = static_cast<float>(std::max(1u, s.viewport.width));
+    const float h = static_cast<float>(std::max(1u, s.viewport.height));
+    params.screenOffset[0] = 1.0f / w;
+    params.screenOffset[1] = -1.0f / h;
+    params.viewport[0] = static_cast<float>(s.viewport.x);
+    params.viewport[1] = static_cast<float>(s.viewport.y);
+    params.viewport[2] = w;
+    params.viewport[3] = h;
+    params.pointSize[0] = s.pointSize;
+    params.alphaTest[0] = static_cast<float>(s.alphaRef & 0xFF);
+    params.alphaTest[1] = static_cast<float>(s.alphaTestEnable ? s.alphaFunc : d::CMP_ALWAYS);
+    params.clipPlaneEnable[0] = pretransformed ? 0 : static_cast<std::int32_t>(s.clipPlaneEnable & 0x3F);
+    std::memcpy(params.clipPlanes, s.clipPlanes, sizeof(params.clipPlanes));
+    Update(blocks_[4], blockShadow_[4], 0, reinterpret_cast<const std::uint8_t*>(&params), sizeof(params));
+}
+
+}  // namespace gl

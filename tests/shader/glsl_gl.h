@@ -1,0 +1,200 @@
+// A GL 4.5 core context on EGL's surfaceless platform, and the little of GL the GLSL
+// tests need: compile and link generated programs, and draw one full-target quad of
+// pre-transformed vertices into a float colour buffer the way the device's interface
+// (shader/glsl/glsl.h) lays things out.
+#pragma once
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace glsltest {
+
+class Context {
+public:
+    // The process's context, made current; null when no GL 4.5 core context can be made.
+    static Context* Get()
+    {
+        static Context* context = Make();
+        return context;
+    }
+
+    const char* renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
+
+private:
+    static Context* Make()
+    {
+        if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+            return nullptr;
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API))
+            return nullptr;
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+            return nullptr;
+        return new Context;
+    }
+};
+
+inline GLuint CompileStage(GLenum stage, const std::string& source, std::string* log)
+{
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[4096] = {};
+        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
+        *log = buffer;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// A linked program of the two sources, or 0 with the compiler's or linker's log.
+inline GLuint Link(const std::string& vertex, const std::string& pixel, std::string* log)
+{
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
+    if (!vs) {
+        *log = "vertex: " + *log;
+        return 0;
+    }
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, pixel, log);
+    if (!fs) {
+        *log = "pixel: " + *log;
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[4096] = {};
+        glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
+        *log = std::string("link: ") + buffer;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// std140 DrawParameters, as glsl.h declares it.
+struct DrawParameters {
+    float screenOffset[4];
+    float viewport[4];
+    float pointSize[4];
+    float alphaTest[4];
+    std::int32_t clipPlaneEnable[4];
+    float clipPlanes[6][4];
+};
+
+// Pre-transformed vertex of the quad: position, two texture coordinate sets, a colour.
+struct QuadVertex {
+    float position[4];
+    float texcoord0[4];
+    float texcoord1[4];
+    float color[4];
+};
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<float> rgba;  // rows from the top
+    const float* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// One draw of `vertices` (a triangle list) with `program` into a cleared RGBA32F target;
+// blocks 1 and 3 get the pixel constants.
+inline Pixels Draw(GLuint program, int width, int height, const std::vector<QuadVertex>& vertices,
+                   const std::vector<float>& floats, const std::vector<std::int32_t>& ints,
+                   const std::vector<std::int32_t>& bools, GLuint texture = 0, GLenum textureTarget = GL_TEXTURE_2D,
+                   float alphaRef = 0, int alphaFunc = 8)
+{
+    GLuint fbo, color, vao, vbo, ubo[3];
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
+    const float clear[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, clear);
+
+    DrawParameters dp{};
+    dp.screenOffset[0] = 1.0f / static_cast<float>(width);
+    dp.screenOffset[1] = -1.0f / static_cast<float>(height);
+    dp.viewport[2] = static_cast<float>(width);
+    dp.viewport[3] = static_cast<float>(height);
+    dp.pointSize[0] = 1;
+    dp.alphaTest[0] = alphaRef;
+    dp.alphaTest[1] = static_cast<float>(alphaFunc);
+    std::vector<float> pixelFloats(224 * 4, 0.0f);
+    std::memcpy(pixelFloats.data(), floats.data(), std::min(floats.size(), pixelFloats.size()) * sizeof(float));
+    std::vector<std::int32_t> integers(32 * 4, 0);
+    std::memcpy(integers.data(), ints.data(), std::min<size_t>(ints.size(), 64) * sizeof(std::int32_t));
+    for (size_t i = 0; i < bools.size() && i < 16; ++i)
+        integers[64 + i * 4] = bools[i];
+    glGenBuffers(3, ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo[0]);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof dp, &dp, GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 4, ubo[0]);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo[1]);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(pixelFloats.size() * 4), pixelFloats.data(), GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 1, ubo[1]);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo[2]);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(integers.size() * 4), integers.data(), GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 3, ubo[2]);
+
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    for (GLuint i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(i * 16)));
+    }
+    if (texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(textureTarget, texture);
+    }
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+
+    Pixels out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, out.rgba.data());
+
+    glUseProgram(0);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(3, ubo);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &color);
+    return out;
+}
+
+}  // namespace glsltest
