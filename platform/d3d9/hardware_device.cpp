@@ -20,8 +20,8 @@ D3DCAPS9 HardwareCaps(const gl::DriverInfo& driver, UINT adapterOrdinal)
     if (driver.maxAnisotropy >= 2.0f) {
         c.MaxAnisotropy = DWORD(std::min(driver.maxAnisotropy, 16.0f));
         c.RasterCaps |= D3DPRASTERCAPS_ANISOTROPY;
-        c.TextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPY | D3DPTFILTERCAPS_MAGFANISOTROPY;
-        c.CubeTextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPY | D3DPTFILTERCAPS_MAGFANISOTROPY;
+        c.TextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+        c.CubeTextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
     }
     c.NumSimultaneousRTs = DWORD(std::clamp(driver.maxRenderTargets, 1, 4));
     // The GPU does its own vertex work: a pure hardware device.

@@ -78,8 +78,9 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
     glEnable(GL_PROGRAM_POINT_SIZE);
     glDisable(GL_DITHER);
     glDisable(GL_MULTISAMPLE);
-    // D3D's clockwise is the front: with the upper-left origin GL sees it counter-clockwise.
-    glFrontFace(GL_CCW);
+    // D3D's clockwise (on the screen, y down) is the front. GL finds the winding in window
+    // coordinates with y up whatever the clip-control origin, so it sees that clockwise too.
+    glFrontFace(GL_CW);
     drawFbo_ = CreateObject(ObjectKind::Framebuffer);
     readFbo_ = CreateObject(ObjectKind::Framebuffer);
     vao_ = CreateObject(ObjectKind::VertexArray);

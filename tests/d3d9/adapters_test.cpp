@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "host/options.h"
 
 namespace d3d9test {
 namespace {
@@ -27,8 +28,24 @@ TEST_F(AdaptersTest, SdkVersionsAndInjectedCreationFailure)
     EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
 }
 
-TEST_F(AdaptersTest, TheHostDisplayIsAnAdapterWithOnlyTheReferenceDevice)
+// The device types a run offers, as --devices sets them.
+class DeviceTypesOption {
+public:
+    DeviceTypesOption(bool hal, bool ref)
+    {
+        platform::MutableOptions().halDevice = hal;
+        platform::MutableOptions().refDevice = ref;
+    }
+    ~DeviceTypesOption()
+    {
+        platform::MutableOptions().halDevice = true;
+        platform::MutableOptions().refDevice = true;
+    }
+};
+
+TEST_F(AdaptersTest, TheHostDisplayIsAnAdapterWithTheReferenceDevice)
 {
+    DeviceTypesOption referenceOnly(false, true);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     ASSERT_GE(d3d->GetAdapterCount(), 1u);
@@ -63,6 +80,50 @@ TEST_F(AdaptersTest, TheHostDisplayIsAnAdapterWithOnlyTheReferenceDevice)
                                                 D3DPRESENT_INTERVAL_FOUR));
     EXPECT_GE(caps.MaxTextureWidth, 4096u);
     EXPECT_GE(caps.MaxTextureHeight, 4096u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// Where an OpenGL context can be made, the host's adapter also offers the hardware device:
+// its description then names the GL renderer, and its checks are the driver's.
+TEST_F(AdaptersTest, TheHardwareDeviceIsOfferedWhereTheDriverHasOne)
+{
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DCAPS9 caps;
+    if (d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps) != D3D_OK) {
+        d3d->Release();
+        GTEST_SKIP() << "no OpenGL 4.5 context here";
+    }
+    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_PUREDEVICE);
+    EXPECT_EQ(caps.PixelShaderVersion, DWORD(D3DPS_VERSION(3, 0)));
+    D3DADAPTER_IDENTIFIER9 id;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
+    EXPECT_EQ(std::string(id.Description).find("reference rasterizer"), std::string::npos) << id.Description;
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, desktop.Format, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, desktop.Format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                     D3DFMT_D24S8),
+              D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, desktop.Format, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1), D3D_OK);
+    // What the reference rules refuse, the hardware device refuses too.
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, desktop.Format, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+                                     D3DFMT_DXT1),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->Release(), 0u);
+
+    // --devices=hal leaves the reference device out, --devices=ref the hardware one.
+    {
+        DeviceTypesOption hardwareOnly(true, false);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+        EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
+        EXPECT_EQ(d3d->Release(), 0u);
+    }
+    DeviceTypesOption referenceOnly(false, true);
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
