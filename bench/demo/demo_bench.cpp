@@ -36,6 +36,7 @@ void StartHost()
         options.backend = platform::Backend::Headless;
         options.immediateVBlank = true;
         options.desktop = {2560, 1600, 60, 22};
+        options.halDevice = false;  // the reference device, unless a case asks for the hardware one
         platform::MutableOptions() = options;
         platform::host::ActiveBackend();
         platform::win32::StartRun();
@@ -120,5 +121,38 @@ void StartToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same frame on each device in one run: hal 1 is the hardware device (OpenGL; Mesa's
+// software driver where there is no GPU), 0 the reference device at one thread per core.
+// The hardware frame includes reading the back buffer back for the window.
+void DemoFrameOnDevice(benchmark::State& state)
+{
+    StartHost();
+    const bool hal = state.range(2) != 0;
+    platform::MutableOptions().halDevice = hal;
+    platform::MutableOptions().refDevice = !hal;
+    CDemoApp app;
+    if (!CreateDemo(app, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError(hal ? "no hardware device here" : "the demo did not start");
+    } else {
+        for (auto _ : state)
+            if (FAILED(app.RenderFrame())) {
+                state.SkipWithError("a frame failed");
+                break;
+            }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        CloseDemo(app);
+    }
+    platform::MutableOptions().halDevice = false;
+    platform::MutableOptions().refDevice = true;
+}
+BENCHMARK(DemoFrameOnDevice)
+    ->ArgNames({"w", "h", "hal"})
+    ->Args({512, 512, 0})
+    ->Args({512, 512, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
