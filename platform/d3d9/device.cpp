@@ -29,7 +29,9 @@ void SyncForCpu(Device* device, BackendResource& resource)
 
 void ReleaseBacking(Device* device, BackendResource& resource)
 {
-    if (device->backend()) device->backend()->Release(resource);
+    // Nothing to free where the backend keeps no copy, or has gone and forgotten it (the
+    // device may be gone too: a resource the program held longest outlives it).
+    if (resource.backendObject) device->backend()->Release(resource);
 }
 
 namespace {

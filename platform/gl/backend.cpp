@@ -113,10 +113,16 @@ Backend::~Backend()
     for (GlResource* g : resources_) {
         DeleteObject(ObjectKind::Texture, g->texture);
         DeleteObject(ObjectKind::Buffer, g->buffer);
-        g->owner->backendObject = nullptr;
+        // A backend made after this one (a Reset after a lost context) mirrors it again.
+        auto forget = [](BackendResource* r) {
+            r->backendObject = nullptr;
+            r->deviceNewer = false;
+            r->MarkAllDirty();
+        };
+        forget(g->owner);
         for (BackendResource* level : g->owner->subresources)
             if (level)
-                level->backendObject = nullptr;
+                forget(level);
         delete g;
     }
     resources_.clear();
