@@ -14,6 +14,7 @@
 #include "d3d9/swap_chain.h"
 #include "host/options.h"
 #include "raster/formats.h"
+#include "raster/multisample.h"
 
 namespace d3d9 {
 
@@ -147,11 +148,13 @@ HRESULT Device::CreateSwapChainSurfaces()
     desc.Usage = D3DUSAGE_RENDERTARGET;
     desc.Pool = D3DPOOL_DEFAULT;
     desc.MultiSampleType = pp_.MultiSampleType;
+    desc.MultiSampleQuality = pp_.MultiSampleQuality;
     desc.Width = pp_.BackBufferWidth;
     desc.Height = pp_.BackBufferHeight;
+    const std::size_t samples = SampleCountOf(pp_.MultiSampleType, pp_.MultiSampleQuality);
     auto back = std::make_unique<Surface>(this, Ownership::InDevice, nullptr, desc,
                                           (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
-    if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height)) || !back->Allocate())
+    if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height) * samples) || !back->Allocate())
         return D3DERR_OUTOFVIDEOMEMORY;
     std::unique_ptr<Surface> depth;
     if (pp_.EnableAutoDepthStencil) {
@@ -159,7 +162,7 @@ HRESULT Device::CreateSwapChainSurfaces()
         desc.Usage = D3DUSAGE_DEPTHSTENCIL;
         const FormatTraits* traits = FindFormatTraits(desc.Format);
         depth = std::make_unique<Surface>(this, Ownership::InDevice, nullptr, desc, traits && traits->lockableDepth);
-        if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height)) || !depth->Allocate())
+        if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height) * samples) || !depth->Allocate())
             return D3DERR_OUTOFVIDEOMEMORY;
     }
     backBuffer_ = std::move(back);
@@ -332,6 +335,16 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     }
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
     raster::Surface view = back->view();
+    if (view.samples > 1) {
+        // What is shown is the average of each pixel's samples.
+        raster::Surface resolved = view;
+        resolved.samples = 1;
+        presentResolve_.resize(raster::SampleImageBytes(view));
+        resolved.bits = presentResolve_.data();
+        if (!renderer_) renderer_ = std::make_unique<raster::Renderer>();
+        if (renderer_->Resolve(view, resolved) != raster::Result::Ok) return D3DERR_INVALIDCALL;
+        view = resolved;
+    }
     const raster::FormatInfo* format = raster::FindFormat(view.format);
     if (!format || format->kind == raster::FormatClass::Compressed) return D3DERR_INVALIDCALL;
     view.bits += std::size_t(s.top) * view.pitch + std::size_t(s.left) * format->bytes;

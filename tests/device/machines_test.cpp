@@ -225,10 +225,12 @@ TEST(Machines, CombinationListsOfTheReferenceRuntime)
             EXPECT_EQ(Values<D3DFORMAT>(combo.depthStencilFormats),
                       (std::vector<D3DFORMAT>{D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4,
                                               D3DFMT_D32}));
-            // No multisampling in the rasterizer: NONE alone, so nothing conflicts.
+            // The rasterizer's sample counts; every listed depth format takes each of them.
             EXPECT_EQ(Values<D3DMULTISAMPLE_TYPE>(combo.multisampleTypes),
-                      (std::vector<D3DMULTISAMPLE_TYPE>{D3DMULTISAMPLE_NONE}));
-            EXPECT_EQ(Values<DWORD>(combo.multisampleQualities), (std::vector<DWORD>{1}));
+                      (std::vector<D3DMULTISAMPLE_TYPE>{D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONMASKABLE,
+                                                        D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
+                                                        D3DMULTISAMPLE_8_SAMPLES, D3DMULTISAMPLE_16_SAMPLES}));
+            EXPECT_EQ(Values<DWORD>(combo.multisampleQualities), (std::vector<DWORD>{1, 4, 1, 1, 1, 1}));
             EXPECT_EQ(combo.conflicts->Size(), 0u);
             EXPECT_EQ(Values<VertexProcessingType>(combo.vertexProcessingTypes),
                       (std::vector<VertexProcessingType>{PURE_HARDWARE_VP, HARDWARE_VP, SOFTWARE_VP}));
