@@ -75,6 +75,18 @@ void DemoFrame(benchmark::State& state)
         state.SkipWithError("the demo did not start");
         return;
     }
+    // A multisample type as the settings dialog would choose it: the device is rebuilt.
+    const auto samples = static_cast<D3DMULTISAMPLE_TYPE>(state.range(3));
+    if (samples != D3DMULTISAMPLE_NONE) {
+        app.TearDownDevice();
+        app.settings.SetCurrentMultisampleType(samples);
+        app.settings.SetCurrentMultisampleQuality(0);
+        if (FAILED(app.BringUpDevice()) || app.presentParams.MultiSampleType != samples) {
+            state.SkipWithError("the multisampled device did not start");
+            CloseDemo(app);
+            return;
+        }
+    }
     for (auto _ : state)
         if (FAILED(app.RenderFrame())) {
             state.SkipWithError("a frame failed");
@@ -86,16 +98,22 @@ void DemoFrame(benchmark::State& state)
     CloseDemo(app);
     platform::MutableOptions().rasterThreads = 0;
 }
-// threads 0: one per core.
+// threads 0: one per core; samples 0: no multisampling.
 BENCHMARK(DemoFrame)
-    ->ArgNames({"w", "h", "threads"})
-    ->Args({512, 512, 0})
-    ->Args({1920, 1080, 0})
-    ->Args({512, 512, 1})
-    ->Args({512, 512, 2})
-    ->Args({512, 512, 4})
-    ->Args({512, 512, 8})
-    ->Args({1920, 1080, 1})
+    ->ArgNames({"w", "h", "threads", "samples"})
+    ->Args({512, 512, 0, 0})
+    ->Args({1920, 1080, 0, 0})
+    ->Args({512, 512, 1, 0})
+    ->Args({512, 512, 2, 0})
+    ->Args({512, 512, 4, 0})
+    ->Args({512, 512, 8, 0})
+    ->Args({1920, 1080, 1, 0})
+    ->Args({512, 512, 0, 4})
+    ->Args({512, 512, 0, 8})
+    ->Args({1920, 1080, 0, 4})
+    ->Args({1920, 1080, 0, 8})
+    ->Args({512, 512, 1, 4})
+    ->Args({1920, 1080, 1, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
