@@ -14,7 +14,6 @@
 #include "d3d9/swap_chain.h"
 #include "host/options.h"
 #include "raster/formats.h"
-#include "raster/multisample.h"
 
 namespace d3d9 {
 
@@ -335,16 +334,8 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     }
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
     raster::Surface view = back->view();
-    if (view.samples > 1) {
-        // What is shown is the average of each pixel's samples.
-        raster::Surface resolved = view;
-        resolved.samples = 1;
-        presentResolve_.resize(raster::SampleImageBytes(view));
-        resolved.bits = presentResolve_.data();
-        if (!renderer_) renderer_ = std::make_unique<raster::Renderer>();
-        if (renderer_->Resolve(view, resolved) != raster::Result::Ok) return D3DERR_INVALIDCALL;
-        view = resolved;
-    }
+    // What is shown of a multisampled back buffer is the average of each pixel's samples.
+    if (view.samples > 1 && !Resolve(back->view(), &presentResolve_, &view)) return D3DERR_INVALIDCALL;
     const raster::FormatInfo* format = raster::FindFormat(view.format);
     if (!format || format->kind == raster::FormatClass::Compressed) return D3DERR_INVALIDCALL;
     view.bits += std::size_t(s.top) * view.pitch + std::size_t(s.left) * format->bytes;

@@ -192,6 +192,9 @@ private:
     // Whether surfaces of `format` may have this multisample type and quality, as the
     // checks answer for this device.
     bool MultisampleAllowed(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD quality);
+    // Averages the samples of a multisampled colour surface into `memory`, described by
+    // `resolved`; false when the surface cannot be resolved.
+    bool Resolve(const raster::Surface& multisampled, std::vector<std::uint8_t>* memory, raster::Surface* resolved);
     bool RecordingLight(DWORD index, LightSlot** slot);
 
     // Draws.

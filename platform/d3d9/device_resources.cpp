@@ -304,6 +304,16 @@ HRESULT Device::GetFrontBufferData(UINT, IDirect3DSurface9*)
     return D3DERR_NOTAVAILABLE;
 }
 
+bool Device::Resolve(const raster::Surface& multisampled, std::vector<std::uint8_t>* memory, raster::Surface* resolved)
+{
+    *resolved = multisampled;
+    resolved->samples = 1;
+    memory->resize(raster::SampleImageBytes(multisampled));
+    resolved->bits = memory->data();
+    if (!renderer_) renderer_ = std::make_unique<raster::Renderer>();
+    return renderer_->Resolve(multisampled, *resolved) == raster::Result::Ok;
+}
+
 HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, IDirect3DSurface9* dest,
                             CONST RECT* destRect, D3DTEXTUREFILTERTYPE filter)
 {
@@ -333,15 +343,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, I
     if (src->samples() > 1 && dst->samples() > 1) return D3DERR_INVALIDCALL;
     raster::Surface from = src->view();
     std::vector<std::uint8_t> resolved;
-    if (src->samples() > 1) {
-        raster::Surface single = from;
-        single.samples = 1;
-        resolved.resize(raster::SampleImageBytes(from));
-        single.bits = resolved.data();
-        if (!renderer_) renderer_ = std::make_unique<raster::Renderer>();
-        if (renderer_->Resolve(from, single) != raster::Result::Ok) return D3DERR_INVALIDCALL;
-        from = single;
-    }
+    if (src->samples() > 1 && !Resolve(src->view(), &resolved, &from)) return D3DERR_INVALIDCALL;
     const raster::Surface to = dst->view();
     for (std::uint32_t i = 0; i < to.samples; ++i)
         if (!raster::CopyRect(from, ToRaster(s), raster::SampleImage(to, i), ToRaster(d), DWORD(filter)))

@@ -43,6 +43,32 @@ inline bool AlphaPasses(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
     }
 }
 
+// Each edge's value at each lane of a block relative to its top-left pixel, and their range.
+void EdgeOffsets(const Primitive& p, std::int64_t off[3][kLanes], std::int64_t minOff[3], std::int64_t maxOff[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        minOff[k] = INT64_MAX;
+        maxOff[k] = INT64_MIN;
+        for (int i = 0; i < kLanes; ++i) {
+            off[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
+            minOff[k] = std::min(minOff[k], off[k][i]);
+            maxOff[k] = std::max(maxOff[k], off[k][i]);
+        }
+    }
+}
+
+// The lanes of `batch` that cover the sample `bit` as the mask of `one` (a copy of the
+// batch); false when there are none.
+inline bool SampleLanes(const QuadBatch& batch, std::uint32_t bit, QuadBatch* one)
+{
+    std::uint32_t any = 0;
+    for (int i = 0; i < kLanes; ++i) {
+        one->mask[i] = batch.mask[i] & (batch.coverage[i] & bit ? ~0u : 0u);
+        any |= one->mask[i];
+    }
+    return any != 0;
+}
+
 // Where each lane of a batch lies for interpolation: its block measured from the
 // primitive's reference point, and its offset inside that block.
 struct LanePositions {
@@ -333,15 +359,7 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
 void DrawContext::RasterizeTriangleReference(const Primitive& p, const Rect& area, Worker& w)
 {
     std::int64_t off[3][kLanes], minOff[3], maxOff[3];
-    for (int k = 0; k < 3; ++k) {
-        minOff[k] = INT64_MAX;
-        maxOff[k] = INT64_MIN;
-        for (int i = 0; i < kLanes; ++i) {
-            off[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
-            minOff[k] = std::min(minOff[k], off[k][i]);
-            maxOff[k] = std::max(maxOff[k], off[k][i]);
-        }
-    }
+    EdgeOffsets(p, off, minOff, maxOff);
     std::uint32_t mask[kLanes];
     QuadBatch batch;
     const std::int32_t bx0 = area.left & ~3;
@@ -405,14 +423,8 @@ void DrawContext::RasterizeTriangleSamples(const Primitive& p, const Rect& area,
             cMin[k] = std::min(cMin[k], cs[s][k]);
             cMax[k] = std::max(cMax[k], cs[s][k]);
         }
-        minOff[k] = INT64_MAX;
-        maxOff[k] = INT64_MIN;
-        for (int i = 0; i < kLanes; ++i) {
-            off[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
-            minOff[k] = std::min(minOff[k], off[k][i]);
-            maxOff[k] = std::max(maxOff[k], off[k][i]);
-        }
     }
+    EdgeOffsets(p, off, minOff, maxOff);
     const std::uint32_t allSamples = sampleMask;
     std::uint32_t mask[kLanes], coverage[kLanes];
     QuadBatch batch;
@@ -580,12 +592,7 @@ void DrawContext::TestSamples(const Primitive& p, QuadBatch& batch, const float*
     QuadBatch one = batch;
     for (std::uint32_t s = 0; s < samples; ++s) {
         const std::uint32_t bit = 1u << s;
-        std::uint32_t any = 0;
-        for (int i = 0; i < kLanes; ++i) {
-            one.mask[i] = batch.mask[i] & (batch.coverage[i] & bit ? ~0u : 0u);
-            any |= one.mask[i];
-        }
-        if (!any)
+        if (!SampleLanes(batch, bit, &one))
             continue;
         float zs[kLanes];
         const float shift = perSample ? dzdx * sampleX[s] + dzdy * sampleY[s] : 0.0f;
@@ -608,13 +615,7 @@ void DrawContext::WriteSamples(const QuadBatch& batch, Machine& m)
             color[t][c] = m.Output(t, c);
     QuadBatch one = batch;
     for (std::uint32_t s = 0; s < samples; ++s) {
-        const std::uint32_t bit = 1u << s;
-        std::uint32_t any = 0;
-        for (int i = 0; i < kLanes; ++i) {
-            one.mask[i] = batch.mask[i] & (batch.coverage[i] & bit ? ~0u : 0u);
-            any |= one.mask[i];
-        }
-        if (!any)
+        if (!SampleLanes(batch, 1u << s, &one))
             continue;
         for (int t = 0; t < kMaxRenderTargets; ++t)
             if (colorWriter[t])
