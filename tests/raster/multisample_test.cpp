@@ -1,5 +1,6 @@
 // Multisampled coverage, depth, masks and the resolve, sample by sample.
 #include <cmath>
+#include <cstring>
 
 #include "raster/multisample.h"
 #include "raster_fixture.h"
@@ -147,6 +148,28 @@ TEST(Multisample, DepthIsTestedPerSampleWhereTrianglesCross)
                 EXPECT_EQ(red, n);
             }
         }
+}
+
+TEST(Multisample, StencilCountsEachCoveredSample)
+{
+    // Two passes of the edge quad with INCR: covered samples count 2, the others 0.
+    for (std::uint32_t n : kCounts) {
+        Image target(d::FMT_X8R8G8B8, 8, 4, n);
+        Image depth(d::FMT_D24S8, 8, 4, n);
+        ScreenDraw draw(target, DiffuseProgram(), &depth);
+        draw.call.state.zEnable = false;
+        draw.call.state.stencilEnable = true;
+        draw.call.state.stencilPass = d::STENCILOP_INCR;
+        draw.Quad(-1.0f, -1.0f, 3.0f + 0.5f / 16.0f, 5.0f, kWhite);
+        Renderer renderer(1);
+        ASSERT_EQ(draw.Run(renderer), Result::Ok);
+        ASSERT_EQ(draw.Run(renderer), Result::Ok);
+        for (std::uint32_t s = 0; s < n; ++s) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, depth.bytes.data() + s * depth.surface.pitch * 4 + 1 * depth.surface.pitch + 3 * 4, 4);
+            EXPECT_EQ(v & 0xFF, SamplePattern(n)[s].x < 0.5f ? 2u : 0u) << n << " samples, sample " << s;
+        }
+    }
 }
 
 TEST(Multisample, SameSamplesForAnyThreadCountAndOnTheReferencePaths)
