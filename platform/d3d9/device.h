@@ -188,7 +188,8 @@ private:
 
     HRESULT SetTextureSlot(int slot, IDirect3DBaseTexture9* texture);
     HRESULT CreateSurfaceObject(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
-                                bool lockable, IDirect3DSurface9** out, D3DMULTISAMPLE_TYPE multisample = D3DMULTISAMPLE_NONE, DWORD quality = 0);
+                                bool lockable, IDirect3DSurface9** out,
+                                D3DMULTISAMPLE_TYPE multisample = D3DMULTISAMPLE_NONE, DWORD quality = 0);
     // Whether surfaces of `format` may have this multisample type and quality, as the
     // checks answer for this device.
     bool MultisampleAllowed(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD quality);

@@ -343,7 +343,8 @@ HRESULT Direct3D::ValidatePresentParameters(UINT adapter, D3DDEVTYPE type, HWND 
                                                           &levels)) &&
                pp->MultiSampleQuality < levels && SampleCountOf(pp->MultiSampleType, pp->MultiSampleQuality) != 0;
     };
-    if (!multisampled(pp->BackBufferFormat) || (pp->EnableAutoDepthStencil && !multisampled(pp->AutoDepthStencilFormat)))
+    if (!multisampled(pp->BackBufferFormat) ||
+        (pp->EnableAutoDepthStencil && !multisampled(pp->AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
     if (pp->EnableAutoDepthStencil) {
         D3DFORMAT adapterFormat = pp->Windowed ? current.Format : DisplayFormatOf(pp->BackBufferFormat);
