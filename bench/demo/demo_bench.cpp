@@ -1,8 +1,9 @@
 // The demo frame on the reference device, without the wait for the vertical blank (the
 // simulated raster is always in the blank): frames per second with the 512x512 window
-// of the demo and with a 1920x1080 back buffer; and the time from the start of the
-// program (construction of the application) to its first presented frame, media loading,
-// effect compilation and enumeration included. Runs in the media folder.
+// of the demo and with a 1920x1080 back buffer, also with 4, 8 and 16 samples a pixel;
+// and the time from the start of the program (construction of the application) to its
+// first presented frame, media loading, effect compilation and enumeration included. Runs
+// in the media folder.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/process_state.h"
 #include "demo/demo_app.h"
@@ -64,7 +66,9 @@ void CloseDemo(CDemoApp& app)
     UnregisterClassA("D3D Window", GetModuleHandleA(nullptr));
 }
 
-void DemoFrame(benchmark::State& state)
+// The demo's frames; with a multisample type other than NONE the device is rebuilt with it
+// first, as the settings dialog would do.
+void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples)
 {
     StartHost();
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
@@ -75,8 +79,6 @@ void DemoFrame(benchmark::State& state)
         state.SkipWithError("the demo did not start");
         return;
     }
-    // A multisample type as the settings dialog would choose it: the device is rebuilt.
-    const auto samples = static_cast<D3DMULTISAMPLE_TYPE>(state.range(3));
     if (samples != D3DMULTISAMPLE_NONE) {
         app.TearDownDevice();
         app.settings.SetCurrentMultisampleType(samples);
@@ -98,27 +100,33 @@ void DemoFrame(benchmark::State& state)
     CloseDemo(app);
     platform::MutableOptions().rasterThreads = 0;
 }
-// threads 0: one per core; samples 0: no multisampling.
+void DemoFrame(benchmark::State& state) { RunDemoFrames(state, D3DMULTISAMPLE_NONE); }
+// threads 0: one per core.
 BENCHMARK(DemoFrame)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({512, 512, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({512, 512, 1})
+    ->Args({512, 512, 2})
+    ->Args({512, 512, 4})
+    ->Args({512, 512, 8})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// samples 0 is the frame without multisampling, to compare with.
+void DemoFrameMultisampled(benchmark::State& state)
+{
+    RunDemoFrames(state, static_cast<D3DMULTISAMPLE_TYPE>(state.range(3)));
+}
+BENCHMARK(DemoFrameMultisampled)
     ->ArgNames({"w", "h", "threads", "samples"})
-    ->Args({512, 512, 0, 0})
-    ->Args({1920, 1080, 0, 0})
-    ->Args({512, 512, 1, 0})
-    ->Args({512, 512, 2, 0})
-    ->Args({512, 512, 4, 0})
-    ->Args({512, 512, 8, 0})
-    ->Args({1920, 1080, 1, 0})
-    ->Args({512, 512, 0, 4})
-    ->Args({512, 512, 0, 8})
-    ->Args({512, 512, 0, 16})
-    ->Args({1920, 1080, 0, 4})
-    ->Args({1920, 1080, 0, 8})
-    ->Args({1920, 1080, 0, 16})
-    ->Args({512, 512, 1, 4})
-    ->Args({512, 512, 1, 8})
-    ->Args({512, 512, 1, 16})
-    ->Args({1920, 1080, 1, 4})
-    ->Args({1920, 1080, 1, 8})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (auto [w, h] : {std::pair{512, 512}, {1920, 1080}})
+            for (std::int64_t threads : {0, 1})
+                for (std::int64_t samples : {0, 4, 8, 16})
+                    b->Args({w, h, threads, samples});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
