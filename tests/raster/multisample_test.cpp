@@ -75,6 +75,26 @@ TEST(Multisample, APixelFullyInsideStaysExact)
     }
 }
 
+TEST(Multisample, LinesAndPointsCoverWholePixels)
+{
+    // Lines and points keep the pixel-centre rule: every sample of their pixels.
+    for (std::uint32_t n : kCounts) {
+        Image target(d::FMT_X8R8G8B8, 8, 8, n);
+        target.Fill(kBlack);
+        ScreenDraw draw(target, DiffuseProgram());
+        draw.vertices = {{0.0f, 2.0f, 0, 1, kWhite, 0, 0}, {8.0f, 2.0f, 0, 1, kWhite, 0, 0}};
+        Renderer renderer(1);
+        ASSERT_EQ(draw.Run(renderer, d::PT_LINELIST), Result::Ok);
+        draw.vertices = {{5.0f, 6.0f, 0, 1, kWhite, 0, 0}};
+        ASSERT_EQ(draw.Run(renderer, d::PT_POINTLIST), Result::Ok);
+        for (std::uint32_t s = 0; s < n; ++s) {
+            EXPECT_EQ(target.SampleAt(s, 4, 2), kWhite) << n;
+            EXPECT_EQ(target.SampleAt(s, 5, 6), kWhite) << n;
+            EXPECT_EQ(target.SampleAt(s, 4, 3), kBlack) << n;
+        }
+    }
+}
+
 TEST(Multisample, TheMaskDropsExactlyTheMaskedSamples)
 {
     struct Case {
