@@ -162,11 +162,13 @@ HRESULT Device::CreateSwapChainSurfaces()
     desc.Usage = D3DUSAGE_RENDERTARGET;
     desc.Pool = D3DPOOL_DEFAULT;
     desc.MultiSampleType = pp_.MultiSampleType;
+    desc.MultiSampleQuality = pp_.MultiSampleQuality;
     desc.Width = pp_.BackBufferWidth;
     desc.Height = pp_.BackBufferHeight;
+    const std::size_t samples = SampleCountOf(pp_.MultiSampleType, pp_.MultiSampleQuality);
     auto back = std::make_unique<Surface>(this, Ownership::InDevice, nullptr, desc,
                                           (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
-    if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height)) || !back->Allocate())
+    if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height) * samples) || !back->Allocate())
         return D3DERR_OUTOFVIDEOMEMORY;
     std::unique_ptr<Surface> depth;
     if (pp_.EnableAutoDepthStencil) {
@@ -174,7 +176,7 @@ HRESULT Device::CreateSwapChainSurfaces()
         desc.Usage = D3DUSAGE_DEPTHSTENCIL;
         const FormatTraits* traits = FindFormatTraits(desc.Format);
         depth = std::make_unique<Surface>(this, Ownership::InDevice, nullptr, desc, traits && traits->lockableDepth);
-        if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height)) || !depth->Allocate())
+        if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height) * samples) || !depth->Allocate())
             return D3DERR_OUTOFVIDEOMEMORY;
     }
     backBuffer_ = std::move(back);
@@ -367,6 +369,8 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     }
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
     raster::Surface view = back->view();
+    // What is shown of a multisampled back buffer is the average of each pixel's samples.
+    if (view.samples > 1 && !Resolve(back->view(), &presentResolve_, &view)) return D3DERR_INVALIDCALL;
     const raster::FormatInfo* format = raster::FindFormat(view.format);
     if (!format || format->kind == raster::FormatClass::Compressed) return D3DERR_INVALIDCALL;
     view.bits += std::size_t(s.top) * view.pitch + std::size_t(s.left) * format->bytes;

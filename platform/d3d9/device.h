@@ -190,7 +190,14 @@ private:
 
     HRESULT SetTextureSlot(int slot, IDirect3DBaseTexture9* texture);
     HRESULT CreateSurfaceObject(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
-                                bool lockable, IDirect3DSurface9** out);
+                                bool lockable, IDirect3DSurface9** out,
+                                D3DMULTISAMPLE_TYPE multisample = D3DMULTISAMPLE_NONE, DWORD quality = 0);
+    // Whether surfaces of `format` may have this multisample type and quality, as the
+    // checks answer for this device.
+    bool MultisampleAllowed(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD quality);
+    // Averages the samples of a multisampled colour surface into `memory`, described by
+    // `resolved`; false when the surface cannot be resolved.
+    bool Resolve(const raster::Surface& multisampled, std::vector<std::uint8_t>* memory, raster::Surface* resolved);
     bool RecordingLight(DWORD index, LightSlot** slot);
 
     // Draws.
@@ -239,6 +246,7 @@ private:
     // Cursor.
     std::vector<std::uint32_t> cursorPixels_;
     std::vector<std::uint32_t> presentPixels_;  // the frame Present hands to the window, reused
+    std::vector<std::uint8_t> presentResolve_;  // a multisampled back buffer resolved, reused
     UINT cursorWidth_ = 0, cursorHeight_ = 0, cursorHotX_ = 0, cursorHotY_ = 0;
     int cursorX_ = 0, cursorY_ = 0;
     bool cursorVisible_ = false;

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/multisample.h"
 #include "raster/renderer.h"
 #include "shader/ir.h"
 
@@ -123,6 +124,12 @@ public:
     virtual bool StretchRect(BackendResource& source, const raster::Rect& sourceRect, BackendResource& dest,
                              const raster::Rect& destRect, bool linear) = 0;
     virtual bool ColorFill(BackendResource& dest, const raster::Rect& rect, std::uint32_t color) = 0;
+    // Resolves the CPU copy of a multisampled surface (brought up to date by the runtime)
+    // into `dest`, memory of the runtime's.
+    virtual raster::Result Resolve(const raster::Surface& source, const raster::Surface& dest)
+    {
+        return raster::ResolveSamples(source, dest) ? raster::Result::Ok : raster::Result::InvalidCall;
+    }
 
     // Brings the CPU copy of `resource` up to date and clears `deviceNewer`.
     virtual void Download(BackendResource& resource) = 0;

@@ -204,6 +204,11 @@ void Device::BuildPipelineState()
     p.blendOpAlpha = rs[D3DRS_BLENDOPALPHA];
     p.blendFactor = rs[D3DRS_BLENDFACTOR];
     p.colorWriteEnable = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    p.multisampleAntialias = rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE;
+    // Samples of a nonmaskable target cannot be masked off one by one.
+    const bool nonMaskable =
+        renderTargets_[0] && renderTargets_[0]->desc().MultiSampleType == D3DMULTISAMPLE_NONMASKABLE;
+    p.multisampleMask = nonMaskable ? 0xFFFFFFFF : rs[D3DRS_MULTISAMPLEMASK];
     p.lastPixel = rs[D3DRS_LASTPIXEL] != FALSE;
     p.scissorTestEnable = rs[D3DRS_SCISSORTESTENABLE] != FALSE;
     p.scissor = {state_.scissor.left, state_.scissor.top, state_.scissor.right, state_.scissor.bottom};

@@ -202,13 +202,11 @@ HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DF
     const AdapterDeviceType* device = a->Find(type);
     if (!device) return D3DERR_NOTAVAILABLE;
 
-    // Multisampling is not implemented: only D3DMULTISAMPLE_NONE, with one quality level.
-    const FormatTraits* f = FindFormatTraits(surfaceFormat);
+    // The same answer windowed and full-screen: the rasterizer draws both alike.
     HRESULT hr = D3D_OK;
     DWORD quality = 0;
     if (msType > D3DMULTISAMPLE_16_SAMPLES) hr = D3DERR_INVALIDCALL;
-    else if (!f || !(f->renderTarget || f->depthStencil) || msType != D3DMULTISAMPLE_NONE) hr = D3DERR_NOTAVAILABLE;
-    else quality = 1;
+    else if ((quality = MultisampleQualityLevels(surfaceFormat, msType)) == 0) hr = D3DERR_NOTAVAILABLE;
     DeviceCheck check;
     check.kind = DeviceCheck::MultiSampleType;
     check.adapter = adapter;
@@ -293,11 +291,9 @@ HRESULT Direct3D::ValidatePresentParameters(UINT adapter, D3DDEVTYPE type, HWND 
     if (pp->SwapEffect < D3DSWAPEFFECT_DISCARD || pp->SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
     if (pp->SwapEffect == D3DSWAPEFFECT_COPY && pp->BackBufferCount > 1) return D3DERR_INVALIDCALL;
     if (pp->Flags & ~kKnownPresentFlags) return D3DERR_INVALIDCALL;
-    if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) {
-        // Refused like every multisample type the checks refuse.
-        return D3DERR_INVALIDCALL;
-    }
-    if (pp->MultiSampleQuality != 0) return D3DERR_INVALIDCALL;
+    if (pp->MultiSampleType != D3DMULTISAMPLE_NONE &&
+        (pp->SwapEffect != D3DSWAPEFFECT_DISCARD || (pp->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)))
+        return D3DERR_INVALIDCALL;  // only a discarded, unlockable back buffer is multisampled
 
     const D3DDISPLAYMODE current = CurrentMode(adapter);
     if (pp->Windowed) {
@@ -339,6 +335,17 @@ HRESULT Direct3D::ValidatePresentParameters(UINT adapter, D3DDEVTYPE type, HWND 
         }
     }
     if (pp->BackBufferWidth > device->caps.MaxTextureWidth || pp->BackBufferHeight > device->caps.MaxTextureHeight)
+        return D3DERR_INVALIDCALL;
+    // The multisample type and quality as the checks answer them, for the back buffer and
+    // the automatic depth buffer alike.
+    auto multisampled = [&](D3DFORMAT format) {
+        DWORD levels = 0;
+        return SUCCEEDED(self->CheckDeviceMultiSampleType(adapter, type, format, pp->Windowed, pp->MultiSampleType,
+                                                          &levels)) &&
+               pp->MultiSampleQuality < levels && SampleCountOf(pp->MultiSampleType, pp->MultiSampleQuality) != 0;
+    };
+    if (!multisampled(pp->BackBufferFormat) ||
+        (pp->EnableAutoDepthStencil && !multisampled(pp->AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
     if (pp->EnableAutoDepthStencil) {
         D3DFORMAT adapterFormat = pp->Windowed ? current.Format : DisplayFormatOf(pp->BackBufferFormat);

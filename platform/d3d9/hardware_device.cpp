@@ -58,6 +58,8 @@ HRESULT HardwareCheck(const DeviceCheck& check, HRESULT reference, DWORD*)
                    ? reference
                    : D3DERR_NOTAVAILABLE;
     case DeviceCheck::MultiSampleType:
+        // The OpenGL device draws single-sampled only, so far.
+        if (check.multiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
         return DriverAllows(check.format, FindFormatTraits(check.format) && FindFormatTraits(check.format)->depthStencil
                                               ? D3DUSAGE_DEPTHSTENCIL
                                               : D3DUSAGE_RENDERTARGET,

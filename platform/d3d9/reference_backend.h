@@ -22,6 +22,11 @@ public:
         return false;
     }
     bool ColorFill(BackendResource&, const raster::Rect&, std::uint32_t) override { return false; }
+    // The rasterizer resolves on its worker threads.
+    raster::Result Resolve(const raster::Surface& source, const raster::Surface& dest) override
+    {
+        return Renderer().Resolve(source, dest);
+    }
     void Download(BackendResource& resource) override { resource.deviceNewer = false; }
     void Release(BackendResource&) override {}
     bool DeviceLost() override { return false; }

@@ -86,7 +86,8 @@ Surface::~Surface() { ReleaseBacking(device_, backing_); }
 bool Surface::Allocate()
 {
     pitch_ = FormatRowPitch(desc_.Format, desc_.Width);
-    const std::size_t bytes = FormatSurfaceBytes(desc_.Format, desc_.Width, desc_.Height);
+    samples_ = SampleCountOf(desc_.MultiSampleType, desc_.MultiSampleQuality);
+    const std::size_t bytes = FormatSurfaceBytes(desc_.Format, desc_.Width, desc_.Height) * samples_;
     if (bytes == 0) return false;
     try {
         memory_.assign(bytes, 0);
@@ -150,7 +151,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
 HRESULT Surface::LockInternal(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
 {
     if (!out) return D3DERR_INVALIDCALL;
-    if (locked_) return D3DERR_INVALIDCALL;
+    if (locked_ || samples_ > 1) return D3DERR_INVALIDCALL;  // samples are read through a resolve only
     const FormatTraits* traits = FindFormatTraits(desc_.Format);
     if (!traits) return D3DERR_INVALIDCALL;
     std::size_t offset = 0;

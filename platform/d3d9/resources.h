@@ -97,7 +97,8 @@ public:
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_SURFACE; }
 
     const D3DSURFACE_DESC& desc() const { return desc_; }
-    raster::Surface view() { return {UINT(desc_.Format), desc_.Width, desc_.Height, pitch_, memory_.data()}; }
+    raster::Surface view() { return {UINT(desc_.Format), desc_.Width, desc_.Height, pitch_, memory_.data(), samples_}; }
+    std::uint32_t samples() const { return samples_; }
     std::uint8_t* bits() { return memory_.data(); }
     UINT pitch() const { return pitch_; }
     bool locked() const { return locked_; }
@@ -136,6 +137,7 @@ private:
     bool lockable_;
     bool locked_ = false;
     UINT pitch_ = 0;
+    std::uint32_t samples_ = 1;  // multisampled: one image per sample (raster/multisample.h)
     std::vector<std::uint8_t> memory_;
     BackendResource backing_;
 };

@@ -181,11 +181,33 @@ TEST_F(AdaptersTest, ChecksAnswerWhatTheReferenceDeviceDoes)
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, &quality), D3D_OK);
     EXPECT_EQ(quality, 1u);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_D16, FALSE, D3DMULTISAMPLE_NONE, nullptr), D3D_OK);
-    for (int type = D3DMULTISAMPLE_NONMASKABLE; type <= D3DMULTISAMPLE_16_SAMPLES; ++type) {
-        EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(type), &quality),
-                  D3DERR_NOTAVAILABLE);
-        EXPECT_EQ(quality, 0u);
-    }
+    // 2, 4, 8 and 16 samples, and nonmaskable with a quality level for each count, for
+    // render targets and depth buffers that cannot be locked; the same windowed and not.
+    struct MultisampleCase {
+        D3DFORMAT format;
+        int type;
+        HRESULT expected;
+        DWORD levels;
+    };
+    std::vector<MultisampleCase> multisampleCases;
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A16B16G16R16F, D3DFMT_D24S8, D3DFMT_D16})
+        for (int type = D3DMULTISAMPLE_NONMASKABLE; type <= D3DMULTISAMPLE_16_SAMPLES; ++type) {
+            const bool counted = type == 2 || type == 4 || type == 8 || type == 16;
+            multisampleCases.push_back({format, type, type == 1 || counted ? D3D_OK : D3DERR_NOTAVAILABLE,
+                                        type == 1 ? 4u : counted ? 1u : 0u});
+        }
+    for (D3DFORMAT format : {D3DFMT_D16_LOCKABLE, D3DFMT_L8, D3DFMT_DXT1})
+        multisampleCases.push_back({format, D3DMULTISAMPLE_4_SAMPLES, D3DERR_NOTAVAILABLE, 0});
+    for (const MultisampleCase& c : multisampleCases)
+        for (BOOL windowed : {TRUE, FALSE}) {
+            quality = 99;
+            EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, c.format, windowed, D3DMULTISAMPLE_TYPE(c.type), &quality),
+                      c.expected)
+                << c.format << " type " << c.type;
+            EXPECT_EQ(quality, c.levels) << c.format << " type " << c.type;
+        }
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(17), &quality),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(d3d->Release(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -176,6 +177,42 @@ TEST(DemoProgramFrame, OnTheHardwareDeviceTheFrameIsTheReferenceFrame)
     const testsupport::Comparison c = testsupport::Compare(frame, golden, tolerance);
     EXPECT_TRUE(c.Matches(tolerance)) << "worst channel " << c.worstChannelDifference << ", " << c.badPixels
                                       << " pixels past " << tolerance.perChannel;
+}
+
+// 4x multisampling chosen in the settings dialog by keys (Alt+M, three down from NONE:
+// NONMASKABLE, 2, 4). The screen quads start at whole pixels, so their first row and
+// column cover only the samples below and right of the pixel centres: half of them. The
+// frame line is composed about once a second, so the run goes on past a second after.
+TEST(DemoProgramFrame, FourSamplesChosenInTheDialogShowInTheFrameLineAndOnTheQuadEdges)
+{
+    const std::string script = ::testing::TempDir() + "demo_4x_script.txt";
+    const std::string capture = ::testing::TempDir() + "demo_4x_run.png";
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("3 key F2\n4 keydown ALT\n4 key M\n4 keyup ALT\n4 key DOWN\n4 key DOWN\n4 key DOWN\n4 key RETURN\n", f);
+    std::fclose(f);
+    const ProgramResult run =
+        RunProgram({"--backend=headless", "--fixed-step=0.016666666666666666", "--immediate-vblank", "--frames=90",
+                    "--input=" + script, "--capture=" + capture},
+                   SourcePath("media"));
+    std::remove(script.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    const std::string suffix = " (4x Multisample)";
+    ASSERT_GE(first.size(), suffix.size());
+    EXPECT_EQ(first.substr(first.size() - suffix.size()), suffix) << first;
+
+    testsupport::Image frame;
+    ASSERT_TRUE(testsupport::LoadPng(capture, &frame));
+    std::remove(capture.c_str());
+    double edge = 0, inner = 0;
+    for (int x = 200; x < 500; ++x)
+        for (int c = 0; c < 3; ++c) {
+            edge += Channel(frame.At(x, 0), c);
+            inner += Channel(frame.At(x, 1), c);
+        }
+    EXPECT_GT(edge, 0.35 * inner);
+    EXPECT_LT(edge, 0.65 * inner);
 }
 
 // Frames 63 and 64, and frame 83, half a circle later, at the start rotation. Where the
