@@ -304,9 +304,17 @@ private:
     {
         const std::string level = std::to_string(loopDepth_);
         const bool rep = loopKinds_.back();
-        // The count, then the invocation's budget of 65536 iterations (shared by nested
-        // loops), as the interpreter decrements them; the counter wraps.
-        Line("if (!(--ai_n" + level + " > 0 && --ai_budget > 0u)) break;");
+        // The count, then the invocation's budget of 65536 iterations shared by nested
+        // loops: it is spent only while a count goes on, and once spent every loop ends
+        // at its next end.
+        Line("ai_n" + level + " -= 1;");
+        Line("if (ai_n" + level + " <= 0)");
+        Line("    break;");
+        Line("if (ai_budget <= 1u) {");
+        Line("    ai_budget = 0u;");
+        Line("    break;");
+        Line("}");
+        Line("ai_budget -= 1u;");
         if (!rep)
             Line("ai_aL" + level + " = int(uint(ai_aL" + level + ") + uint(ai_i" + level + ".z));");
         --indent_;

@@ -1,0 +1,386 @@
+// The generated GLSL against the reference rasterizer's interpreter: the same pixel
+// program draws a small target through raster::Renderer and through GL, and the float
+// results agree within a bound stated per case (0 where the operations are exact).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "glsl_gl.h"
+#include "raster/d3d_values.h"
+#include "raster/formats.h"
+#include "raster/renderer.h"
+#include "shader/glsl/glsl.h"
+
+namespace {
+
+using namespace shader;
+using glsltest::QuadVertex;
+
+constexpr int kWidth = 16, kHeight = 8;
+
+// Inputs that vary across the target, linear in x and y with steps exact in binary:
+// texcoord0 spans negative and positive values, texcoord1 stays in [0, 1), the colour
+// has a zero crossing in x.
+QuadVertex At(float x, float y)
+{
+    QuadVertex v{};
+    const float p[4] = {x, y, 0.5f, 1.0f};
+    const float t0[4] = {x * 0.25f - 2.0f, y * 0.5f - 1.5f, x * 0.125f + y * 0.0625f, 1.0f - y * 0.25f};
+    const float t1[4] = {x / 16.0f, y / 8.0f, (x + y) / 32.0f, 0.5f};
+    const float c[4] = {x / 8.0f - 1.0f, y / 8.0f, 0.25f, 1.0f - x / 16.0f};
+    std::memcpy(v.position, p, sizeof p);
+    std::memcpy(v.texcoord0, t0, sizeof t0);
+    std::memcpy(v.texcoord1, t1, sizeof t1);
+    std::memcpy(v.color, c, sizeof c);
+    return v;
+}
+
+// The left half wound clockwise (front), the right half counter-clockwise (back). The
+// outer edges lie off the target and the diagonals pass through no pixel centre, so that
+// coverage does not depend on how each side breaks ties on an edge.
+std::vector<QuadVertex> Quads()
+{
+    const float l = -1, r = kWidth + 1, t = -1, b = kHeight + 1, m = kWidth / 2;
+    QuadVertex a = At(l, t), bb = At(m, t), c = At(m, b), d = At(l, b);
+    QuadVertex e = At(m, t), f = At(r, t), g = At(r, b), k = At(m, b);
+    return {a, bb, c, a, c, d, e, g, f, e, k, g};
+}
+
+struct Constants {
+    std::vector<float> floats = std::vector<float>(224 * 4, 0.0f);
+    std::vector<std::int32_t> ints = std::vector<std::int32_t>(16 * 4, 0);
+    std::vector<std::int32_t> bools = std::vector<std::int32_t>(16, 0);
+};
+
+// A small RGBA32F texture, point-sampled with wrapping, on both sides.
+struct TestTexture {
+    int width = 4, height = 4;
+    std::vector<float> texels;  // RGBA, rows from the top
+    TestTexture()
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                texels.insert(texels.end(), {x / 4.0f, y / 4.0f, (x + y) / 8.0f, 1.0f - x / 8.0f});
+    }
+};
+
+struct Result {
+    std::vector<float> rgba;  // rows from the top
+    const float* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * kWidth + x) * 4]; }
+};
+
+const std::vector<Semantic> kElements = {
+    {Usage::PositionT, 0}, {Usage::TexCoord, 0}, {Usage::TexCoord, 1}, {Usage::Color, 0}};
+
+Result Interpret(const Program& program, const Constants& k, const TestTexture* texture, int alphaFunc,
+                 std::uint32_t alphaRef)
+{
+    std::string error;
+    auto compiled = raster::CompileProgram(program, &error);
+    EXPECT_TRUE(compiled) << error;
+    Result out;
+    if (!compiled)
+        return out;
+    std::vector<std::uint8_t> target(static_cast<size_t>(kWidth) * kHeight * 16, 0);
+    std::vector<std::uint8_t> texels;
+    raster::Texture tex;
+    raster::DrawCall call;
+    for (int i = 0; i < 4; ++i)
+        call.elements[i] = {0, static_cast<std::uint16_t>(16 * i), raster::d3d::DECLTYPE_FLOAT4, 0,
+                            static_cast<std::uint8_t>(kElements[static_cast<size_t>(i)].usage),
+                            kElements[static_cast<size_t>(i)].index};
+    call.elementCount = 4;
+    std::vector<QuadVertex> vertices = Quads();
+    call.streams[0] = {reinterpret_cast<const std::uint8_t*>(vertices.data()),
+                       static_cast<std::uint32_t>(vertices.size() * sizeof(QuadVertex)), sizeof(QuadVertex)};
+    call.primitiveType = raster::d3d::PT_TRIANGLELIST;
+    call.primitiveCount = static_cast<std::uint32_t>(vertices.size() / 3);
+    call.pixelProgram = compiled;
+    call.pixelConstants = {k.floats.data(), 224, k.ints.data(), 16, k.bools.data(), 16};
+    call.colorTargets[0] = {raster::d3d::FMT_A32B32G32R32F, kWidth, kHeight, kWidth * 16, target.data()};
+    call.state.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    call.state.cullMode = raster::d3d::CULL_NONE;
+    call.state.zEnable = false;
+    call.state.alphaTestEnable = alphaFunc != raster::d3d::CMP_ALWAYS;
+    call.state.alphaFunc = static_cast<std::uint32_t>(alphaFunc);
+    call.state.alphaRef = alphaRef;
+    if (texture) {
+        texels.resize(texture->texels.size() * 4);
+        std::memcpy(texels.data(), texture->texels.data(), texels.size());
+        tex.kind = raster::TextureKind::Texture2D;
+        tex.format = raster::d3d::FMT_A32B32G32R32F;
+        tex.levelCount = 1;
+        tex.levels[0] = {raster::d3d::FMT_A32B32G32R32F, static_cast<std::uint32_t>(texture->width),
+                         static_cast<std::uint32_t>(texture->height), static_cast<std::uint32_t>(texture->width * 16),
+                         texels.data()};
+        call.pixelSamplers[0].texture = &tex;
+    }
+    raster::Renderer renderer(1);
+    EXPECT_EQ(renderer.Draw(call), raster::Result::Ok);
+    out.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    std::memcpy(out.rgba.data(), target.data(), target.size());
+    return out;
+}
+
+Result RunGl(const Program& program, const Constants& k, const TestTexture* texture, int alphaFunc,
+             std::uint32_t alphaRef, std::string* failure)
+{
+    Result out;
+    std::string vs, ps, why, log;
+    const std::vector<Semantic> outputs(kElements.begin() + 1, kElements.end());
+    if (!glsl::EmitPretransformedVertex(kElements, {}, &vs, &why) || !glsl::EmitPixel(program, outputs, {}, &ps, &why)) {
+        *failure = "emit: " + why;
+        return out;
+    }
+    GLuint linked = glsltest::Link(vs, ps, &log);
+    if (!linked) {
+        *failure = log + "\n" + ps;
+        return out;
+    }
+    GLuint tex = 0;
+    if (texture) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, texture->width, texture->height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_FLOAT,
+                        texture->texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glsltest::Pixels p = glsltest::Draw(linked, kWidth, kHeight, Quads(), k.floats, k.ints, k.bools, tex,
+                                        GL_TEXTURE_2D, static_cast<float>(alphaRef), alphaFunc);
+    if (tex)
+        glDeleteTextures(1, &tex);
+    glDeleteProgram(linked);
+    out.rgba = p.rgba;
+    return out;
+}
+
+bool Close(float a, float b, float tolerance)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    if (a == b)
+        return true;
+    if (std::isinf(a) || std::isinf(b))
+        return false;
+    return std::fabs(a - b) <= tolerance * std::max(1.0f, std::fabs(a));
+}
+
+// Prepends inputs computed from vPos, exact on both sides (interpolation is not): r20
+// and r21 span negative and positive values with zeros among them.
+std::string Exact(const char* body)
+{
+    std::string defs, code, text = body;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at + 1);
+        (line.rfind("def", 0) == 0 || line.rfind("dcl", 0) == 0 ? defs : code) += line;
+        at = end + 1;
+    }
+    return "ps_3_0\n" + defs +
+           "def c200, 0.25, 0.5, -0.125, 0.0625\ndef c201, -2, -1.5, 1, -0.25\n"
+           "def c202, 0.125, -0.0625, 0.25, 0.5\ndef c203, 0, 0.5, -1, -2\n"
+           "mad r20, vPos.xyxy, c200, c201\nmad r21, vPos.yxyx, c202, c203\n" +
+           code;
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    float tolerance;  // relative above 1, absolute below
+    int alphaFunc = raster::d3d::CMP_ALWAYS;
+    std::uint32_t alphaRef = 0;
+    bool textured = false;
+};
+
+class GlslDifferential : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!glsltest::Context::Get())
+            GTEST_SKIP() << "no OpenGL 4.5 core context on EGL's surfaceless platform";
+        // Block values: c0..c7 distinct, i0..i3 loop controls, b1 true.
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 4; ++c)
+                k_.floats[static_cast<size_t>(r * 4 + c)] = static_cast<float>(r) + 0.25f * static_cast<float>(c) - 1.0f;
+        const std::int32_t ints[] = {3, 1, 1, 0, 300, 0, 0, 0, -2, 0, 0, 0, 4, 2147483646, 1, 0};
+        std::memcpy(k_.ints.data(), ints, sizeof ints);
+        k_.bools[1] = 1;
+    }
+
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Program p;
+            std::string error;
+            ASSERT_TRUE(Parse(c.text, &p, &error)) << error << "\n" << c.text;
+            ASSERT_EQ(Validate(p), "");
+            TestTexture texture;
+            const TestTexture* t = c.textured ? &texture : nullptr;
+            Result ref = Interpret(p, k_, t, c.alphaFunc, c.alphaRef);
+            std::string failure;
+            Result gl = RunGl(p, k_, t, c.alphaFunc, c.alphaRef, &failure);
+            ASSERT_EQ(failure, "");
+            ASSERT_EQ(ref.rgba.size(), gl.rgba.size());
+            int mismatches = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    for (int ch = 0; ch < 4; ++ch) {
+                        float a = ref.At(x, y)[ch], b = gl.At(x, y)[ch];
+                        if (!Close(a, b, c.tolerance) && mismatches++ < 4)
+                            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": interpreter " << a
+                                          << ", GLSL " << b;
+                    }
+        }
+    }
+
+    Constants k_;
+};
+
+TEST_F(GlslDifferential, InputsPositionAndFace)
+{
+    Check({
+        {"inputs", "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n", 1e-6f},
+        {"packed", "ps_3_0\ndcl_texcoord1 v0\ndcl_color v1\nmov r0, v0.wzyx\nadd r0.yw, r0, v1\nmov oC0, r0\n", 1e-6f},
+        {"unfed input reads zero", "ps_3_0\ndcl_texcoord5 v0\ndcl_color v1\nadd oC0, v0, v1\n", 1e-6f},
+        {"vPos and vFace", "ps_3_0\nmov oC0.xy, vPos\nmov oC0.zw, vFace\n", 0},
+        {"derivatives", Exact("mul r0, r20, r20\ndsx oC0.xy, r0\ndsy oC0.zw, r0.xxyy\n"), 0},
+    });
+}
+
+TEST_F(GlslDifferential, ExactArithmetic)
+{
+    Check({
+        {"add sub mul", Exact("add r0, r20, c1\nsub r1, r0, -r21_abs\nmul oC0, r1, c2.wzyx\n"), 0},
+        {"min max slt sge", Exact("min r0, r20, r21\nmax r1, r20, r21.yxwz\n"
+                            "slt r2, r20, r21\nsge r3, r20, r21\nmad oC0, r2, r0, r1\nadd oC0.w, r3.x, r3.z\n"), 0},
+        {"cmp cnd sgn frc abs", Exact("cmp r0, r20, r21, c3\ncnd r1, r21, r0, -r20\n"
+                                "sgn r2, r20\nfrc r3, r20\nabs r4, -r20\nadd r0, r0, r1\nadd r0, r0, r2\nadd r0, r0, r3\n"
+                                "add oC0, r0, r4\n"), 0},
+        {"saturate and masks", Exact("mov_sat r0.xz, r20\nadd_sat r0.yw, r20.x, c0\nmov oC0, r0\n"), 0},
+        {"unwritten temporaries read zero", Exact("add oC0, r7, r20\n"), 0},
+    });
+}
+
+TEST_F(GlslDifferential, SpecialValues)
+{
+    Check({
+        {"rcp of zeros and infinities", "ps_3_0\ndef c10, 0, -0, 1e38, 2\ndef c11, 1e39, -1e39, 0.5, 4\n"
+                                        "rcp oC0.x, c10.x\nrcp oC0.y, c10.y\nrcp oC0.z, c11.x\nrcp oC0.w, c10.w\n", 0},
+        {"rsq and log of zero", "ps_3_0\ndef c10, 0, -0, 4, 0.25\nrsq oC0.x, c10.x\nrsq oC0.y, c10.z\nlog oC0.z, c10.y\n"
+                                "log oC0.w, c10.w\n", 0},
+        {"exp and pow", "ps_3_0\ndef c10, 0, -0, 3, -2\ndef c11, 1e39, 1, 0.5, -1\nexp oC0.x, c10.z\n"
+                        "pow oC0.y, c10.x, c10.w\npow oC0.z, c10.y, c10.x\npow oC0.w, c11.y, c11.x\n", 0},
+        {"saturate of NaN", "ps_3_0\ndef c10, 0, 1e39, 1, 0\nmul r0, c10.x, c10.y\nmov_sat oC0.x, r0\n"
+                            "mov oC0.y, r0\nmin oC0.z, r0, c10.z\nmax oC0.w, r0, c10.z\n", 0},
+    });
+}
+
+TEST_F(GlslDifferential, RoundedArithmetic)
+{
+    Check({
+        {"dot products and mad", "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndp3 r0.x, v0, v1\ndp4 r0.y, v0, c3\n"
+                                 "dp2add r0.z, v0, v1, c2.z\nmad r0.w, v0.x, v1.y, c1.x\nmov oC0, r0\n", 1e-6f},
+        {"rcp rsq exp log pow", "ps_3_0\ndcl_texcoord1 v0\ndcl_texcoord v1\nadd r1, v0, c4\nrcp r0.x, r1.x\nrsq r0.y, r1.y\n"
+                                "exp r0.z, v1.x\nlog r0.w, r1.z\npow r1.x, r1.w, v1.y\nadd oC0, r0, r1.x\n", 2e-6f},
+        {"nrm crs lrp", "ps_3_0\ndcl_texcoord v0\ndcl_color v1\nnrm r0.xyz, v0\ncrs r1.xyz, v0, v1\nlrp r2, v1, v0, c2\n"
+                        "add r0.xyz, r0, r1\nadd oC0, r0, r2\n", 2e-6f},
+        {"lit dst", "ps_3_0\ndcl_texcoord v0\ndcl_color v1\nlit r0, v1.yxzw\ndst r1, v0, v1\nadd oC0, r0, r1\n", 2e-6f},
+        {"sincos", "ps_3_0\ndcl_texcoord v0\nsincos r0.xy, v0.x\nsincos r1.xy, v0.y\nmov oC0.xy, r0\nmov oC0.zw, r1.xxxy\n", 1e-6f},
+        {"matrices", "ps_3_0\ndcl_texcoord v0\nm4x4 r0, v0, c0\nm3x3 r1.xyz, v0, c4\nm3x2 r2.xy, v0, c1\n"
+                     "m4x3 r3.xyz, v0, c2\nadd r0, r0, r1\nadd r0.xy, r0, r2\nadd oC0, r0, r3\n", 4e-6f},
+    });
+}
+
+TEST_F(GlslDifferential, ConstantsAndRelativeAddressing)
+{
+    Check({
+        {"def wins over the block", "ps_3_0\ndef c2, 10, 20, 30, 40\nadd oC0, c1, c2\n", 0},
+        {"def wins under relative addressing",
+         "ps_3_0\ndef c2, 10, 20, 30, 40\ndefi i5, 5, 0, 1, 0\nloop aL, i5\nadd r0, r0, c0[aL]\nendloop\nmov oC0, r0\n", 0},
+        {"relative reads past the file read zero",
+         "ps_3_0\ndefi i5, 3, 222, 1, 0\nloop aL, i5\nadd r0, r0, c0[aL]\nadd r0, r0, c1\nendloop\nmov oC0, r0\n", 0},
+        {"relative inputs", "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndcl_color v2\ndefi i5, 4, 0, 1, 0\n"
+                            "loop aL, i5\nadd r0, r0, v0[aL]\nendloop\nmov oC0, r0\n", 1e-6f},
+    });
+}
+
+TEST_F(GlslDifferential, LoopsAndBranches)
+{
+    Check({
+        // i0 = (3, 1, 1), i1 = (300: clamped to 255), i2 = (-2: none), i3 = (4, near INT_MAX, 1: wraps).
+        {"loop counts and counters",
+         "ps_3_0\ndef c10, 1, 0, 0, 0\nloop aL, i0\nadd r0.x, r0.x, c10.x\nadd r0.y, r0.y, c0[aL].x\nendloop\n"
+         "rep i1\nadd r0.z, r0.z, c10.x\nendrep\nrep i2\nadd r0.w, r0.w, c10.x\nendrep\n"
+         "loop aL, i3\nrep i0\nadd r1, r1, c0[aL]\nendrep\nendloop\nadd oC0, r0, r1\n", 0},
+        // 255 x 255 iterations stay within the invocation's budget of 65536. (Three levels
+        // exceed it; there the interpreter's budget wraps around and llvmpipe's own loop
+        // limit ends the loops first, so no case holds one against the other.)
+        {"nested reps at the clamp",
+         "ps_3_0\ndefi i5, 255, 0, 0, 0\ndef c10, 1, 0, 0, 0\nrep i5\nrep i5\nadd r0.x, r0.x, c10.x\n"
+         "endrep\nadd r0.y, r0.y, c10.x\nendrep\nmov oC0, r0\n", 0},
+        {"breaks per pixel",
+         Exact("defi i5, 20, 0, 1, 0\ndef c10, 0.25, 1, 0, 0\nmov r0, r20\nloop aL, i5\n"
+         "add r0, r0, c10.x\nbreak_gt r0.x, c10.y\nsetp_gt p0, r0, c10.y\nbreakp p0.y\nif_lt r0.z, c10.z\n"
+         "add r1.x, r1.x, c10.y\nbreak\nendif\nadd r1.y, r1.y, c10.y\nendloop\nadd oC0, r0, r1\n"), 0},
+        {"bool and compare branches",
+         Exact("if b1\nmov r0.x, c1.x\nelse\nmov r0.x, c2.x\nendif\nif b2\nmov r0.y, c3.x\n"
+         "endif\nif_ge r20.x, r20.y\nmov r0.z, r20.x\nelse\nmov r0.z, r20.y\nendif\nmov oC0, r0\n"), 0},
+    });
+}
+
+TEST_F(GlslDifferential, PredicatesSubroutinesAndKill)
+{
+    Check({
+        {"predicated writes and ifs",
+         Exact("setp_lt p0, r20, r21\n(p0) mov r0, r20\n(!p0.yxzw) mov r0.xw, r21\n"
+         "if !p0.z\nadd r0.z, r0.z, c1.z\nendif\nmov oC0, r0\n"), 0},
+        {"calls four deep and no deeper",
+         "ps_3_0\ndef c10, 1, 2, 4, 8\ndef c11, 16, 0, 0, 0\ncall l1\nmov oC0, r0\nret\n"
+         "label l1\nadd r0.x, r0.x, c10.x\ncall l2\nret\nlabel l2\nadd r0.x, r0.x, c10.y\ncall l3\nret\n"
+         "label l3\nadd r0.x, r0.x, c10.z\ncall l4\nret\nlabel l4\nadd r0.x, r0.x, c10.w\ncall l5\nret\n"
+         "label l5\nadd r0.x, r0.x, c11.x\nret\n", 0},
+        {"callnz on bools and predicates, aL in a subroutine",
+         Exact("defi i5, 3, 2, 1, 0\nsetp_gt p0, r20, c0\ncallnz l1, b1\ncallnz l2, b3\n"
+         "callnz l1, !p0.x\nloop aL, i5\ncall l3\nendloop\nmov oC0, r0\nret\n"
+         "label l1\nadd r0.x, r0.x, c1.x\nret\nlabel l2\nadd r0.y, r0.y, c1.y\nret\n"
+         "label l3\nadd r0.zw, r0, c0[aL]\nret\n"), 0},
+        {"texkill", Exact("texkill r20.yxzw\nif_lt r21.x, c0.x\ntexkill -r21\nendif\n"
+                    "mov oC0, r21\n"), 0},
+    });
+}
+
+TEST_F(GlslDifferential, AlphaTest)
+{
+    // Alpha (x + 120 + y / 2) / 255: on 8-bit steps in even rows, halfway between them (where
+    // rounding decides) in odd ones, against each comparison.
+    const std::string text = Exact("def c10, 120, 0.5, 0.00392156886, 0\nadd r0.x, vPos.x, c10.x\n"
+                                   "mad r0.x, vPos.y, c10.y, r0.x\nmul r21.w, r0.x, c10.z\nmov oC0, r21\n");
+    std::vector<Case> cases;
+    for (int func = 1; func <= 8; ++func)  // D3DCMP_NEVER .. D3DCMP_ALWAYS
+        for (std::uint32_t ref : {0u, 125u, 128u, 130u, 255u})
+            cases.push_back({"alpha test", text, 0, func, ref});
+    Check(cases);
+}
+
+TEST_F(GlslDifferential, TextureSampling)
+{
+    // Point sampling at texel centres: exact on both sides.
+    Check({
+        {"texld with a result swizzle", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\n"
+                                        "add r0, v0, c10\ntexld oC0, r0, s0.yzwx\n", 0, 8, 0, true},
+        {"texldp divides by w", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\n"
+                                "add r0, v0, c10\ntexldp oC0, r0, s0\n", 0, 8, 0, true},
+        {"texldl and texldb", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\n"
+                              "add r0, v0, c10\nmov r0.w, c10.z\ntexldl r1, r0, s0\ntexldb r2, r0, s0\n"
+                              "add oC0, r1, r2\n", 0, 8, 0, true},
+        {"texldd", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\nadd r0, v0, c10\n"
+                   "texldd oC0, r0, s0, c10.zzzz, c10.zzzz\n", 0, 8, 0, true},
+    });
+}
+
+}  // namespace
