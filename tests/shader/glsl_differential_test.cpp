@@ -1,6 +1,9 @@
-// The generated GLSL against the reference rasterizer's interpreter: the same pixel
-// program draws a small target through raster::Renderer and through GL, and the float
-// results agree within a bound stated per case (0 where the operations are exact).
+// The generated GLSL against the reference rasterizer's interpreter: the same programs
+// draw a small float target through raster::Renderer and through GL, and the results
+// agree within a bound stated per case: 0 where the operations are exact (selects,
+// compares, exact arithmetic, control flow, sampling away from texel edges, special
+// values), 1e-6 relative where GL may round differently (interpolated inputs, rcp, rsq,
+// exp, log, pow, sin, cos, fused multiply-adds). Llvmpipe shows at most 3e-7.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +14,8 @@
 #include "raster/d3d_values.h"
 #include "raster/formats.h"
 #include "raster/renderer.h"
+#include "../raster/demo_programs.h"
+#include "shader/fixed_function.h"
 #include "shader/glsl/glsl.h"
 
 namespace {
@@ -21,14 +26,14 @@ using glsltest::QuadVertex;
 constexpr int kWidth = 16, kHeight = 8;
 
 // Inputs that vary across the target, linear in x and y with steps exact in binary:
-// texcoord0 spans negative and positive values, texcoord1 stays in [0, 1), the colour
-// has a zero crossing in x.
+// texcoord0 spans negative and positive values, texcoord1 stays in (0, 1) off texel
+// edges of the test texture, the colour has a zero crossing in x.
 QuadVertex At(float x, float y)
 {
     QuadVertex v{};
     const float p[4] = {x, y, 0.5f, 1.0f};
     const float t0[4] = {x * 0.25f - 2.0f, y * 0.5f - 1.5f, x * 0.125f + y * 0.0625f, 1.0f - y * 0.25f};
-    const float t1[4] = {x / 16.0f, y / 8.0f, (x + y) / 32.0f, 0.5f};
+    const float t1[4] = {(x + 0.5f) / 16.0f, (y + 0.5f) / 8.0f, (x + y) / 32.0f, 0.5f};
     const float c[4] = {x / 8.0f - 1.0f, y / 8.0f, 0.25f, 1.0f - x / 16.0f};
     std::memcpy(v.position, p, sizeof p);
     std::memcpy(v.texcoord0, t0, sizeof t0);
@@ -48,8 +53,36 @@ std::vector<QuadVertex> Quads()
     return {a, bb, c, a, c, d, e, g, f, e, k, g};
 }
 
+// For vertex programs: a 4 x 2 grid of cells in clip space past the target's edges,
+// each vertex with its own inputs and colours beyond [0, 1]. Vertices lie on eighths of a
+// pixel, which both sides' sub-pixel grids hold exactly, and off pixel centres.
+std::vector<QuadVertex> Grid()
+{
+    auto vertex = [](int i, int j) {
+        QuadVertex v{};
+        const float xs = -2.375f + 5.125f * static_cast<float>(i), ys = -1.375f + 5.25f * static_cast<float>(j);
+        const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+        const float p[4] = {xs / (kWidth / 2.0f) - 1.0f, 1.0f - ys / (kHeight / 2.0f), 0.5f, 1.0f};
+        const float t0[4] = {fi * 0.5f - 1.0f, fj - 0.75f, fi * fj * 0.25f, 1.0f + fi};
+        const float t1[4] = {fi / 4.0f, fj / 2.0f, (fi + fj) / 8.0f, 0.5f};
+        const float c[4] = {fi * 0.375f - 0.5f, fj * 0.75f - 0.25f, 0.875f, 1.5f - fi * 0.25f};
+        std::memcpy(v.position, p, sizeof p);
+        std::memcpy(v.texcoord0, t0, sizeof t0);
+        std::memcpy(v.texcoord1, t1, sizeof t1);
+        std::memcpy(v.color, c, sizeof c);
+        return v;
+    };
+    std::vector<QuadVertex> out;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 4; ++i) {
+            QuadVertex a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i + 1, j + 1), d = vertex(i, j + 1);
+            out.insert(out.end(), {a, b, c, a, c, d});
+        }
+    return out;
+}
+
 struct Constants {
-    std::vector<float> floats = std::vector<float>(224 * 4, 0.0f);
+    std::vector<float> floats = std::vector<float>(256 * 4, 0.0f);
     std::vector<std::int32_t> ints = std::vector<std::int32_t>(16 * 4, 0);
     std::vector<std::int32_t> bools = std::vector<std::int32_t>(16, 0);
 };
@@ -71,50 +104,73 @@ struct Result {
     const float* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * kWidth + x) * 4]; }
 };
 
+// Attribute i of QuadVertex: what the pre-transformed path feeds by semantic, and what
+// the vertex programs of the tests declare as v0..v3.
 const std::vector<Semantic> kElements = {
     {Usage::PositionT, 0}, {Usage::TexCoord, 0}, {Usage::TexCoord, 1}, {Usage::Color, 0}};
 
-Result Interpret(const Program& program, const Constants& k, const TestTexture* texture, int alphaFunc,
-                 std::uint32_t alphaRef)
+// One draw: a pixel program over pre-transformed quads, or a vertex program over the
+// grid with a pixel program after it.
+struct Draw {
+    const Program* vertex = nullptr;
+    const Program* pixel = nullptr;
+    const Constants* constants = nullptr;  // both stages
+    const TestTexture* texture = nullptr;  // pixel sampler 0
+    std::vector<Semantic> elements = kElements;
+    int alphaFunc = raster::d3d::CMP_ALWAYS;
+    std::uint32_t alphaRef = 0;
+    bool flat = false;  // D3DSHADE_FLAT
+};
+
+Result Interpret(const Draw& d)
 {
     std::string error;
-    auto compiled = raster::CompileProgram(program, &error);
-    EXPECT_TRUE(compiled) << error;
+    auto pixel = raster::CompileProgram(*d.pixel, &error);
+    EXPECT_TRUE(pixel) << error;
+    auto vertex = d.vertex ? raster::CompileProgram(*d.vertex, &error) : nullptr;
+    EXPECT_TRUE(vertex || !d.vertex) << error;
     Result out;
-    if (!compiled)
+    if (!pixel || (d.vertex && !vertex))
         return out;
     std::vector<std::uint8_t> target(static_cast<size_t>(kWidth) * kHeight * 16, 0);
     std::vector<std::uint8_t> texels;
     raster::Texture tex;
     raster::DrawCall call;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        Semantic s = d.elements[static_cast<size_t>(i)];
+        if (d.vertex && s.usage == Usage::PositionT)
+            s.usage = Usage::Position;
         call.elements[i] = {0, static_cast<std::uint16_t>(16 * i), raster::d3d::DECLTYPE_FLOAT4, 0,
-                            static_cast<std::uint8_t>(kElements[static_cast<size_t>(i)].usage),
-                            kElements[static_cast<size_t>(i)].index};
+                            static_cast<std::uint8_t>(s.usage), s.index};
+    }
     call.elementCount = 4;
-    std::vector<QuadVertex> vertices = Quads();
+    const std::vector<QuadVertex> vertices = d.vertex ? Grid() : Quads();
     call.streams[0] = {reinterpret_cast<const std::uint8_t*>(vertices.data()),
                        static_cast<std::uint32_t>(vertices.size() * sizeof(QuadVertex)), sizeof(QuadVertex)};
     call.primitiveType = raster::d3d::PT_TRIANGLELIST;
     call.primitiveCount = static_cast<std::uint32_t>(vertices.size() / 3);
-    call.pixelProgram = compiled;
+    call.vertexProgram = vertex;
+    call.pixelProgram = pixel;
+    const Constants& k = *d.constants;
+    call.vertexConstants = {k.floats.data(), 256, k.ints.data(), 16, k.bools.data(), 16};
     call.pixelConstants = {k.floats.data(), 224, k.ints.data(), 16, k.bools.data(), 16};
     call.colorTargets[0] = {raster::d3d::FMT_A32B32G32R32F, kWidth, kHeight, kWidth * 16, target.data()};
     call.state.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
     call.state.cullMode = raster::d3d::CULL_NONE;
+    call.state.shadeMode = d.flat ? raster::d3d::SHADE_FLAT : raster::d3d::SHADE_GOURAUD;
     call.state.zEnable = false;
-    call.state.alphaTestEnable = alphaFunc != raster::d3d::CMP_ALWAYS;
-    call.state.alphaFunc = static_cast<std::uint32_t>(alphaFunc);
-    call.state.alphaRef = alphaRef;
-    if (texture) {
-        texels.resize(texture->texels.size() * 4);
-        std::memcpy(texels.data(), texture->texels.data(), texels.size());
+    call.state.alphaTestEnable = d.alphaFunc != raster::d3d::CMP_ALWAYS;
+    call.state.alphaFunc = static_cast<std::uint32_t>(d.alphaFunc);
+    call.state.alphaRef = d.alphaRef;
+    if (d.texture) {
+        texels.resize(d.texture->texels.size() * 4);
+        std::memcpy(texels.data(), d.texture->texels.data(), texels.size());
         tex.kind = raster::TextureKind::Texture2D;
         tex.format = raster::d3d::FMT_A32B32G32R32F;
         tex.levelCount = 1;
-        tex.levels[0] = {raster::d3d::FMT_A32B32G32R32F, static_cast<std::uint32_t>(texture->width),
-                         static_cast<std::uint32_t>(texture->height), static_cast<std::uint32_t>(texture->width * 16),
-                         texels.data()};
+        tex.levels[0] = {raster::d3d::FMT_A32B32G32R32F, static_cast<std::uint32_t>(d.texture->width),
+                         static_cast<std::uint32_t>(d.texture->height),
+                         static_cast<std::uint32_t>(d.texture->width * 16), texels.data()};
         call.pixelSamplers[0].texture = &tex;
     }
     raster::Renderer renderer(1);
@@ -124,33 +180,46 @@ Result Interpret(const Program& program, const Constants& k, const TestTexture* 
     return out;
 }
 
-Result RunGl(const Program& program, const Constants& k, const TestTexture* texture, int alphaFunc,
-             std::uint32_t alphaRef, std::string* failure)
+Result RunGl(const Draw& d, std::string* failure)
 {
     Result out;
     std::string vs, ps, why, log;
-    const std::vector<Semantic> outputs(kElements.begin() + 1, kElements.end());
-    if (!glsl::EmitPretransformedVertex(kElements, {}, &vs, &why) || !glsl::EmitPixel(program, outputs, {}, &ps, &why)) {
-        *failure = "emit: " + why;
+    std::vector<Semantic> outputs(d.elements.begin() + 1, d.elements.end());
+    glsl::Variant variant;
+    variant.flatColors = d.flat;
+    if (d.vertex) {
+        outputs = glsl::VertexOutputs(*d.vertex);
+        if (!glsl::EmitVertex(*d.vertex, variant, &vs, &why)) {
+            *failure = "EmitVertex: " + why;
+            return out;
+        }
+    } else if (!glsl::EmitPretransformedVertex(d.elements, variant, &vs, &why)) {
+        *failure = "EmitPretransformedVertex: " + why;
+        return out;
+    }
+    if (!glsl::EmitPixel(*d.pixel, outputs, variant, &ps, &why)) {
+        *failure = "EmitPixel: " + why;
         return out;
     }
     GLuint linked = glsltest::Link(vs, ps, &log);
     if (!linked) {
-        *failure = log + "\n" + ps;
+        *failure = log + "\n" + vs + "\n" + ps;
         return out;
     }
     GLuint tex = 0;
-    if (texture) {
+    if (d.texture) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, texture->width, texture->height);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_FLOAT,
-                        texture->texels.data());
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, d.texture->width, d.texture->height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.texture->width, d.texture->height, GL_RGBA, GL_FLOAT,
+                        d.texture->texels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glsltest::Pixels p = glsltest::Draw(linked, kWidth, kHeight, Quads(), k.floats, k.ints, k.bools, tex,
-                                        GL_TEXTURE_2D, static_cast<float>(alphaRef), alphaFunc);
+    const Constants& k = *d.constants;
+    glsltest::Uniforms u{k.floats, k.floats, k.ints, k.ints, k.bools, k.bools, static_cast<float>(d.alphaRef),
+                         d.alphaFunc};
+    glsltest::Pixels p = glsltest::Draw(linked, kWidth, kHeight, d.vertex ? Grid() : Quads(), u, tex);
     if (tex)
         glDeleteTextures(1, &tex);
     glDeleteProgram(linked);
@@ -194,6 +263,8 @@ struct Case {
     int alphaFunc = raster::d3d::CMP_ALWAYS;
     std::uint32_t alphaRef = 0;
     bool textured = false;
+    std::string vertex = {};  // a vertex program before the pixel program, else pre-transformed quads
+    bool flat = false;
 };
 
 class GlslDifferential : public ::testing::Test {
@@ -220,10 +291,22 @@ protected:
             ASSERT_TRUE(Parse(c.text, &p, &error)) << error << "\n" << c.text;
             ASSERT_EQ(Validate(p), "");
             TestTexture texture;
-            const TestTexture* t = c.textured ? &texture : nullptr;
-            Result ref = Interpret(p, k_, t, c.alphaFunc, c.alphaRef);
+            Program vertex;
+            if (!c.vertex.empty()) {
+                ASSERT_TRUE(Parse(c.vertex, &vertex, &error)) << error << "\n" << c.vertex;
+                ASSERT_EQ(Validate(vertex), "");
+            }
+            Draw d;
+            d.vertex = c.vertex.empty() ? nullptr : &vertex;
+            d.pixel = &p;
+            d.constants = &k_;
+            d.texture = c.textured ? &texture : nullptr;
+            d.alphaFunc = c.alphaFunc;
+            d.alphaRef = c.alphaRef;
+            d.flat = c.flat;
+            Result ref = Interpret(d);
             std::string failure;
-            Result gl = RunGl(p, k_, t, c.alphaFunc, c.alphaRef, &failure);
+            Result gl = RunGl(d, &failure);
             ASSERT_EQ(failure, "");
             ASSERT_EQ(ref.rgba.size(), gl.rgba.size());
             int mismatches = 0;
@@ -247,6 +330,8 @@ TEST_F(GlslDifferential, InputsPositionAndFace)
         {"inputs", "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n", 1e-6f},
         {"packed", "ps_3_0\ndcl_texcoord1 v0\ndcl_color v1\nmov r0, v0.wzyx\nadd r0.yw, r0, v1\nmov oC0, r0\n", 1e-6f},
         {"unfed input reads zero", "ps_3_0\ndcl_texcoord5 v0\ndcl_color v1\nadd oC0, v0, v1\n", 1e-6f},
+        {"flat colours take the first vertex", "ps_3_0\ndcl_color v0\ndcl_texcoord v1\nmov oC0.xy, v0\n"
+                                                "mov oC0.zw, v1\n", 1e-6f, 8, 0, false, {}, true},
         {"vPos and vFace", "ps_3_0\nmov oC0.xy, vPos\nmov oC0.zw, vFace\n", 0},
         {"derivatives", Exact("mul r0, r20, r20\ndsx oC0.xy, r0\ndsy oC0.zw, r0.xxyy\n"), 0},
     });
@@ -283,16 +368,16 @@ TEST_F(GlslDifferential, SpecialValues)
 TEST_F(GlslDifferential, RoundedArithmetic)
 {
     Check({
-        {"dot products and mad", "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndp3 r0.x, v0, v1\ndp4 r0.y, v0, c3\n"
-                                 "dp2add r0.z, v0, v1, c2.z\nmad r0.w, v0.x, v1.y, c1.x\nmov oC0, r0\n", 1e-6f},
-        {"rcp rsq exp log pow", "ps_3_0\ndcl_texcoord1 v0\ndcl_texcoord v1\nadd r1, v0, c4\nrcp r0.x, r1.x\nrsq r0.y, r1.y\n"
-                                "exp r0.z, v1.x\nlog r0.w, r1.z\npow r1.x, r1.w, v1.y\nadd oC0, r0, r1.x\n", 2e-6f},
-        {"nrm crs lrp", "ps_3_0\ndcl_texcoord v0\ndcl_color v1\nnrm r0.xyz, v0\ncrs r1.xyz, v0, v1\nlrp r2, v1, v0, c2\n"
-                        "add r0.xyz, r0, r1\nadd oC0, r0, r2\n", 2e-6f},
-        {"lit dst", "ps_3_0\ndcl_texcoord v0\ndcl_color v1\nlit r0, v1.yxzw\ndst r1, v0, v1\nadd oC0, r0, r1\n", 2e-6f},
-        {"sincos", "ps_3_0\ndcl_texcoord v0\nsincos r0.xy, v0.x\nsincos r1.xy, v0.y\nmov oC0.xy, r0\nmov oC0.zw, r1.xxxy\n", 1e-6f},
-        {"matrices", "ps_3_0\ndcl_texcoord v0\nm4x4 r0, v0, c0\nm3x3 r1.xyz, v0, c4\nm3x2 r2.xy, v0, c1\n"
-                     "m4x3 r3.xyz, v0, c2\nadd r0, r0, r1\nadd r0.xy, r0, r2\nadd oC0, r0, r3\n", 4e-6f},
+        {"dot products and mad", Exact("dp3 r0.x, r20, r21\ndp4 r0.y, r20, c3\n"
+                                 "dp2add r0.z, r20, r21, c2.z\nmad r0.w, r20.x, r21.y, c1.x\nmov oC0, r0\n"), 1e-6f},
+        {"rcp rsq exp log pow", Exact("add r1, r20, c4\nrcp r0.x, r1.x\nrsq r0.y, r1.y\n"
+                                "exp r0.z, r21.x\nlog r0.w, r1.z\npow r1.x, r1.w, r21.y\nadd oC0, r0, r1.x\n"), 1e-6f},
+        {"nrm crs lrp", Exact("nrm r0.xyz, r20\ncrs r1.xyz, r20, r21\nlrp r2, r21, r20, c2\n"
+                        "add r0.xyz, r0, r1\nadd oC0, r0, r2\n"), 1e-6f},
+        {"lit dst", Exact("lit r0, r21.yxzw\ndst r1, r20, r21\nadd oC0, r0, r1\n"), 1e-6f},
+        {"sincos", Exact("sincos r0.xy, r20.x\nsincos r1.xy, r20.y\nmov oC0.xy, r0\nmov oC0.zw, r1.xxxy\n"), 1e-6f},
+        {"matrices", Exact("m4x4 r0, r20, c0\nm3x3 r1.xyz, r20, c4\nm3x2 r2.xy, r20, c1\n"
+                     "m4x3 r3.xyz, r20, c2\nadd r0, r0, r1\nadd r0.xy, r0, r2\nadd oC0, r0, r3\n"), 1e-6f},
     });
 }
 
@@ -369,17 +454,103 @@ TEST_F(GlslDifferential, AlphaTest)
 
 TEST_F(GlslDifferential, TextureSampling)
 {
-    // Point sampling at texel centres: exact on both sides.
+    // Point sampling away from texel edges: exact on both sides.
     Check({
-        {"texld with a result swizzle", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\n"
+        {"texld with a result swizzle", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
                                         "add r0, v0, c10\ntexld oC0, r0, s0.yzwx\n", 0, 8, 0, true},
-        {"texldp divides by w", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\n"
+        {"texldp divides by w", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
                                 "add r0, v0, c10\ntexldp oC0, r0, s0\n", 0, 8, 0, true},
-        {"texldl and texldb", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\n"
+        {"texldl and texldb", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
                               "add r0, v0, c10\nmov r0.w, c10.z\ntexldl r1, r0, s0\ntexldb r2, r0, s0\n"
                               "add oC0, r1, r2\n", 0, 8, 0, true},
-        {"texldd", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0.03125, 0.03125, 0, 0\nadd r0, v0, c10\n"
+        {"texldd", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\nadd r0, v0, c10\n"
                    "texldd oC0, r0, s0, c10.zzzz, c10.zzzz\n", 0, 8, 0, true},
+    });
+}
+
+// Vertex programs: their outputs interpolated and written out by the pixel program.
+TEST_F(GlslDifferential, VertexPrograms)
+{
+    const char* texcoord = "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n";
+    const char* inputs = "dcl_position v0\ndcl_texcoord v1\ndcl_texcoord1 v2\ndcl_color v3\n";
+    auto vs = [&](const char* version, const char* body) { return std::string(version) + "\n" + inputs + body; };
+    Check({
+        {"transform and arithmetic", texcoord, 1e-6f, 8, 0, false,
+         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndef c100, 1, 0, 0, 0\ndef c101, 0, 1, 0, 0\n"
+                      "def c102, 0, 0, 1, 0\ndef c103, 0, 0, 0, 1\nm4x4 o0, v0, c100\nmul r0, v1, c2\n"
+                      "mad r0.zw, v2, c3, v1\nrcp r1.x, v1.w\nlog r1.y, v2.y\nmax r0.x, r0.x, r1.y\nadd o1, r0, r1.x\n")},
+        {"a0 relative constants", texcoord, 1e-6f, 8, 0, false,
+         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndef c10, 4, 2, 8, 0\nmov o0, v0\nmul r0, v2, c10\n"
+                      "mova a0, r0\nmov r1, c20[a0.x]\nadd r1, r1, c1[a0.y]\nadd o1, r1, c0[a0.z].wzyx\n")},
+        {"loops over relative inputs and outputs",
+         "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndcl_texcoord2 v2\nadd r0, v0, v1\nmad oC0, v2, c1, r0\n", 1e-6f,
+         8, 0, false,
+         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndcl_texcoord1 o2\ndcl_texcoord2 o3\n"
+                      "defi i5, 3, 0, 1, 0\nmov o0, v0\nloop aL, i5\nadd r0, r0, v1[aL]\nmov o1[aL], r0\nendloop\n")},
+        {"colours saturate before 3.0", "ps_3_0\ndcl_color v0\nmov oC0, v0\n", 1e-6f, 8, 0, false,
+         vs("vs_2_0", "dcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, v3\n")},
+        {"and not in 3.0", "ps_3_0\ndcl_color v0\nmov oC0, v0\n", 1e-6f, 8, 0, false,
+         vs("vs_3_0", "dcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, v3\n")},
+        {"legacy expp and logp", texcoord, 1e-6f, 8, 0, false,
+         vs("vs_1_1", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nexpp r0, v1.w\nlogp r1, v2.w\n"
+                      "add o1, r0, r1\n")},
+        {"branches and calls", texcoord, 1e-6f, 8, 0, false,
+         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nsetp_gt p0, v1, c1\n(p0) mov r0, v2\n"
+                      "if_lt v1.y, c0.y\ncall l1\nendif\ncallnz l2, !p0.w\nmov o1, r0\nret\n"
+                      "label l1\nadd r0, r0, c3\nret\nlabel l2\nmul r0, r0, c4\nret\n")},
+    });
+}
+
+// The fixed-function generator's pixel programs for each texture stage operation, and
+// the demo effect's, as the HLSL compiler lowers them.
+TEST_F(GlslDifferential, GeneratedPixelPrograms)
+{
+    for (int op = 2; op <= 26; ++op) {
+        if (op == 22 || op == 23)
+            continue;  // bump mapping: not generated
+        FixedFunctionState s;
+        s.hasDiffuse = true;
+        s.texCoordComponents[0] = 2;
+        s.texCoordComponents[1] = 2;
+        s.textureFactor = 0x80C04020;
+        FixedFunctionStage& s0 = s.stages[0];
+        s0.colorOp = static_cast<std::uint32_t>(op);
+        s0.colorArg1 = 2 | (op % 2 ? 0x10u : 0u);
+        s0.colorArg2 = op % 3 ? 0u : 3u | 0x20u;
+        s0.colorArg0 = 0;
+        s0.alphaOp = static_cast<std::uint32_t>(op == 24 ? 4 : op);
+        s0.texCoordIndex = 1;
+        s0.boundTexture = 1;
+        FixedFunctionStage& s1 = s.stages[1];
+        s1.colorOp = static_cast<std::uint32_t>(op % 2 ? 4 : 7);
+        s1.colorArg1 = 1;
+        s1.colorArg2 = 3;
+        s1.alphaOp = 2;
+        s1.alphaArg1 = 1;
+        FixedFunctionPixelKey key = MakePixelKey(s);
+        Program pixel = GeneratePixelProgram(key);
+        Constants k;
+        FillPixelConstants(s, key, reinterpret_cast<float(*)[4]>(k.floats.data()));
+        TestTexture texture;
+        Draw d;
+        d.pixel = &pixel;
+        d.constants = &k;
+        d.texture = &texture;
+        // Stage 0 samples TEXCOORD0: give it the coordinates that stay off texel edges.
+        d.elements = {{Usage::PositionT, 0}, {Usage::TexCoord, 1}, {Usage::TexCoord, 0}, {Usage::Color, 0}};
+        SCOPED_TRACE("D3DTOP " + std::to_string(op) + "\n" + Dump(pixel));
+        Result ref = Interpret(d);
+        std::string failure;
+        Result gl = RunGl(d, &failure);
+        ASSERT_EQ(failure, "");
+        int mismatches = 0;
+        for (size_t i = 0; i < ref.rgba.size(); ++i)
+            if (!Close(ref.rgba[i], gl.rgba[i], 1e-6f) && mismatches++ < 4)
+                ADD_FAILURE() << "value " << i << ": interpreter " << ref.rgba[i] << ", GLSL " << gl.rgba[i];
+    }
+    Check({
+        {"demo lit pass", demoprograms::kLitPixel, 1e-6f},
+        {"demo trail pass", demoprograms::kTrailPixel, 1e-6f, 8, 0, true},
     });
 }
 

@@ -7,7 +7,9 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,14 +119,21 @@ struct Pixels {
     const float* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-// One draw of `vertices` (a triangle list) with `program` into a cleared RGBA32F target;
-// blocks 1 and 3 get the pixel constants.
+// Constants of both stages in the device's blocks; registers past the vectors read 0.
+struct Uniforms {
+    std::vector<float> vertexFloats, pixelFloats;       // 4 per register
+    std::vector<std::int32_t> vertexInts, pixelInts;    // 4 per register
+    std::vector<std::int32_t> vertexBools, pixelBools;  // one per register
+    float alphaRef = 0;
+    int alphaFunc = 8;  // D3DCMP_ALWAYS
+};
+
+// One draw of `vertices` (a triangle list) with `program` into a cleared RGBA32F target,
+// D3D9's conventions set as the device sets them.
 inline Pixels Draw(GLuint program, int width, int height, const std::vector<QuadVertex>& vertices,
-                   const std::vector<float>& floats, const std::vector<std::int32_t>& ints,
-                   const std::vector<std::int32_t>& bools, GLuint texture = 0, GLenum textureTarget = GL_TEXTURE_2D,
-                   float alphaRef = 0, int alphaFunc = 8)
+                   const Uniforms& u, GLuint texture = 0)
 {
-    GLuint fbo, color, vao, vbo, ubo[3];
+    GLuint fbo, color, vao, vbo, ubo[5];
     glGenFramebuffers(1, &fbo);
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
@@ -132,8 +141,9 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glFrontFace(GL_CW);
+    glFrontFace(GL_CW);  // D3D's clockwise front faces under the upper-left origin
     glDisable(GL_CULL_FACE);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glViewport(0, 0, width, height);
     const float clear[4] = {0, 0, 0, 0};
     glClearBufferfv(GL_COLOR, 0, clear);
@@ -144,24 +154,33 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     dp.viewport[2] = static_cast<float>(width);
     dp.viewport[3] = static_cast<float>(height);
     dp.pointSize[0] = 1;
-    dp.alphaTest[0] = alphaRef;
-    dp.alphaTest[1] = static_cast<float>(alphaFunc);
-    std::vector<float> pixelFloats(224 * 4, 0.0f);
-    std::memcpy(pixelFloats.data(), floats.data(), std::min(floats.size(), pixelFloats.size()) * sizeof(float));
-    std::vector<std::int32_t> integers(32 * 4, 0);
-    std::memcpy(integers.data(), ints.data(), std::min<size_t>(ints.size(), 64) * sizeof(std::int32_t));
-    for (size_t i = 0; i < bools.size() && i < 16; ++i)
-        integers[64 + i * 4] = bools[i];
-    glGenBuffers(3, ubo);
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo[0]);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof dp, &dp, GL_STATIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 4, ubo[0]);
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo[1]);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(pixelFloats.size() * 4), pixelFloats.data(), GL_STATIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 1, ubo[1]);
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo[2]);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(integers.size() * 4), integers.data(), GL_STATIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 3, ubo[2]);
+    dp.alphaTest[0] = u.alphaRef;
+    dp.alphaTest[1] = static_cast<float>(u.alphaFunc);
+    auto floats = [](const std::vector<float>& v, size_t registers) {
+        std::vector<float> out(registers * 4, 0.0f);
+        std::copy_n(v.begin(), std::min(v.size(), out.size()), out.begin());
+        return out;
+    };
+    auto integers = [](const std::vector<std::int32_t>& ints, const std::vector<std::int32_t>& bools) {
+        std::vector<std::int32_t> out(32 * 4, 0);
+        std::copy_n(ints.begin(), std::min<size_t>(ints.size(), 64), out.begin());
+        for (size_t i = 0; i < bools.size() && i < 16; ++i)
+            out[64 + i * 4] = bools[i];
+        return out;
+    };
+    const std::vector<float> vf = floats(u.vertexFloats, 256), pf = floats(u.pixelFloats, 224);
+    const std::vector<std::int32_t> vi = integers(u.vertexInts, u.vertexBools), pi = integers(u.pixelInts, u.pixelBools);
+    const struct {
+        const void* data;
+        size_t bytes;
+    } blocks[5] = {{vf.data(), vf.size() * 4}, {pf.data(), pf.size() * 4}, {vi.data(), vi.size() * 4},
+                   {pi.data(), pi.size() * 4}, {&dp, sizeof dp}};
+    glGenBuffers(5, ubo);
+    for (GLuint i = 0; i < 5; ++i) {
+        glBindBuffer(GL_UNIFORM_BUFFER, ubo[i]);
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(blocks[i].bytes), blocks[i].data, GL_STATIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, i, ubo[i]);
+    }
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -176,7 +195,7 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     }
     if (texture) {
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(textureTarget, texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
     }
     glUseProgram(program);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
@@ -190,7 +209,7 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     glUseProgram(0);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(3, ubo);
+    glDeleteBuffers(5, ubo);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);
