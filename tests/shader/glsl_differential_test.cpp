@@ -115,11 +115,14 @@ struct Draw {
     const Program* vertex = nullptr;
     const Program* pixel = nullptr;
     const Constants* constants = nullptr;  // both stages
-    const TestTexture* texture = nullptr;  // pixel sampler 0
+    const TestTexture* texture = nullptr;  // sampler 0 of the pixel program, or of the vertex program
+    bool vertexTexture = false;
     std::vector<Semantic> elements = kElements;
     int alphaFunc = raster::d3d::CMP_ALWAYS;
     std::uint32_t alphaRef = 0;
     bool flat = false;  // D3DSHADE_FLAT
+    std::uint32_t clipPlaneEnable = 0;
+    float clipPlanes[6][4] = {};
 };
 
 Result Interpret(const Draw& d)
@@ -171,8 +174,10 @@ Result Interpret(const Draw& d)
         tex.levels[0] = {raster::d3d::FMT_A32B32G32R32F, static_cast<std::uint32_t>(d.texture->width),
                          static_cast<std::uint32_t>(d.texture->height),
                          static_cast<std::uint32_t>(d.texture->width * 16), texels.data()};
-        call.pixelSamplers[0].texture = &tex;
+        (d.vertexTexture ? call.vertexSamplers : call.pixelSamplers)[0].texture = &tex;
     }
+    call.state.clipPlaneEnable = d.clipPlaneEnable;
+    std::memcpy(call.state.clipPlanes, d.clipPlanes, sizeof d.clipPlanes);
     raster::Renderer renderer(1);
     EXPECT_EQ(renderer.Draw(call), raster::Result::Ok);
     out.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
@@ -218,8 +223,10 @@ Result RunGl(const Draw& d, std::string* failure)
     }
     const Constants& k = *d.constants;
     glsltest::Uniforms u{k.floats, k.floats, k.ints, k.ints, k.bools, k.bools, static_cast<float>(d.alphaRef),
-                         d.alphaFunc};
-    glsltest::Pixels p = glsltest::Draw(linked, kWidth, kHeight, d.vertex ? Grid() : Quads(), u, tex);
+                         d.alphaFunc, d.clipPlaneEnable, {}};
+    std::memcpy(u.clipPlanes, d.clipPlanes, sizeof u.clipPlanes);
+    glsltest::Pixels p =
+        glsltest::Draw(linked, kWidth, kHeight, d.vertex ? Grid() : Quads(), u, tex, d.vertexTexture ? 16 : 0);
     if (tex)
         glDeleteTextures(1, &tex);
     glDeleteProgram(linked);
@@ -265,6 +272,7 @@ struct Case {
     bool textured = false;
     std::string vertex = {};  // a vertex program before the pixel program, else pre-transformed quads
     bool flat = false;
+    bool clipped = false;  // user clip planes 0 and 2 on
 };
 
 class GlslDifferential : public ::testing::Test {
@@ -301,6 +309,14 @@ protected:
             d.pixel = &p;
             d.constants = &k_;
             d.texture = c.textured ? &texture : nullptr;
+            d.vertexTexture = c.textured && !c.vertex.empty();
+            if (c.clipped) {
+                // x <= 0.03 and y >= -0.4 in clip space: boundaries between pixel centres.
+                const float planes[2][4] = {{-1, 0, 0, 0.03f}, {0, 1, 0, 0.4f}};
+                d.clipPlaneEnable = 5;
+                std::memcpy(d.clipPlanes[0], planes[0], sizeof planes[0]);
+                std::memcpy(d.clipPlanes[2], planes[1], sizeof planes[1]);
+            }
             d.alphaFunc = c.alphaFunc;
             d.alphaRef = c.alphaRef;
             d.flat = c.flat;
@@ -494,6 +510,12 @@ TEST_F(GlslDifferential, VertexPrograms)
         {"legacy expp and logp", texcoord, 1e-6f, 8, 0, false,
          vs("vs_1_1", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nexpp r0, v1.w\nlogp r1, v2.w\n"
                       "add o1, r0, r1\n")},
+        {"vertex texture fetch", texcoord, 1e-6f, 8, 0, true,
+         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndcl_2d s0\ndef c10, 0.0625, 0.0625, 0, 0\nmov o0, v0\n"
+                      "add r0, v2, c10\nmov r0.w, c10.z\ntexldl o1, r0, s0\n")},
+        // Clipping makes new vertices, which each side snaps to its own sub-pixel grid.
+        {"user clip planes", texcoord, 5e-4f, 8, 0, false, vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\n"
+                                                               "mov o0, v0\nmov o1, v1\n"), false, true},
         {"branches and calls", texcoord, 1e-6f, 8, 0, false,
          vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nsetp_gt p0, v1, c1\n(p0) mov r0, v2\n"
                       "if_lt v1.y, c0.y\ncall l1\nendif\ncallnz l2, !p0.w\nmov o1, r0\nret\n"

@@ -126,12 +126,14 @@ struct Uniforms {
     std::vector<std::int32_t> vertexBools, pixelBools;  // one per register
     float alphaRef = 0;
     int alphaFunc = 8;  // D3DCMP_ALWAYS
+    std::uint32_t clipPlaneEnable = 0;
+    float clipPlanes[6][4] = {};
 };
 
 // One draw of `vertices` (a triangle list) with `program` into a cleared RGBA32F target,
-// D3D9's conventions set as the device sets them.
+// D3D9's conventions set as the device sets them; `texture` is bound to `unit`.
 inline Pixels Draw(GLuint program, int width, int height, const std::vector<QuadVertex>& vertices,
-                   const Uniforms& u, GLuint texture = 0)
+                   const Uniforms& u, GLuint texture = 0, GLuint unit = 0)
 {
     GLuint fbo, color, vao, vbo, ubo[5];
     glGenFramebuffers(1, &fbo);
@@ -156,6 +158,14 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     dp.pointSize[0] = 1;
     dp.alphaTest[0] = u.alphaRef;
     dp.alphaTest[1] = static_cast<float>(u.alphaFunc);
+    dp.clipPlaneEnable[0] = static_cast<std::int32_t>(u.clipPlaneEnable);
+    std::memcpy(dp.clipPlanes, u.clipPlanes, sizeof dp.clipPlanes);
+    for (GLuint i = 0; i < 6; ++i) {
+        if (u.clipPlaneEnable & (1u << i))
+            glEnable(GL_CLIP_DISTANCE0 + i);
+        else
+            glDisable(GL_CLIP_DISTANCE0 + i);
+    }
     auto floats = [](const std::vector<float>& v, size_t registers) {
         std::vector<float> out(registers * 4, 0.0f);
         std::copy_n(v.begin(), std::min(v.size(), out.size()), out.begin());
@@ -194,7 +204,7 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(i * 16)));
     }
     if (texture) {
-        glActiveTexture(GL_TEXTURE0);
+        glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
     glUseProgram(program);
