@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,11 +26,13 @@ public:
         return context;
     }
 
-    const char* renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
-
 private:
     static Context* Make()
     {
+        // Llvmpipe rasterizes on the calling thread and Mesa keeps no shader cache on
+        // disk: tests stay single-threaded for the sanitizers and leave no files behind.
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
             return nullptr;
         EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
