@@ -48,6 +48,14 @@ private:
     }
 };
 
+template <typename GetLog>
+std::string InfoLog(GLuint object, GetLog get)
+{
+    char buffer[4096] = {};
+    get(object, sizeof buffer, nullptr, buffer);
+    return buffer;
+}
+
 inline GLuint CompileStage(GLenum stage, const std::string& source, std::string* log)
 {
     GLuint shader = glCreateShader(stage);
@@ -57,9 +65,7 @@ inline GLuint CompileStage(GLenum stage, const std::string& source, std::string*
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char buffer[4096] = {};
-        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-        *log = buffer;
+        *log = InfoLog(shader, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -89,9 +95,7 @@ inline GLuint Link(const std::string& vertex, const std::string& pixel, std::str
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char buffer[4096] = {};
-        glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
-        *log = std::string("link: ") + buffer;
+        *log = "link: " + InfoLog(program, glGetProgramInfoLog);
         glDeleteProgram(program);
         return 0;
     }

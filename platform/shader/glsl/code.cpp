@@ -1,6 +1,7 @@
 #include "shader/glsl/code.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -111,18 +112,6 @@ const char* CompareFunction(Compare c)
     case Compare::Ne: return "notEqual";
     case Compare::Le: return "lessThanEqual";
     default: return "notEqual";
-    }
-}
-
-int MatrixRows(Op op, int* columns)
-{
-    switch (op) {
-    case Op::M4x4: *columns = 4; return 4;
-    case Op::M4x3: *columns = 4; return 3;
-    case Op::M3x4: *columns = 3; return 4;
-    case Op::M3x3: *columns = 3; return 3;
-    case Op::M3x2: *columns = 3; return 2;
-    default: *columns = 0; return 0;
     }
 }
 
@@ -576,9 +565,9 @@ private:
 
     void Matrix(const Instruction& in)
     {
-        int columns = 0;
-        const int rows = MatrixRows(in.op, &columns);
-        const char* dot = columns == 4 ? "ai_dp4(" : "ai_dp3(";
+        // Validate() holds the mask to one component per row.
+        const int rows = std::popcount(in.dst.mask);
+        const char* dot = in.op == Op::M4x4 || in.op == Op::M4x3 ? "ai_dp4(" : "ai_dp3(";
         // The vector is read once, before any row is written.
         Line("{");
         ++indent_;

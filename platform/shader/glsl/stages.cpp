@@ -73,6 +73,7 @@ std::string Zeros(int n)
 void Common(const Program& p, const CodeFacts& f, std::ostringstream& s)
 {
     const bool vertex = p.stage == Stage::Vertex;
+    s << "#version 450 core\n";
     const std::string prefix = vertex ? "vs_" : "ps_";
     s << kDrawParameters;
     if (f.floatBlock)
@@ -98,20 +99,25 @@ void Common(const Program& p, const CodeFacts& f, std::ostringstream& s)
     s << "uint ai_budget = 65536u;\n";
 }
 
-bool Check(const Program& program, Stage stage, std::string* source, std::string* why)
+// The checks, the code and the shared declarations of a program of `stage`.
+bool Begin(const Program& program, Stage stage, CodeFacts* facts, std::string* code, std::ostringstream& s,
+           std::string* source, std::string* why)
 {
     std::string reason;
     if (program.stage != stage)
         reason = stage == Stage::Vertex ? "not a vertex program" : "not a pixel program";
     else
         CanExpress(program, &reason);
-    if (reason.empty())
-        return true;
-    if (why)
-        *why = reason;
-    if (source)
-        source->clear();
-    return false;
+    if (!reason.empty()) {
+        if (why)
+            *why = reason;
+        if (source)
+            source->clear();
+        return false;
+    }
+    *code = TranslateCode(program, facts);
+    Common(program, *facts, s);
+    return true;
 }
 
 }  // namespace
@@ -137,13 +143,11 @@ bool CanExpress(const Program& program, std::string* why)
 
 bool EmitVertex(const Program& program, const Variant& variant, std::string* source, std::string* why)
 {
-    if (!Check(program, Stage::Vertex, source, why))
-        return false;
     CodeFacts f;
-    const std::string code = TranslateCode(program, &f);
+    std::string code;
     std::ostringstream s;
-    s << "#version 450 core\n";
-    Common(program, f, s);
+    if (!Begin(program, Stage::Vertex, &f, &code, s, source, why))
+        return false;
     std::set<std::uint16_t> inputs;
     for (const Declaration& d : program.declarations)
         if (d.file == RegisterFile::Input && inputs.insert(d.index).second)
@@ -176,13 +180,11 @@ bool EmitVertex(const Program& program, const Variant& variant, std::string* sou
 bool EmitPixel(const Program& program, const std::vector<Semantic>& vertexOutputs, const Variant& variant,
                std::string* source, std::string* why)
 {
-    if (!Check(program, Stage::Pixel, source, why))
-        return false;
     CodeFacts f;
-    const std::string code = TranslateCode(program, &f);
+    std::string code;
     std::ostringstream s;
-    s << "#version 450 core\n";
-    Common(program, f, s);
+    if (!Begin(program, Stage::Pixel, &f, &code, s, source, why))
+        return false;
     std::set<std::string> declared;
     std::set<std::uint16_t> registers;
     for (const Declaration& d : program.declarations) {
