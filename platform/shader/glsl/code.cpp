@@ -343,7 +343,6 @@ private:
                 facts_.relativeInputs = true;
                 return "ai_v(" + n + " + " + RelativeIndex(s) + ")";
             }
-            facts_.inputs |= 1u << s.index;
             return "v" + n;
         case RegisterFile::Const:
             if (s.relative) {
@@ -489,8 +488,6 @@ private:
             target = "r" + std::to_string(d.index);
             break;
         case RegisterFile::Output:
-            if (!d.relative)
-                facts_.outputs |= 1u << d.index;
             target = "o[" + std::to_string(d.index) + "]";
             break;
         case RegisterFile::Address: facts_.address = true; target = "a0"; break;
@@ -499,7 +496,6 @@ private:
         }
         const std::string m = mask == kMaskXYZW ? "" : MaskText(mask);
         if (d.relative) {
-            facts_.relativeOutputs = true;
             Line("{");
             ++indent_;
             Line("int ai_o = " + std::to_string(d.index) + " + " + LoopCounterText() + ";");
@@ -658,7 +654,6 @@ private:
         case Op::TexKill:
             // Killed pixels run on to the end, as the interpreter's lanes do, so that their
             // neighbours' derivatives stay defined.
-            facts_.kills = true;
             Line("if (any(lessThan(" + A() + ", vec4(0.0)))) ai_killed = true;");
             return;
         case Op::If:
