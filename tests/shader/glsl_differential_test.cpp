@@ -100,7 +100,8 @@ struct TestTexture {
 };
 
 struct Result {
-    std::vector<float> rgba;  // rows from the top
+    std::vector<float> rgba;   // rows from the top
+    std::vector<float> depth;  // when the draw has a depth buffer
     const float* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * kWidth + x) * 4]; }
 };
 
@@ -123,6 +124,7 @@ struct Draw {
     bool flat = false;  // D3DSHADE_FLAT
     std::uint32_t clipPlaneEnable = 0;
     float clipPlanes[6][4] = {};
+    bool depth = false;  // a D32F depth buffer cleared to 1, written always
 };
 
 Result Interpret(const Draw& d)
@@ -136,6 +138,7 @@ Result Interpret(const Draw& d)
     if (!pixel || (d.vertex && !vertex))
         return out;
     std::vector<std::uint8_t> target(static_cast<size_t>(kWidth) * kHeight * 16, 0);
+    std::vector<float> depth(d.depth ? static_cast<size_t>(kWidth) * kHeight : 0, 1.0f);
     std::vector<std::uint8_t> texels;
     raster::Texture tex;
     raster::DrawCall call;
@@ -161,7 +164,11 @@ Result Interpret(const Draw& d)
     call.state.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
     call.state.cullMode = raster::d3d::CULL_NONE;
     call.state.shadeMode = d.flat ? raster::d3d::SHADE_FLAT : raster::d3d::SHADE_GOURAUD;
-    call.state.zEnable = false;
+    call.state.zEnable = d.depth;
+    call.state.zFunc = raster::d3d::CMP_ALWAYS;
+    if (d.depth)
+        call.depthStencil = {raster::d3d::FMT_D32F_LOCKABLE, kWidth, kHeight, kWidth * 4,
+                             reinterpret_cast<std::uint8_t*>(depth.data())};
     call.state.alphaTestEnable = d.alphaFunc != raster::d3d::CMP_ALWAYS;
     call.state.alphaFunc = static_cast<std::uint32_t>(d.alphaFunc);
     call.state.alphaRef = d.alphaRef;
@@ -182,6 +189,7 @@ Result Interpret(const Draw& d)
     EXPECT_EQ(renderer.Draw(call), raster::Result::Ok);
     out.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
     std::memcpy(out.rgba.data(), target.data(), target.size());
+    out.depth = depth;
     return out;
 }
 
@@ -223,7 +231,7 @@ Result RunGl(const Draw& d, std::string* failure)
     }
     const Constants& k = *d.constants;
     glsltest::Uniforms u{k.floats, k.floats, k.ints, k.ints, k.bools, k.bools, static_cast<float>(d.alphaRef),
-                         d.alphaFunc, d.clipPlaneEnable, {}};
+                         d.alphaFunc, d.clipPlaneEnable, {}, d.depth};
     std::memcpy(u.clipPlanes, d.clipPlanes, sizeof u.clipPlanes);
     glsltest::Pixels p =
         glsltest::Draw(linked, kWidth, kHeight, d.vertex ? Grid() : Quads(), u, tex, d.vertexTexture ? 16 : 0);
@@ -231,6 +239,7 @@ Result RunGl(const Draw& d, std::string* failure)
         glDeleteTextures(1, &tex);
     glDeleteProgram(linked);
     out.rgba = p.rgba;
+    out.depth = p.depth;
     return out;
 }
 
@@ -273,6 +282,7 @@ struct Case {
     std::string vertex = {};  // a vertex program before the pixel program, else pre-transformed quads
     bool flat = false;
     bool clipped = false;  // user clip planes 0 and 2 on
+    bool depth = false;    // compare the depth buffer too
 };
 
 class GlslDifferential : public ::testing::Test {
@@ -320,11 +330,16 @@ protected:
             d.alphaFunc = c.alphaFunc;
             d.alphaRef = c.alphaRef;
             d.flat = c.flat;
+            d.depth = c.depth;
             Result ref = Interpret(d);
             std::string failure;
             Result gl = RunGl(d, &failure);
             ASSERT_EQ(failure, "");
             ASSERT_EQ(ref.rgba.size(), gl.rgba.size());
+            ASSERT_EQ(ref.depth.size(), gl.depth.size());
+            for (size_t i = 0, bad = 0; i < ref.depth.size(); ++i)
+                if (!Close(ref.depth[i], gl.depth[i], c.tolerance) && bad++ < 4)
+                    ADD_FAILURE() << "depth " << i << ": interpreter " << ref.depth[i] << ", GLSL " << gl.depth[i];
             int mismatches = 0;
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
@@ -452,6 +467,18 @@ TEST_F(GlslDifferential, PredicatesSubroutinesAndKill)
          "label l3\nadd r0.zw, r0, c0[aL]\nret\n"), 0},
         {"texkill", Exact("texkill r20.yxzw\nif_lt r21.x, c0.x\ntexkill -r21\nendif\n"
                     "mov oC0, r21\n"), 0},
+    });
+}
+
+TEST_F(GlslDifferential, DepthOutput)
+{
+    Check({
+        {"interpolated depth", "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n", 1e-6f, 8, 0, false, {}, false, false, true},
+        {"oDepth clamped", Exact("mov oDepth, r20.x\nmov oC0, r20\n"), 0, 8, 0, false, {}, false, false, true},
+        {"the last component written stays", Exact("mov oDepth.xz, r21.wzyx\nmov oC0, r21\n"), 0, 8, 0, false, {},
+         false, false, true},
+        {"oDepth under a branch", Exact("if_lt r20.x, c0.x\nmov oDepth, r21.y\nendif\nmov oC0, r20\n"), 0, 8, 0,
+         false, {}, false, false, true},
     });
 }
 

@@ -122,7 +122,8 @@ struct QuadVertex {
 
 struct Pixels {
     int width = 0, height = 0;
-    std::vector<float> rgba;  // rows from the top
+    std::vector<float> rgba;   // rows from the top
+    std::vector<float> depth;  // with a depth buffer, rows from the top
     const float* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
@@ -135,6 +136,7 @@ struct Uniforms {
     int alphaFunc = 8;  // D3DCMP_ALWAYS
     std::uint32_t clipPlaneEnable = 0;
     float clipPlanes[6][4] = {};
+    bool depth = false;  // a 32-bit float depth buffer cleared to 1, written always
 };
 
 // One draw of `vertices` (a triangle list) with `program` into a cleared RGBA32F target,
@@ -142,13 +144,25 @@ struct Uniforms {
 inline Pixels Draw(GLuint program, int width, int height, const std::vector<QuadVertex>& vertices,
                    const Uniforms& u, GLuint texture = 0, GLuint unit = 0)
 {
-    GLuint fbo, color, vao, vbo, ubo[5];
+    GLuint fbo, color, depth = 0, vao, vbo, ubo[5];
     glGenFramebuffers(1, &fbo);
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    if (u.depth) {
+        glGenTextures(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT32F, width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glClearBufferfv(GL_DEPTH, 0, std::array<float, 1>{1.0f}.data());
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glFrontFace(GL_CW);  // D3D's clockwise front faces under the upper-left origin
     glDisable(GL_CULL_FACE);
@@ -222,6 +236,11 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     out.height = height;
     out.rgba.resize(static_cast<size_t>(width) * height * 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, out.rgba.data());
+    if (u.depth) {
+        out.depth.resize(static_cast<size_t>(width) * height);
+        glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, out.depth.data());
+        glDeleteTextures(1, &depth);
+    }
 
     glUseProgram(0);
     glDeleteBuffers(1, &vbo);
