@@ -87,16 +87,24 @@ struct Constants {
     std::vector<std::int32_t> bools = std::vector<std::int32_t>(16, 0);
 };
 
-// A small RGBA32F texture, point-sampled with wrapping, on both sides.
+// A small RGBA32F texture, point-sampled with wrapping, on both sides: 4 x 4, or a cube
+// of 2 x 2 faces (in D3DCUBEMAP_FACES order, which is GL's) with a colour per texel.
 struct TestTexture {
-    int width = 4, height = 4;
-    std::vector<float> texels;  // RGBA, rows from the top
-    TestTexture()
+    bool cube = false;
+    int width = 4, height = 4, faces = 1;
+    std::vector<float> texels;  // RGBA, rows from the top, face after face
+    explicit TestTexture(bool cubeMap = false) : cube(cubeMap)
     {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                texels.insert(texels.end(), {x / 4.0f, y / 4.0f, (x + y) / 8.0f, 1.0f - x / 8.0f});
+        if (cube) {
+            width = height = 2;
+            faces = 6;
+        }
+        for (int f = 0; f < faces; ++f)
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texels.insert(texels.end(), {x / 4.0f + f / 8.0f, y / 4.0f, (x + y) / 8.0f, 1.0f - f / 8.0f});
     }
+    size_t FaceBytes() const { return static_cast<size_t>(width) * height * 16; }
 };
 
 struct Result {
@@ -175,12 +183,14 @@ Result Interpret(const Draw& d)
     if (d.texture) {
         texels.resize(d.texture->texels.size() * 4);
         std::memcpy(texels.data(), d.texture->texels.data(), texels.size());
-        tex.kind = raster::TextureKind::Texture2D;
+        tex.kind = d.texture->cube ? raster::TextureKind::Cube : raster::TextureKind::Texture2D;
         tex.format = raster::d3d::FMT_A32B32G32R32F;
         tex.levelCount = 1;
-        tex.levels[0] = {raster::d3d::FMT_A32B32G32R32F, static_cast<std::uint32_t>(d.texture->width),
-                         static_cast<std::uint32_t>(d.texture->height),
-                         static_cast<std::uint32_t>(d.texture->width * 16), texels.data()};
+        for (int f = 0; f < d.texture->faces; ++f)
+            tex.levels[f] = {raster::d3d::FMT_A32B32G32R32F, static_cast<std::uint32_t>(d.texture->width),
+                             static_cast<std::uint32_t>(d.texture->height),
+                             static_cast<std::uint32_t>(d.texture->width * 16),
+                             texels.data() + static_cast<size_t>(f) * d.texture->FaceBytes()};
         (d.vertexTexture ? call.vertexSamplers : call.pixelSamplers)[0].texture = &tex;
     }
     call.state.clipPlaneEnable = d.clipPlaneEnable;
@@ -220,21 +230,24 @@ Result RunGl(const Draw& d, std::string* failure)
         return out;
     }
     GLuint tex = 0;
+    const GLenum target = d.texture && d.texture->cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     if (d.texture) {
         glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, d.texture->width, d.texture->height);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.texture->width, d.texture->height, GL_RGBA, GL_FLOAT,
-                        d.texture->texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(target, tex);
+        glTexStorage2D(target, 1, GL_RGBA32F, d.texture->width, d.texture->height);
+        for (int f = 0; f < d.texture->faces; ++f)
+            glTexSubImage2D(d.texture->cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f) : GL_TEXTURE_2D,
+                            0, 0, 0, d.texture->width, d.texture->height, GL_RGBA, GL_FLOAT,
+                            d.texture->texels.data() + static_cast<size_t>(f) * d.texture->FaceBytes() / 4);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     const Constants& k = *d.constants;
     glsltest::Uniforms u{k.floats, k.floats, k.ints, k.ints, k.bools, k.bools, static_cast<float>(d.alphaRef),
                          d.alphaFunc, d.clipPlaneEnable, {}, d.depth};
     std::memcpy(u.clipPlanes, d.clipPlanes, sizeof u.clipPlanes);
     glsltest::Pixels p =
-        glsltest::Draw(linked, kWidth, kHeight, d.vertex ? Grid() : Quads(), u, tex, d.vertexTexture ? 16 : 0);
+        glsltest::Draw(linked, kWidth, kHeight, d.vertex ? Grid() : Quads(), u, tex, d.vertexTexture ? 16 : 0, target);
     if (tex)
         glDeleteTextures(1, &tex);
     glDeleteProgram(linked);
@@ -283,6 +296,7 @@ struct Case {
     bool flat = false;
     bool clipped = false;  // user clip planes 0 and 2 on
     bool depth = false;    // compare the depth buffer too
+    bool cube = false;     // the texture is a cube map
 };
 
 class GlslDifferential : public ::testing::Test {
@@ -308,7 +322,7 @@ protected:
             std::string error;
             ASSERT_TRUE(Parse(c.text, &p, &error)) << error << "\n" << c.text;
             ASSERT_EQ(Validate(p), "");
-            TestTexture texture;
+            TestTexture texture(c.cube);
             Program vertex;
             if (!c.vertex.empty()) {
                 ASSERT_TRUE(Parse(c.vertex, &vertex, &error)) << error << "\n" << c.vertex;
@@ -506,6 +520,9 @@ TEST_F(GlslDifferential, TextureSampling)
         {"texldl and texldb", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
                               "add r0, v0, c10\nmov r0.w, c10.z\ntexldl r1, r0, s0\ntexldb r2, r0, s0\n"
                               "add oC0, r1, r2\n", 0, 8, 0, true},
+        // Directions off the faces' diagonals and texel edges.
+        {"cube", Exact("dcl_cube s0\ndef c10, 0.01, 0.02, 0.03, 0\nadd r0, r20, c10\ntexld oC0, r0, s0\n"), 0, 8, 0,
+         true, {}, false, false, false, true},
         {"texldd", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\nadd r0, v0, c10\n"
                    "texldd oC0, r0, s0, c10.zzzz, c10.zzzz\n", 0, 8, 0, true},
     });

@@ -140,9 +140,10 @@ struct Uniforms {
 };
 
 // One draw of `vertices` (a triangle list) with `program` into a cleared RGBA32F target,
-// D3D9's conventions set as the device sets them; `texture` is bound to `unit`.
+// D3D9's conventions set as the device sets them; `texture` (of `target`) is bound to
+// `unit`.
 inline Pixels Draw(GLuint program, int width, int height, const std::vector<QuadVertex>& vertices,
-                   const Uniforms& u, GLuint texture = 0, GLuint unit = 0)
+                   const Uniforms& u, GLuint texture = 0, GLuint unit = 0, GLenum target = GL_TEXTURE_2D)
 {
     GLuint fbo, color, depth = 0, vao, vbo, ubo[5];
     glGenFramebuffers(1, &fbo);
@@ -226,7 +227,7 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
     }
     if (texture) {
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(target, texture);
     }
     glUseProgram(program);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
