@@ -254,7 +254,8 @@ public:
         Builder b(stage);
         const bool vertex = stage == Stage::Vertex;
         for (std::uint16_t i = 0; i < 4; ++i)
-            b.DeclareInput(Input(i), {vertex && i == 0 ? Usage::Position : Usage::TexCoord, static_cast<std::uint8_t>(i)});
+            b.DeclareInput(Input(i),
+                           {vertex && i == 0 ? Usage::Position : Usage::TexCoord, static_cast<std::uint8_t>(i)});
         if (vertex)
             for (std::uint16_t i = 0; i < 4; ++i)
                 b.DeclareOutput(Output(i), {i == 0 ? Usage::Position : Usage::TexCoord, static_cast<std::uint8_t>(i)});

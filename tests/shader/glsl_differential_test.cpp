@@ -308,7 +308,8 @@ protected:
         // Block values: c0..c7 distinct, i0..i3 loop controls, b1 true.
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 4; ++c)
-                k_.floats[static_cast<size_t>(r * 4 + c)] = static_cast<float>(r) + 0.25f * static_cast<float>(c) - 1.0f;
+                k_.floats[static_cast<size_t>(r * 4 + c)] =
+                    static_cast<float>(r) + 0.25f * static_cast<float>(c) - 1.0f;
         const std::int32_t ints[] = {3, 1, 1, 0, 300, 0, 0, 0, -2, 0, 0, 0, 4, 2147483646, 1, 0};
         std::memcpy(k_.ints.data(), ints, sizeof ints);
         k_.bools[1] = 1;
@@ -375,8 +376,8 @@ TEST_F(GlslDifferential, InputsPositionAndFace)
         {"inputs", "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n", 1e-6f},
         {"packed", "ps_3_0\ndcl_texcoord1 v0\ndcl_color v1\nmov r0, v0.wzyx\nadd r0.yw, r0, v1\nmov oC0, r0\n", 1e-6f},
         {"unfed input reads zero", "ps_3_0\ndcl_texcoord5 v0\ndcl_color v1\nadd oC0, v0, v1\n", 1e-6f},
-        {"flat colours take the first vertex", "ps_3_0\ndcl_color v0\ndcl_texcoord v1\nmov oC0.xy, v0\n"
-                                                "mov oC0.zw, v1\n", 1e-6f, 8, 0, false, {}, true},
+        {.name = "flat colours take the first vertex", .text = "ps_3_0\ndcl_color v0\ndcl_texcoord v1\nmov oC0.xy, v0\n"
+                                                "mov oC0.zw, v1\n", .tolerance = 1e-6f, .flat = true},
         {"vPos and vFace", "ps_3_0\nmov oC0.xy, vPos\nmov oC0.zw, vFace\n", 0},
         {"derivatives", Exact("mul r0, r20, r20\ndsx oC0.xy, r0\ndsy oC0.zw, r0.xxyy\n"), 0},
     });
@@ -389,7 +390,8 @@ TEST_F(GlslDifferential, ExactArithmetic)
         {"min max slt sge", Exact("min r0, r20, r21\nmax r1, r20, r21.yxwz\n"
                             "slt r2, r20, r21\nsge r3, r20, r21\nmad oC0, r2, r0, r1\nadd oC0.w, r3.x, r3.z\n"), 0},
         {"cmp cnd sgn frc abs", Exact("cmp r0, r20, r21, c3\ncnd r1, r21, r0, -r20\n"
-                                "sgn r2, r20\nfrc r3, r20\nabs r4, -r20\nadd r0, r0, r1\nadd r0, r0, r2\nadd r0, r0, r3\n"
+                                "sgn r2, r20\nfrc r3, r20\nabs r4, -r20\nadd r0, r0, r1\nadd r0, r0, r2\n"
+                                "add r0, r0, r3\n"
                                 "add oC0, r0, r4\n"), 0},
         {"saturate and masks", Exact("mov_sat r0.xz, r20\nadd_sat r0.yw, r20.x, c0\nmov oC0, r0\n"), 0},
         {"unwritten temporaries read zero", Exact("add oC0, r7, r20\n"), 0},
@@ -401,7 +403,8 @@ TEST_F(GlslDifferential, SpecialValues)
     Check({
         {"rcp of zeros and infinities", "ps_3_0\ndef c10, 0, -0, 1e38, 2\ndef c11, 1e39, -1e39, 0.5, 4\n"
                                         "rcp oC0.x, c10.x\nrcp oC0.y, c10.y\nrcp oC0.z, c11.x\nrcp oC0.w, c10.w\n", 0},
-        {"rsq and log of zero", "ps_3_0\ndef c10, 0, -0, 4, 0.25\nrsq oC0.x, c10.x\nrsq oC0.y, c10.z\nlog oC0.z, c10.y\n"
+        {"rsq and log of zero", "ps_3_0\ndef c10, 0, -0, 4, 0.25\nrsq oC0.x, c10.x\nrsq oC0.y, c10.z\n"
+                                "log oC0.z, c10.y\n"
                                 "log oC0.w, c10.w\n", 0},
         {"exp and pow", "ps_3_0\ndef c10, 0, -0, 3, -2\ndef c11, 1e39, 1, 0.5, -1\nexp oC0.x, c10.z\n"
                         "pow oC0.y, c10.x, c10.w\npow oC0.z, c10.y, c10.x\npow oC0.w, c11.y, c11.x\n", 0},
@@ -431,7 +434,8 @@ TEST_F(GlslDifferential, ConstantsAndRelativeAddressing)
     Check({
         {"def wins over the block", "ps_3_0\ndef c2, 10, 20, 30, 40\nadd oC0, c1, c2\n", 0},
         {"def wins under relative addressing",
-         "ps_3_0\ndef c2, 10, 20, 30, 40\ndefi i5, 5, 0, 1, 0\nloop aL, i5\nadd r0, r0, c0[aL]\nendloop\nmov oC0, r0\n", 0},
+         "ps_3_0\ndef c2, 10, 20, 30, 40\ndefi i5, 5, 0, 1, 0\nloop aL, i5\nadd r0, r0, c0[aL]\nendloop\n"
+         "mov oC0, r0\n", 0},
         {"relative reads past the file read zero",
          "ps_3_0\ndefi i5, 3, 222, 1, 0\nloop aL, i5\nadd r0, r0, c0[aL]\nadd r0, r0, c1\nendloop\nmov oC0, r0\n", 0},
         {"relative inputs", "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndcl_color v2\ndefi i5, 4, 0, 1, 0\n"
@@ -487,12 +491,16 @@ TEST_F(GlslDifferential, PredicatesSubroutinesAndKill)
 TEST_F(GlslDifferential, DepthOutput)
 {
     Check({
-        {"interpolated depth", "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n", 1e-6f, 8, 0, false, {}, false, false, true},
-        {"oDepth clamped", Exact("mov oDepth, r20.x\nmov oC0, r20\n"), 0, 8, 0, false, {}, false, false, true},
-        {"the last component written stays", Exact("mov oDepth.xz, r21.wzyx\nmov oC0, r21\n"), 0, 8, 0, false, {},
-         false, false, true},
-        {"oDepth under a branch", Exact("if_lt r20.x, c0.x\nmov oDepth, r21.y\nendif\nmov oC0, r20\n"), 0, 8, 0,
-         false, {}, false, false, true},
+        {.name = "interpolated depth", .text = "ps_3_0\ndcl_texcoord v0\nmov oC0, v0\n", .tolerance = 1e-6f,
+         .depth = true},
+        {.name = "oDepth clamped", .text = Exact("mov oDepth, r20.x\nmov oC0, r20\n"), .tolerance = 0, .depth = true},
+        {.name = "the last component written stays", .text = Exact("mov oDepth.xz, r21.wzyx\nmov oC0, r21\n"),
+         .tolerance = 0,
+         .depth = true},
+        {.name = "oDepth under a branch",
+         .text = Exact("if_lt r20.x, c0.x\nmov oDepth, r21.y\nendif\nmov oC0, r20\n"),
+         .tolerance = 0,
+         .depth = true},
     });
 }
 
@@ -513,18 +521,20 @@ TEST_F(GlslDifferential, TextureSampling)
 {
     // Point sampling away from texel edges: exact on both sides.
     Check({
-        {"texld with a result swizzle", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
-                                        "add r0, v0, c10\ntexld oC0, r0, s0.yzwx\n", 0, 8, 0, true},
-        {"texldp divides by w", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
-                                "add r0, v0, c10\ntexldp oC0, r0, s0\n", 0, 8, 0, true},
-        {"texldl and texldb", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
+        {.name = "texld with a result swizzle", .text = "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
+                                        "add r0, v0, c10\ntexld oC0, r0, s0.yzwx\n", .tolerance = 0, .textured = true},
+        {.name = "texldp divides by w", .text = "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
+                                "add r0, v0, c10\ntexldp oC0, r0, s0\n", .tolerance = 0, .textured = true},
+        {.name = "texldl and texldb", .text = "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\n"
                               "add r0, v0, c10\nmov r0.w, c10.z\ntexldl r1, r0, s0\ntexldb r2, r0, s0\n"
-                              "add oC0, r1, r2\n", 0, 8, 0, true},
+                              "add oC0, r1, r2\n", .tolerance = 0, .textured = true},
         // Directions off the faces' diagonals and texel edges.
-        {"cube", Exact("dcl_cube s0\ndef c10, 0.01, 0.02, 0.03, 0\nadd r0, r20, c10\ntexld oC0, r0, s0\n"), 0, 8, 0,
-         true, {}, false, false, false, true},
-        {"texldd", "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\nadd r0, v0, c10\n"
-                   "texldd oC0, r0, s0, c10.zzzz, c10.zzzz\n", 0, 8, 0, true},
+        {.name = "cube",
+         .text = Exact("dcl_cube s0\ndef c10, 0.01, 0.02, 0.03, 0\nadd r0, r20, c10\ntexld oC0, r0, s0\n"),
+         .tolerance = 0,
+         .textured = true, .cube = true},
+        {.name = "texldd", .text = "ps_3_0\ndcl_texcoord1 v0\ndcl_2d s0\ndef c10, 0, 0, 0, 0\nadd r0, v0, c10\n"
+                   "texldd oC0, r0, s0, c10.zzzz, c10.zzzz\n", .tolerance = 0, .textured = true},
     });
 }
 
@@ -535,33 +545,36 @@ TEST_F(GlslDifferential, VertexPrograms)
     const char* inputs = "dcl_position v0\ndcl_texcoord v1\ndcl_texcoord1 v2\ndcl_color v3\n";
     auto vs = [&](const char* version, const char* body) { return std::string(version) + "\n" + inputs + body; };
     Check({
-        {"transform and arithmetic", texcoord, 1e-6f, 8, 0, false,
-         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndef c100, 1, 0, 0, 0\ndef c101, 0, 1, 0, 0\n"
+        {.name = "transform and arithmetic", .text = texcoord, .tolerance = 1e-6f,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndef c100, 1, 0, 0, 0\ndef c101, 0, 1, 0, 0\n"
                       "def c102, 0, 0, 1, 0\ndef c103, 0, 0, 0, 1\nm4x4 o0, v0, c100\nmul r0, v1, c2\n"
-                      "mad r0.zw, v2, c3, v1\nrcp r1.x, v1.w\nlog r1.y, v2.y\nmax r0.x, r0.x, r1.y\nadd o1, r0, r1.x\n")},
-        {"a0 relative constants", texcoord, 1e-6f, 8, 0, false,
-         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndef c10, 4, 2, 8, 0\nmov o0, v0\nmul r0, v2, c10\n"
+                      "mad r0.zw, v2, c3, v1\nrcp r1.x, v1.w\nlog r1.y, v2.y\nmax r0.x, r0.x, r1.y\n"
+                      "add o1, r0, r1.x\n")},
+        {.name = "a0 relative constants", .text = texcoord, .tolerance = 1e-6f,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndef c10, 4, 2, 8, 0\nmov o0, v0\nmul r0, v2, c10\n"
                       "mova a0, r0\nmov r1, c20[a0.x]\nadd r1, r1, c1[a0.y]\nadd o1, r1, c0[a0.z].wzyx\n")},
-        {"loops over relative inputs and outputs",
-         "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndcl_texcoord2 v2\nadd r0, v0, v1\nmad oC0, v2, c1, r0\n", 1e-6f,
-         8, 0, false,
-         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndcl_texcoord1 o2\ndcl_texcoord2 o3\n"
+        {.name = "loops over relative inputs and outputs",
+         .text = "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndcl_texcoord2 v2\nadd r0, v0, v1\nmad oC0, v2, c1, r0\n",
+         .tolerance = 1e-6f,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndcl_texcoord1 o2\ndcl_texcoord2 o3\n"
                       "defi i5, 3, 0, 1, 0\nmov o0, v0\nloop aL, i5\nadd r0, r0, v1[aL]\nmov o1[aL], r0\nendloop\n")},
-        {"colours saturate before 3.0", "ps_3_0\ndcl_color v0\nmov oC0, v0\n", 1e-6f, 8, 0, false,
-         vs("vs_2_0", "dcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, v3\n")},
-        {"and not in 3.0", "ps_3_0\ndcl_color v0\nmov oC0, v0\n", 1e-6f, 8, 0, false,
-         vs("vs_3_0", "dcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, v3\n")},
-        {"legacy expp and logp", texcoord, 1e-6f, 8, 0, false,
-         vs("vs_1_1", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nexpp r0, v1.w\nlogp r1, v2.w\n"
+        {.name = "colours saturate before 3.0", .text = "ps_3_0\ndcl_color v0\nmov oC0, v0\n", .tolerance = 1e-6f,
+         .vertex = vs("vs_2_0", "dcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, v3\n")},
+        {.name = "and not in 3.0", .text = "ps_3_0\ndcl_color v0\nmov oC0, v0\n", .tolerance = 1e-6f,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, v3\n")},
+        {.name = "legacy expp and logp", .text = texcoord, .tolerance = 1e-6f,
+         .vertex = vs("vs_1_1", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nexpp r0, v1.w\nlogp r1, v2.w\n"
                       "add o1, r0, r1\n")},
-        {"vertex texture fetch", texcoord, 1e-6f, 8, 0, true,
-         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndcl_2d s0\ndef c10, 0.0625, 0.0625, 0, 0\nmov o0, v0\n"
+        {.name = "vertex texture fetch", .text = texcoord, .tolerance = 1e-6f, .textured = true,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\ndcl_2d s0\ndef c10, 0.0625, 0.0625, 0, 0\n"
+                      "mov o0, v0\n"
                       "add r0, v2, c10\nmov r0.w, c10.z\ntexldl o1, r0, s0\n")},
         // Clipping makes new vertices, which each side snaps to its own sub-pixel grid.
-        {"user clip planes", texcoord, 5e-4f, 8, 0, false, vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\n"
-                                                               "mov o0, v0\nmov o1, v1\n"), false, true},
-        {"branches and calls", texcoord, 1e-6f, 8, 0, false,
-         vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nsetp_gt p0, v1, c1\n(p0) mov r0, v2\n"
+        {.name = "user clip planes", .text = texcoord, .tolerance = 5e-4f,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nmov o1, v1\n"),
+         .clipped = true},
+        {.name = "branches and calls", .text = texcoord, .tolerance = 1e-6f,
+         .vertex = vs("vs_3_0", "dcl_position o0\ndcl_texcoord o1\nmov o0, v0\nsetp_gt p0, v1, c1\n(p0) mov r0, v2\n"
                       "if_lt v1.y, c0.y\ncall l1\nendif\ncallnz l2, !p0.w\nmov o1, r0\nret\n"
                       "label l1\nadd r0, r0, c3\nret\nlabel l2\nmul r0, r0, c4\nret\n")},
     });
@@ -616,7 +629,7 @@ TEST_F(GlslDifferential, GeneratedPixelPrograms)
     }
     Check({
         {"demo lit pass", demoprograms::kLitPixel, 1e-6f},
-        {"demo trail pass", demoprograms::kTrailPixel, 1e-6f, 8, 0, true},
+        {.name = "demo trail pass", .text = demoprograms::kTrailPixel, .tolerance = 1e-6f, .textured = true},
     });
 }
 

@@ -201,7 +201,8 @@ inline Pixels Draw(GLuint program, int width, int height, const std::vector<Quad
         return out;
     };
     const std::vector<float> vf = floats(u.vertexFloats, 256), pf = floats(u.pixelFloats, 224);
-    const std::vector<std::int32_t> vi = integers(u.vertexInts, u.vertexBools), pi = integers(u.pixelInts, u.pixelBools);
+    const std::vector<std::int32_t> vi = integers(u.vertexInts, u.vertexBools);
+    const std::vector<std::int32_t> pi = integers(u.pixelInts, u.pixelBools);
     const struct {
         const void* data;
         size_t bytes;

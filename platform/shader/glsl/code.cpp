@@ -365,7 +365,8 @@ private:
             if (const std::array<float, 4>* d = FloatDef(s.index)) {
                 std::array<float, 4> v;
                 for (int k = 0; k < 4; ++k)
-                    v[static_cast<size_t>(k)] = Modified((*d)[static_cast<size_t>(SwizzleComponent(s.swizzle, k))], s.modifier);
+                    v[static_cast<size_t>(k)] =
+                        Modified((*d)[static_cast<size_t>(SwizzleComponent(s.swizzle, k))], s.modifier);
                 return Vec4Literal(v);
             }
         }
@@ -609,7 +610,9 @@ private:
         case Op::Abs: Write(in, "abs(" + A() + ")", mask); return;
         case Op::Sgn: Write(in, "ai_sgn(" + A() + ")", mask); return;
         case Op::Lrp: Write(in, "ai_lrp(" + A() + ", " + B() + ", " + C() + ")", mask); return;
-        case Op::Cmp: Write(in, "mix(" + C() + ", " + B() + ", greaterThanEqual(" + A() + ", vec4(0.0)))", mask); return;
+        case Op::Cmp:
+            Write(in, "mix(" + C() + ", " + B() + ", greaterThanEqual(" + A() + ", vec4(0.0)))", mask);
+            return;
         case Op::Cnd: Write(in, "mix(" + C() + ", " + B() + ", greaterThan(" + A() + ", vec4(0.5)))", mask); return;
         case Op::Mova: Write(in, "ai_round(" + A() + ")", mask); return;
         case Op::SetP:
@@ -633,7 +636,8 @@ private:
         case Op::Rsq: Write(in, "vec4(ai_rsq(" + a(0) + "))", mask); return;
         case Op::Pow: Write(in, "vec4(ai_pow(" + a(0) + ", " + b(0) + "))", mask); return;
         case Op::Dp2Add:
-            Write(in, "vec4(" + a(0) + " * " + b(0) + " + " + a(1) + " * " + b(1) + " + " + Component(in.src[2], 0) + ")",
+            Write(in,
+                  "vec4(" + a(0) + " * " + b(0) + " + " + a(1) + " * " + b(1) + " + " + Component(in.src[2], 0) + ")",
                   mask);
             return;
         case Op::Dp3: Write(in, "vec4(ai_dp3(" + A() + ", " + B() + "))", mask); return;

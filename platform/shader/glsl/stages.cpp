@@ -83,9 +83,11 @@ void Common(const Program& p, const CodeFacts& f, std::ostringstream& s)
         s << "layout(std140, binding = " << (vertex ? 2 : 3) << ") uniform " << (vertex ? "Vertex" : "Pixel")
           << "Integers {\n    ivec4 " << prefix << "i[16];\n    ivec4 " << prefix << "b[16];\n};\n";
     for (const SamplerDeclaration& d : p.samplers) {
-        const char* type = d.type == TextureType::Cube ? "samplerCube" : d.type == TextureType::Volume ? "sampler3D" : "sampler2D";
-        s << "layout(binding = " << (vertex ? 16 : 0) + d.index << ") uniform " << type << " " << prefix << "s" << d.index
-          << ";\n";
+        const char* type = d.type == TextureType::Cube     ? "samplerCube"
+                           : d.type == TextureType::Volume ? "sampler3D"
+                                                           : "sampler2D";
+        s << "layout(binding = " << (vertex ? 16 : 0) + d.index << ") uniform " << type << " " << prefix << "s"
+          << d.index << ";\n";
     }
     for (int i = 0; i < 32; ++i)
         if (f.temps & (1u << i))
@@ -159,8 +161,8 @@ bool EmitVertex(const Program& program, const Variant& variant, std::string* sou
     s << "void main()\n{\n    ai_main();\n";
     const Declaration* position = program.FindOutput({Usage::Position, 0});
     const Declaration* pointSize = program.FindOutput({Usage::PointSize, 0});
-    s << "    vec4 position = " << (position ? "o[" + std::to_string(position->index) + "]" : "vec4(0.0, 0.0, 0.0, 1.0)")
-      << ";\n";
+    s << "    vec4 position = "
+      << (position ? "o[" + std::to_string(position->index) + "]" : "vec4(0.0, 0.0, 0.0, 1.0)") << ";\n";
     s << "    for (int i = 0; i < 6; ++i)\n"
          "        gl_ClipDistance[i] = (clipPlaneEnable.x & (1 << i)) != 0 ? dot(clipPlanes[i], position) : 1.0;\n";
     s << "    gl_Position = vec4(position.xy + screenOffset.xy * position.w, position.zw);\n";
@@ -284,7 +286,8 @@ bool EmitPretransformedVertex(const std::vector<Semantic>& elements, const Varia
     // 1 / rhw as the rasterizer takes it: a non-positive or non-finite rhw counts as 1.
     s << "    float w = (p.w > 0.0 && !isinf(p.w)) ? 1.0 / p.w : 1.0;\n"
          "    if (isinf(w) || isnan(w))\n        w = 1.0;\n";
-    s << "    vec2 ndc = vec2((p.x - viewport.x) / viewport.z * 2.0 - 1.0, 1.0 - (p.y - viewport.y) / viewport.w * 2.0);\n";
+    s << "    vec2 ndc = vec2((p.x - viewport.x) / viewport.z * 2.0 - 1.0,\n"
+         "                    1.0 - (p.y - viewport.y) / viewport.w * 2.0);\n";
     s << "    gl_Position = vec4((ndc + screenOffset.xy) * w, p.z * w, w);\n";
     s << "    gl_PointSize = clamp(pointSize.x, 1.0, 8192.0);\n";
     std::set<std::string> written;
