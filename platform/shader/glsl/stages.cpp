@@ -117,6 +117,8 @@ bool Begin(const Program& program, Stage stage, CodeFacts* facts, std::string* c
             source->clear();
         return false;
     }
+    if (why)
+        why->clear();
     *code = TranslateCode(program, facts);
     Common(program, *facts, s);
     return true;
