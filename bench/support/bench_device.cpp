@@ -1,6 +1,6 @@
 #include "bench_device.h"
 
-BenchDevice::BenchDevice(UINT width, UINT height, DWORD behaviour)
+BenchDevice::BenchDevice(UINT width, UINT height, DWORD behaviour, D3DDEVTYPE type)
 {
     static const bool registered = [] {
         WNDCLASSA wc{};
@@ -25,7 +25,7 @@ BenchDevice::BenchDevice(UINT width, UINT height, DWORD behaviour)
     pp.hDeviceWindow = window;
     pp.Windowed = TRUE;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, window, behaviour, &pp, &device)))
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, type, window, behaviour, &pp, &device)))
         device = nullptr;
 }
 

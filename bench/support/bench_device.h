@@ -1,6 +1,6 @@
-// A window and a windowed reference device with a back buffer of the given size (no
-// depth buffer, no blank wait), for the benchmarks that draw; `device` is null when it
-// cannot be made.
+// A window and a windowed device (the reference one unless another type is asked for)
+// with a back buffer of the given size (no depth buffer, no blank wait), for the benchmarks
+// that draw; `device` is null when it cannot be made.
 #pragma once
 
 #include "d3d9.h"
@@ -8,7 +8,8 @@
 
 class BenchDevice {
 public:
-    BenchDevice(UINT width, UINT height, DWORD behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+    BenchDevice(UINT width, UINT height, DWORD behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                D3DDEVTYPE type = D3DDEVTYPE_REF);
     ~BenchDevice();
     BenchDevice(const BenchDevice&) = delete;
     BenchDevice& operator=(const BenchDevice&) = delete;
