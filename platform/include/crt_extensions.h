@@ -145,7 +145,11 @@ errno_t strncpy_s(char (&dest)[N], const char* src, std::size_t count) { return 
 template <std::size_t N>
 errno_t strcat_s(char (&dest)[N], const char* src) { return strcat_s(dest, N, src); }
 template <std::size_t N>
+errno_t strncat_s(char (&dest)[N], const char* src, std::size_t count) { return strncat_s(dest, N, src, count); }
+template <std::size_t N>
 errno_t wcscpy_s(wchar_t (&dest)[N], const wchar_t* src) { return wcscpy_s(dest, N, src); }
+template <std::size_t N>
+errno_t wcsncat_s(wchar_t (&dest)[N], const wchar_t* src, std::size_t count) { return wcsncat_s(dest, N, src, count); }
 template <std::size_t N>
 errno_t wcsncpy_s(wchar_t (&dest)[N], const wchar_t* src, std::size_t count) { return wcsncpy_s(dest, N, src, count); }
 template <std::size_t N>

@@ -2,6 +2,8 @@
 // functions rewrite the Microsoft conversions into the C library's before formatting.
 #include "crt_extensions.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -94,12 +96,36 @@ std::basic_string<Char> TranslateFormat(const Char* format, bool wideFunction)
     return out;
 }
 
+// The C library converts between wide and narrow arguments in the thread's locale; the
+// narrow side is UTF-8 here, whatever locale the program set, so the formatting runs in
+// C.UTF-8.
+class Utf8Conversions {
+public:
+    Utf8Conversions()
+    {
+        static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8)
+            previous_ = uselocale(utf8);
+    }
+    ~Utf8Conversions()
+    {
+        if (previous_)
+            uselocale(previous_);
+    }
+    Utf8Conversions(const Utf8Conversions&) = delete;
+    Utf8Conversions& operator=(const Utf8Conversions&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 std::string NarrowFormat(const char* format) { return TranslateFormat(format, false); }
 std::wstring WideFormat(const wchar_t* format) { return TranslateFormat(format, true); }
 
 // The length the formatted text needs, without its terminator (-1 for a bad format).
 int NarrowLength(const std::string& format, va_list args)
 {
+    Utf8Conversions utf8;
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format.c_str(), copy);
@@ -113,6 +139,7 @@ int NarrowFormatInto(std::string* out, const std::string& format, va_list args)
     if (n < 0)
         return -1;
     out->assign(static_cast<std::size_t>(n) + 1, '\0');
+    Utf8Conversions utf8;
     va_list copy;
     va_copy(copy, args);
     std::vsnprintf(out->data(), out->size(), format.c_str(), copy);
@@ -149,6 +176,7 @@ int StoreUnterminated(const std::basic_string<Char>& text, Char* buffer, std::si
 // The wide C functions report only "did not fit", so the buffer grows until it does.
 int WideFormatInto(std::wstring* out, const std::wstring& format, va_list args)
 {
+    Utf8Conversions utf8;
     std::vector<wchar_t> buffer(256);
     for (;;) {
         va_list copy;
@@ -363,7 +391,10 @@ int _vsnprintf(char* buffer, std::size_t count, const char* format, va_list args
 int vprintf_s(const char* format, va_list args) { return vfprintf_s(stdout, format, args); }
 int vfprintf_s(std::FILE* stream, const char* format, va_list args)
 {
-    return stream && format ? std::vfprintf(stream, NarrowFormat(format).c_str(), args) : -1;
+    if (!stream || !format)
+        return -1;
+    Utf8Conversions utf8;
+    return std::vfprintf(stream, NarrowFormat(format).c_str(), args);
 }
 
 // ---------------------------------------------------------------------------------------
