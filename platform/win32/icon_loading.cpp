@@ -4,7 +4,28 @@
 #include <utility>
 
 #include "gdi/icons.h"
+#include "win32/icon_resources.h"
 #include "windows.h"
+
+namespace platform::win32 {
+
+HICON IconFromResources(HINSTANCE instance, LPCSTR name, int cx, int cy, UINT flags)
+{
+    HRSRC groupInfo = FindResourceA(instance, name, RT_GROUP_ICON);
+    if (!groupInfo)
+        return nullptr;
+    auto* group = static_cast<PBYTE>(LockResource(LoadResource(instance, groupInfo)));
+    if (!group || SizeofResource(instance, groupInfo) < 6)
+        return nullptr;
+    int id = LookupIconIdFromDirectoryEx(group, TRUE, cx, cy, 0);
+    HRSRC imageInfo = id > 0 ? FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON) : nullptr;
+    if (!imageInfo)
+        return nullptr;
+    auto* bits = static_cast<PBYTE>(LockResource(LoadResource(instance, imageInfo)));
+    return CreateIconFromResourceEx(bits, SizeofResource(instance, imageInfo), TRUE, 0x00030000, cx, cy, flags);
+}
+
+}  // namespace platform::win32
 
 namespace {
 
@@ -33,21 +54,8 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
         if (it != LoadedIcons().end())
             return it->second;
     }
-    HRSRC groupInfo = FindResourceA(instance, name, RT_GROUP_ICON);
-    if (!groupInfo)
-        return nullptr;
-    auto* group = static_cast<PBYTE>(LockResource(LoadResource(instance, groupInfo)));
-    if (!group || SizeofResource(instance, groupInfo) < 6)
-        return nullptr;
-    int size = GetSystemMetrics(SM_CXICON);
-    int id = LookupIconIdFromDirectoryEx(group, TRUE, size, size, 0);
-    if (id <= 0)
-        return nullptr;
-    HRSRC imageInfo = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON);
-    if (!imageInfo)
-        return nullptr;
-    auto* bits = static_cast<PBYTE>(LockResource(LoadResource(instance, imageInfo)));
-    HICON icon = CreateIconFromResourceEx(bits, SizeofResource(instance, imageInfo), TRUE, 0x00030000, size, size, 0);
+    const int size = GetSystemMetrics(SM_CXICON);
+    HICON icon = platform::win32::IconFromResources(instance, name, size, size, 0);
     if (icon && key)
         LoadedIcons()[{instance, key}] = icon;
     return icon;

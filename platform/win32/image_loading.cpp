@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/icon_resources.h"
 #include "win32/kernel/unicode.h"
 #include "windows.h"
 
@@ -83,19 +84,8 @@ HICON IconFromResource(HINSTANCE instance, LPCSTR name, int cx, int cy, UINT fla
     // The shared icon of the system size is LoadIcon's.
     if ((flags & LR_SHARED) && cx == GetSystemMetrics(SM_CXICON) && cy == GetSystemMetrics(SM_CYICON))
         return LoadIconA(instance, name);
-    HRSRC groupInfo = FindResourceA(instance, name, RT_GROUP_ICON);
-    if (!groupInfo)
-        return nullptr;
-    auto* group = static_cast<PBYTE>(LockResource(LoadResource(instance, groupInfo)));
-    if (!group || SizeofResource(instance, groupInfo) < 6)
-        return nullptr;
     const int size = cx ? cx : GetSystemMetrics(SM_CXICON);
-    int id = LookupIconIdFromDirectoryEx(group, TRUE, size, cy ? cy : size, 0);
-    HRSRC imageInfo = id > 0 ? FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON) : nullptr;
-    if (!imageInfo)
-        return nullptr;
-    auto* bits = static_cast<PBYTE>(LockResource(LoadResource(instance, imageInfo)));
-    return CreateIconFromResourceEx(bits, SizeofResource(instance, imageInfo), TRUE, 0x00030000, cx, cy, flags & LR_SHARED);
+    return platform::win32::IconFromResources(instance, name, size, cy ? cy : size, flags & LR_SHARED);
 }
 
 // A DIB (BITMAPINFOHEADER, colour table, pixels) of 1, 4, 8, 16 (5-5-5), 24 or 32 bits,

@@ -47,6 +47,17 @@ MENUITEMINFOA ToAnsi(const MENUITEMINFOW& w, std::string* text)
     return a;
 }
 
+// Calls an A menu-item function with the item converted.
+template <typename Call>
+BOOL WithAnsiItem(LPCMENUITEMINFOW info, Call call)
+{
+    if (!info || info->cbSize != sizeof(MENUITEMINFOW))
+        return FALSE;
+    std::string text;
+    const MENUITEMINFOA a = ToAnsi(*info, &text);
+    return call(&a);
+}
+
 }  // namespace
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
@@ -76,20 +87,12 @@ BOOL WINAPI InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCW
 
 BOOL WINAPI InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info)
 {
-    if (!info || info->cbSize != sizeof(MENUITEMINFOW))
-        return FALSE;
-    std::string text;
-    MENUITEMINFOA a = ToAnsi(*info, &text);
-    return InsertMenuItemA(menu, item, byPosition, &a);
+    return WithAnsiItem(info, [&](LPCMENUITEMINFOA a) { return InsertMenuItemA(menu, item, byPosition, a); });
 }
 
 BOOL WINAPI SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info)
 {
-    if (!info || info->cbSize != sizeof(MENUITEMINFOW))
-        return FALSE;
-    std::string text;
-    MENUITEMINFOA a = ToAnsi(*info, &text);
-    return SetMenuItemInfoA(menu, item, byPosition, &a);
+    return WithAnsiItem(info, [&](LPCMENUITEMINFOA a) { return SetMenuItemInfoA(menu, item, byPosition, a); });
 }
 
 BOOL WINAPI GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info)

@@ -355,38 +355,80 @@ errno_t wmemcpy_s(wchar_t* dest, std::size_t size, const wchar_t* src, std::size
 }
 
 // ---------------------------------------------------------------------------------------
-// Narrow formatting.
+// Formatting.
 
-int _vscprintf(const char* format, va_list args) { return format ? NarrowLength(NarrowFormat(format), args) : -1; }
+namespace {
 
-int _vsnprintf_s(char* buffer, std::size_t size, std::size_t count, const char* format, va_list args)
+int FormatInto(std::string* out, const char* format, va_list args)
+{
+    return NarrowFormatInto(out, NarrowFormat(format), args);
+}
+
+int FormatInto(std::wstring* out, const wchar_t* format, va_list args)
+{
+    return WideFormatInto(out, WideFormat(format), args);
+}
+
+template <typename Char>
+int BoundedFormat(Char* buffer, std::size_t size, std::size_t count, const Char* format, va_list args)
 {
     if (!buffer || size == 0 || !format)
         return -1;
-    std::string text;
-    if (NarrowFormatInto(&text, NarrowFormat(format), args) < 0) {
-        buffer[0] = '\0';
+    std::basic_string<Char> text;
+    if (FormatInto(&text, format, args) < 0) {
+        buffer[0] = 0;
         return -1;
     }
     return StoreBounded(text, buffer, size, count);
 }
 
-int vsprintf_s(char* buffer, std::size_t size, const char* format, va_list args)
-{
-    if (!buffer || size == 0 || !format)
-        return -1;
-    return _vsnprintf_s(buffer, size, size, format, args);  // too long: an empty result
-}
-
-int _vsnprintf(char* buffer, std::size_t count, const char* format, va_list args)
+template <typename Char>
+int UnterminatedFormat(Char* buffer, std::size_t count, const Char* format, va_list args)
 {
     if (!format || (!buffer && count > 0))
         return -1;
-    std::string text;
-    if (NarrowFormatInto(&text, NarrowFormat(format), args) < 0)
+    std::basic_string<Char> text;
+    if (FormatInto(&text, format, args) < 0)
         return -1;
     return StoreUnterminated(text, buffer, count);
 }
+
+template <typename Char>
+int FormattedLength(const Char* format, va_list args)
+{
+    std::basic_string<Char> text;
+    return format ? FormatInto(&text, format, args) : -1;
+}
+
+}  // namespace
+
+// A count equal to the size makes text that does not fit an error, as sprintf_s has it.
+int vsprintf_s(char* buffer, std::size_t size, const char* format, va_list args)
+{
+    return BoundedFormat(buffer, size, size, format, args);
+}
+int _vsnprintf_s(char* buffer, std::size_t size, std::size_t count, const char* format, va_list args)
+{
+    return BoundedFormat(buffer, size, count, format, args);
+}
+int _vsnprintf(char* buffer, std::size_t count, const char* format, va_list args)
+{
+    return UnterminatedFormat(buffer, count, format, args);
+}
+int _vscprintf(const char* format, va_list args) { return FormattedLength(format, args); }
+int vswprintf_s(wchar_t* buffer, std::size_t size, const wchar_t* format, va_list args)
+{
+    return BoundedFormat(buffer, size, size, format, args);
+}
+int _vsnwprintf_s(wchar_t* buffer, std::size_t size, std::size_t count, const wchar_t* format, va_list args)
+{
+    return BoundedFormat(buffer, size, count, format, args);
+}
+int _vsnwprintf(wchar_t* buffer, std::size_t count, const wchar_t* format, va_list args)
+{
+    return UnterminatedFormat(buffer, count, format, args);
+}
+int _vscwprintf(const wchar_t* format, va_list args) { return FormattedLength(format, args); }
 
 int vprintf_s(const char* format, va_list args) { return vfprintf_s(stdout, format, args); }
 int vfprintf_s(std::FILE* stream, const char* format, va_list args)
@@ -395,44 +437,6 @@ int vfprintf_s(std::FILE* stream, const char* format, va_list args)
         return -1;
     Utf8Conversions utf8;
     return std::vfprintf(stream, NarrowFormat(format).c_str(), args);
-}
-
-// ---------------------------------------------------------------------------------------
-// Wide formatting.
-
-int _vscwprintf(const wchar_t* format, va_list args)
-{
-    std::wstring text;
-    return format ? WideFormatInto(&text, WideFormat(format), args) : -1;
-}
-
-int _vsnwprintf_s(wchar_t* buffer, std::size_t size, std::size_t count, const wchar_t* format, va_list args)
-{
-    if (!buffer || size == 0 || !format)
-        return -1;
-    std::wstring text;
-    if (WideFormatInto(&text, WideFormat(format), args) < 0) {
-        buffer[0] = L'\0';
-        return -1;
-    }
-    return StoreBounded(text, buffer, size, count);
-}
-
-int vswprintf_s(wchar_t* buffer, std::size_t size, const wchar_t* format, va_list args)
-{
-    if (!buffer || size == 0 || !format)
-        return -1;
-    return _vsnwprintf_s(buffer, size, size, format, args);  // too long: an empty result
-}
-
-int _vsnwprintf(wchar_t* buffer, std::size_t count, const wchar_t* format, va_list args)
-{
-    if (!format || (!buffer && count > 0))
-        return -1;
-    std::wstring text;
-    if (WideFormatInto(&text, WideFormat(format), args) < 0)
-        return -1;
-    return StoreUnterminated(text, buffer, count);
 }
 
 int _vswprintf(wchar_t* buffer, const wchar_t* format, va_list args)

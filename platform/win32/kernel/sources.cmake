@@ -15,8 +15,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/registry_wide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/strings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wide_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wide_strings.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/wide_files.cpp)
 
 # Text encodings and Windows-style file names, shared with the build tools (the resource
 # compiler), which do not link the platform.

@@ -1,0 +1,12 @@
+// Icons from the program's resources, for LoadIcon and LoadImage.
+#pragma once
+
+#include "windows.h"
+
+namespace platform::win32 {
+
+// The image of the RT_GROUP_ICON `name` that best fits cx x cy, as a new icon (shared with
+// LR_SHARED in `flags`); null if the program has no such icon.
+HICON IconFromResources(HINSTANCE instance, LPCSTR name, int cx, int cy, UINT flags);
+
+}  // namespace platform::win32
