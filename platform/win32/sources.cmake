@@ -28,7 +28,8 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window_surface.cpp)
 
 # The resource compiler, a build tool: .rc script -> C++ source of the resource table.
-add_library(afterimage_rc_lib STATIC ${CMAKE_CURRENT_LIST_DIR}/rc/resource_compiler.cpp ${CMAKE_CURRENT_LIST_DIR}/rc/condition.cpp
+add_library(afterimage_rc_lib STATIC ${CMAKE_CURRENT_LIST_DIR}/rc/resource_compiler.cpp ${CMAKE_CURRENT_LIST_DIR}/rc/script_lexer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rc/condition.cpp
   $<TARGET_OBJECTS:afterimage_text_and_paths>)
 target_include_directories(afterimage_rc_lib PUBLIC ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../include)
 add_executable(afterimage_rc ${CMAKE_CURRENT_LIST_DIR}/rc/rc_main.cpp)
