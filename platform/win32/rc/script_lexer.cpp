@@ -68,7 +68,7 @@ bool IsSystemHeader(std::string name)
     static const std::set<std::string> kHeaders = {
         "windows.h", "winres.h",   "afxres.h", "winresrc.h", "winuser.h", "winver.h", "verrsrc.h", "commctrl.h",
         "dlgs.h",    "richedit.h", "winnt.h",  "windef.h",   "wingdi.h",  "winnt.rh", "winuser.rh", "afxres.rc",
-        "shellapi.h", "sdkddkver.h", "targetver.h"};
+        "shellapi.h", "sdkddkver.h", "winsdkver.h"};
     return kHeaders.count(name) > 0;
 }
 
