@@ -14,6 +14,8 @@
 #include <map>
 #include <tuple>
 
+#include "win32/kernel/unicode.h"
+
 namespace platform::gdi {
 namespace {
 
@@ -251,36 +253,15 @@ bool FontInstance::Open(const std::string& path, int index, const LOGFONTA& lf, 
     return true;
 }
 
-namespace {
-
-// The code point of a valid UTF-8 sequence at text[i] (its length in *length), else -1.
-long DecodeUtf8At(const char* text, int count, int i, int* length)
-{
-    const auto byte = [&](int k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    const int n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > count) return -1;
-    long cp = n == 1 ? lead : lead & (0x7F >> n);
-    for (int k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return -1;
-        cp = cp << 6 | (byte(i + k) & 0x3F);
-    }
-    static const long kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    *length = n;
-    return cp;
-}
-
-}  // namespace
-
 std::uint32_t CharacterAt(const char* text, int count, int i, int* length)
 {
-    long cp = DecodeUtf8At(text, count, i, length);
-    if (cp >= 0) return static_cast<std::uint32_t>(cp);
+    const std::string_view all(text, static_cast<std::size_t>(count));
+    char32_t cp = 0;
+    if (kernel::DecodeUtf8Sequence(all, static_cast<std::size_t>(i), &cp, length)) return cp;
     // A continuation byte inside a valid sequence that began up to three bytes before.
     for (int j = i - 1; j >= 0 && j >= i - 3; --j) {
         int n = 0;
-        if (DecodeUtf8At(text, count, j, &n) >= 0 && j + n > i) {
+        if (kernel::DecodeUtf8Sequence(all, static_cast<std::size_t>(j), &cp, &n) && j + n > i) {
             *length = 0;
             return 0;
         }

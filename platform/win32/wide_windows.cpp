@@ -15,7 +15,7 @@ using platform::kernel::WideFromUtf8;
 
 namespace {
 
-// A W name argument in its A form: an integer resource or atom passes as it is.
+// A W name argument in its A form: null, an integer resource or an atom passes as it is.
 class Narrow {
 public:
     explicit Narrow(LPCWSTR name)
@@ -227,8 +227,6 @@ int WINAPI GetClassNameW(HWND handle, LPWSTR buffer, int size)
 
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName)
 {
-    if (!windowName)
-        return FindWindowA(Narrow(className), nullptr);
     return FindWindowA(Narrow(className), Narrow(windowName));
 }
 
@@ -277,7 +275,7 @@ int WINAPI TranslateAcceleratorW(HWND window, HACCEL table, LPMSG msg) { return 
 
 HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) { return LoadIconA(instance, Narrow(name)); }
 HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) { return LoadCursorA(instance, Narrow(name)); }
-HMODULE WINAPI GetModuleHandleW(LPCWSTR name) { return name ? GetModuleHandleA(Narrow(name)) : GetModuleHandleA(nullptr); }
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name) { return GetModuleHandleA(Narrow(name)); }
 HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
     return FindResourceA(module, Narrow(name), Narrow(type));

@@ -191,4 +191,29 @@ TEST_F(WideWindowTest, MenuItemInfoAndMessageBoxConvert)
     EXPECT_EQ(MessageBoxW(nullptr, L"\u00C7a va", L"Caption", MB_OK), IDOK);
 }
 
+TEST(WideTextTest, TextMeasuresTheSameInEveryEncoding)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    SelectObject(dc, font);
+    SIZE utf8{}, cp1252{}, wide{}, ascii{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "x\xC3\xA4\xE2\x82\xAC", 6, &utf8));  // UTF-8: x, a umlaut, euro
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "x\xE4\x80", 3, &cp1252));          // the same in Windows-1252
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, L"x\u00E4\u20AC", 3, &wide));
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "x", 1, &ascii));
+    EXPECT_EQ(utf8.cx, cp1252.cx);
+    EXPECT_EQ(utf8.cx, wide.cx);
+    EXPECT_GT(utf8.cx, 2 * ascii.cx) << "each character advances once, not once per byte";
+
+    LOGFONTW described{};
+    ASSERT_EQ(GetObjectW(font, sizeof described, &described), static_cast<int>(sizeof described));
+    EXPECT_EQ(described.lfHeight, -16);
+    EXPECT_STREQ(described.lfFaceName, L"DejaVu Sans");
+    wchar_t face[LF_FACESIZE];
+    EXPECT_GT(GetTextFaceW(dc, LF_FACESIZE, face), 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+}
+
 }  // namespace

@@ -16,31 +16,9 @@ bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); 
 // replacement character for its first byte.
 char32_t DecodeUtf8(std::string_view text, std::size_t* at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(*at);
-    if (lead < 0x80) {
-        ++*at;
-        return lead;
-    }
-    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (lead > 0xF4)
-        length = 0;
-    if (length == 0 || *at + static_cast<std::size_t>(length) > text.size()) {
-        ++*at;
-        return kReplacement;
-    }
-    char32_t c = lead & (0xFF >> (length + 1));
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = byte(*at + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) {
-            ++*at;
-            return kReplacement;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are malformed.
-    const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (c < minimum || !IsScalar(c)) {
+    char32_t c = 0;
+    int length = 0;
+    if (!DecodeUtf8Sequence(text, *at, &c, &length)) {
         ++*at;
         return kReplacement;
     }
@@ -49,6 +27,29 @@ char32_t DecodeUtf8(std::string_view text, std::size_t* at)
 }
 
 }  // namespace
+
+bool DecodeUtf8Sequence(std::string_view text, std::size_t at, char32_t* codePoint, int* length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const int n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || at + static_cast<std::size_t>(n) > text.size())
+        return false;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (int i = 1; i < n; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (next & 0x3F);
+    }
+    static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMinimum[n] || !IsScalar(c))
+        return false;
+    *codePoint = c;
+    *length = n;
+    return true;
+}
 
 void AppendUtf8(std::string& out, char32_t c)
 {

@@ -21,6 +21,10 @@ std::wstring WideFromUtf16(std::u16string_view text);
 std::u16string Utf16FromWide(std::wstring_view text);
 std::string Utf8FromUtf16(std::u16string_view text);
 
+// The code point of the valid UTF-8 sequence that begins at text[at], and its length;
+// false when none begins there (a stray, overlong, surrogate or cut sequence).
+bool DecodeUtf8Sequence(std::string_view text, std::size_t at, char32_t* codePoint, int* length);
+
 // Appends the UTF-8 form of one code point (surrogates and values past U+10FFFF as U+FFFD).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
