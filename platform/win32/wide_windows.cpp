@@ -30,6 +30,20 @@ private:
     std::string text_;
 };
 
+// The members every form of the class structure has, copied from one form to another.
+template <typename To, typename From>
+void CopyClassFields(To* to, const From& from)
+{
+    to->style = from.style;
+    to->lpfnWndProc = from.lpfnWndProc;
+    to->cbClsExtra = from.cbClsExtra;
+    to->cbWndExtra = from.cbWndExtra;
+    to->hInstance = from.hInstance;
+    to->hIcon = from.hIcon;
+    to->hCursor = from.hCursor;
+    to->hbrBackground = from.hbrBackground;
+}
+
 LPCWSTR WideOrInteger(LPCSTR name, const std::wstring& wide)
 {
     return !name || IS_INTRESOURCE(name) ? reinterpret_cast<LPCWSTR>(name) : wide.c_str();
@@ -44,14 +58,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc)
     Narrow className(wc->lpszClassName), menuName(wc->lpszMenuName);
     WNDCLASSEXA a{};
     a.cbSize = sizeof a;
-    a.style = wc->style;
-    a.lpfnWndProc = wc->lpfnWndProc;
-    a.cbClsExtra = wc->cbClsExtra;
-    a.cbWndExtra = wc->cbWndExtra;
-    a.hInstance = wc->hInstance;
-    a.hIcon = wc->hIcon;
-    a.hCursor = wc->hCursor;
-    a.hbrBackground = wc->hbrBackground;
+    CopyClassFields(&a, *wc);
     a.lpszMenuName = menuName;
     a.lpszClassName = className;
     a.hIconSm = wc->hIconSm;
@@ -72,14 +79,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc)
         return 0;
     WNDCLASSEXW ex{};
     ex.cbSize = sizeof ex;
-    ex.style = wc->style;
-    ex.lpfnWndProc = wc->lpfnWndProc;
-    ex.cbClsExtra = wc->cbClsExtra;
-    ex.cbWndExtra = wc->cbWndExtra;
-    ex.hInstance = wc->hInstance;
-    ex.hIcon = wc->hIcon;
-    ex.hCursor = wc->hCursor;
-    ex.hbrBackground = wc->hbrBackground;
+    CopyClassFields(&ex, *wc);
     ex.lpszMenuName = wc->lpszMenuName;
     ex.lpszClassName = wc->lpszClassName;
     return RegisterClassExW(&ex);
@@ -93,14 +93,7 @@ BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR name, LPWNDCLASSEXA out)
     if (!out || !GetClassInfoA(instance, name, &a))
         return FALSE;
     auto c = FindClass(name);
-    out->style = a.style;
-    out->lpfnWndProc = a.lpfnWndProc;
-    out->cbClsExtra = a.cbClsExtra;
-    out->cbWndExtra = a.cbWndExtra;
-    out->hInstance = a.hInstance;
-    out->hIcon = a.hIcon;
-    out->hCursor = a.hCursor;
-    out->hbrBackground = a.hbrBackground;
+    CopyClassFields(out, a);
     out->lpszMenuName = a.lpszMenuName;
     out->lpszClassName = a.lpszClassName;
     out->hIconSm = c->iconSmall;
@@ -119,14 +112,7 @@ BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSEXW out)
         c->wideName = WideFromUtf8(c->name);
     if (c->wideMenuName.empty() && c->menuName && !IS_INTRESOURCE(c->menuName))
         c->wideMenuName = WideFromUtf8(c->menuName);
-    out->style = a.style;
-    out->lpfnWndProc = a.lpfnWndProc;
-    out->cbClsExtra = a.cbClsExtra;
-    out->cbWndExtra = a.cbWndExtra;
-    out->hInstance = a.hInstance;
-    out->hIcon = a.hIcon;
-    out->hCursor = a.hCursor;
-    out->hbrBackground = a.hbrBackground;
+    CopyClassFields(out, a);
     out->lpszMenuName = WideOrInteger(c->menuName, c->wideMenuName);
     out->lpszClassName = c->wideName.c_str();
     out->hIconSm = a.hIconSm;
@@ -138,14 +124,7 @@ BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSW out)
     WNDCLASSEXW ex{};
     if (!out || !GetClassInfoExW(instance, name, &ex))
         return FALSE;
-    out->style = ex.style;
-    out->lpfnWndProc = ex.lpfnWndProc;
-    out->cbClsExtra = ex.cbClsExtra;
-    out->cbWndExtra = ex.cbWndExtra;
-    out->hInstance = ex.hInstance;
-    out->hIcon = ex.hIcon;
-    out->hCursor = ex.hCursor;
-    out->hbrBackground = ex.hbrBackground;
+    CopyClassFields(out, ex);
     out->lpszMenuName = ex.lpszMenuName;
     out->lpszClassName = ex.lpszClassName;
     return TRUE;
