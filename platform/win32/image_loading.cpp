@@ -192,7 +192,10 @@ HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int
         return BitmapFromDib(static_cast<const BYTE*>(LockResource(LoadResource(instance, info))),
                              SizeofResource(instance, info));
     }
-    return LoadCursorA(instance, name);  // the program has no cursor resources
+    if ((flags & LR_SHARED) && cx == GetSystemMetrics(SM_CXCURSOR) && cy == GetSystemMetrics(SM_CYCURSOR))
+        return LoadCursorA(instance, name);
+    return platform::win32::CursorFromResources(instance, name, cx ? cx : GetSystemMetrics(SM_CXCURSOR),
+                                                cy ? cy : GetSystemMetrics(SM_CYCURSOR), flags & LR_SHARED);
 }
 
 HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "temp_folder.h"
+#include "win32/rc/resource_compiler.h"
 #include "win32/resource_table.h"
 #include "window_test_support.h"
 
@@ -112,13 +113,17 @@ TEST(LoadImageTest, BitmapsOfEveryDepthBecomeTopDownDibSections)
     DeleteObject(fromResource);
 }
 
-TEST(LoadImageTest, IconsAndCursorsFromFilesAndResources)
+std::string ProgramIconFile()
 {
     std::ifstream in(std::string(std::getenv("AFTERIMAGE_SOURCE_DIR")) + "/resources/afterimage.ico", std::ios::binary);
-    const std::string ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(ico.size(), 6u);
-    // The same images as a cursor file: type 2, and the hot spot where an icon keeps planes and depth.
-    std::string cur = ico;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The program's icon images as a cursor file: type 2, and the hot spot (3, 5) where an
+// icon file keeps planes and depth.
+std::string CursorFile()
+{
+    std::string cur = ProgramIconFile();
     cur[2] = 2;
     for (int i = 0; i < static_cast<unsigned char>(cur[4]); ++i) {
         cur[6 + 16 * i + 4] = 3;
@@ -126,6 +131,13 @@ TEST(LoadImageTest, IconsAndCursorsFromFilesAndResources)
         cur[6 + 16 * i + 6] = 5;
         cur[6 + 16 * i + 7] = 0;
     }
+    return cur;
+}
+
+TEST(LoadImageTest, IconsAndCursorsFromFilesAndResources)
+{
+    const std::string ico = ProgramIconFile(), cur = CursorFile();
+    ASSERT_GT(ico.size(), 6u);
     TempFolder temp;
     temp.Write("Art/App.ico", ico);
     temp.Write("Art/Hand.cur", cur);
@@ -163,6 +175,38 @@ TEST(LoadImageTest, IconsAndCursorsFromFilesAndResources)
               LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101)))
         << "the shared icon of the system size is LoadIcon's";
     EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_CURSOR, 0, 0, LR_SHARED), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+TEST(LoadImageTest, CursorsOfTheProgramsScriptLoadWithTheirHotSpot)
+{
+    TempFolder temp;
+    temp.Write("hand.cur", CursorFile());
+    platform::rc::CompileResult r =
+        platform::rc::CompileText("7 CURSOR \"Hand.CUR\"\n", "test.rc", temp.Path().string());
+    ASSERT_EQ(r.error, "");
+    std::vector<platform::win32::ResourceEntry> entries;
+    for (const auto& res : r.resources)
+        entries.push_back({res.typeId, nullptr, res.id, nullptr, res.data.data(), static_cast<std::uint32_t>(res.data.size())});
+    platform::win32::ResourceTable table{entries.data(), entries.size()};
+    platform::win32::SetProgramResources(&table);
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    HCURSOR shared = LoadCursorW(self, MAKEINTRESOURCEW(7));
+    HCURSOR small = static_cast<HCURSOR>(LoadImageA(self, MAKEINTRESOURCEA(7), IMAGE_CURSOR, 16, 16, 0));
+    const bool missing = LoadCursorA(self, MAKEINTRESOURCEA(8)) == nullptr;
+    platform::win32::SetProgramResources(nullptr);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(LoadCursorA(self, MAKEINTRESOURCEA(7)), shared) << "a loaded cursor is shared";
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(shared, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 3u);
+    EXPECT_EQ(info.yHotspot, 5u);
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(GetIconInfo(small, &info));
+    BITMAP mask{};
+    GetObjectA(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, 16) << "the image nearest the size asked for";
+    EXPECT_TRUE(missing);
 }
 
 }  // namespace

@@ -266,8 +266,8 @@ private:
             Error("expected a resource type");
         std::string kind = Next().text;
         ResourceOptions();
-        if (kind == "ICON")
-            Icon(r);
+        if (kind == "ICON" || kind == "CURSOR")
+            IconOrCursor(r, kind == "CURSOR");
         else if (kind == "MENU")
             Menu(r);
         else if (kind == "ACCELERATORS")
@@ -281,7 +281,7 @@ private:
         else if (kind == "RCDATA" || kind == "HTML" || kind == "MANIFEST") {
             r.typeId = kind == "RCDATA" ? 10 : kind == "HTML" ? 23 : 24;
             RawData(r);
-        } else if (kind == "CURSOR" || kind == "MENUEX" || kind == "TOOLBAR" || kind == "MESSAGETABLE" ||
+        } else if (kind == "MENUEX" || kind == "TOOLBAR" || kind == "MESSAGETABLE" ||
                    kind == "FONT" || kind == "ANICURSOR" || kind == "ANIICON") {
             Error("resource type " + kind + " is not supported");
         } else {
@@ -512,42 +512,62 @@ private:
         return out.bytes;
     }
 
-    void Icon(Resource group)
+    // icon -> ICON file; cursor -> CURSOR file. Each image of the .ico or .cur file is an
+    // RT_ICON or RT_CURSOR resource of its own (a cursor's starts with its hot spot), and
+    // the group lists them: an icon's entries as the file has them, a cursor's with the
+    // width, the doubled height (image and mask), planes, depth, size and id.
+    void IconOrCursor(Resource group, bool cursor)
     {
+        const char* what = cursor ? "cursor" : "icon";
         std::string file = ExpectString();
         std::string path = FindFile(folder_, file);
         std::string data;
         if (!ReadFile(path, &data))
-            Error("cannot open icon file '" + file + "'");
+            Error(std::string("cannot open ") + what + " file '" + file + "'");
         auto u16 = [&](std::size_t at) {
             if (at + 2 > data.size())
-                Error("icon file '" + file + "' is truncated");
+                Error(std::string(what) + " file '" + file + "' is truncated");
             return static_cast<unsigned>(static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8);
         };
         auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16); };
-        if (u16(0) != 0 || u16(2) != 1 || u16(4) == 0 || u16(4) > 64)
-            Error("'" + file + "' is not an icon file");
+        if (u16(0) != 0 || u16(2) != (cursor ? 2u : 1u) || u16(4) == 0 || u16(4) > 64)
+            Error("'" + file + "' is not " + (cursor ? "a cursor" : "an icon") + " file");
         unsigned count = u16(4);
-        group.typeId = 14;  // RT_GROUP_ICON
+        group.typeId = cursor ? 12 : 14;  // RT_GROUP_CURSOR, RT_GROUP_ICON
         Writer dir;
         dir.Word(0);
-        dir.Word(1);
+        dir.Word(cursor ? 2 : 1);
         dir.Word(count);
         for (unsigned i = 0; i < count; ++i) {
             std::size_t e = 6 + 16 * i;
             std::uint32_t size = u32(e + 8), offset = u32(e + 12);
             if (offset > data.size() || size > data.size() - offset || size < 40)
-                Error("icon file '" + file + "' has an image outside the file");
+                Error(std::string(what) + " file '" + file + "' has an image outside the file");
             Resource image;
-            image.typeId = 3;  // RT_ICON
-            image.id = ++iconIds_;
-            image.data.assign(data.begin() + offset, data.begin() + offset + size);
+            image.typeId = cursor ? 1 : 3;  // RT_CURSOR, RT_ICON
+            image.id = cursor ? ++cursorIds_ : ++iconIds_;
+            Writer bits;
+            if (cursor) {
+                bits.Word(u16(e + 4));
+                bits.Word(u16(e + 6));
+            }
+            bits.bytes.insert(bits.bytes.end(), data.begin() + offset, data.begin() + offset + size);
+            image.data = bits.bytes;
             resources_.push_back(image);
-            for (int b = 0; b < 4; ++b)
-                dir.Byte(static_cast<unsigned char>(data[e + b]));
-            dir.Word(u16(e + 4));
-            dir.Word(u16(e + 6));
-            dir.Dword(size);
+            if (cursor) {
+                const unsigned width = static_cast<unsigned char>(data[e]), height = static_cast<unsigned char>(data[e + 1]);
+                dir.Word(width ? width : 256);
+                dir.Word(2 * (height ? height : 256));
+                dir.Word(1);
+                dir.Word(u16(offset + 14));  // the image's depth
+                dir.Dword(static_cast<std::uint32_t>(image.data.size()));
+            } else {
+                for (int b = 0; b < 4; ++b)
+                    dir.Byte(static_cast<unsigned char>(data[e + b]));
+                dir.Word(u16(e + 4));
+                dir.Word(u16(e + 6));
+                dir.Dword(size);
+            }
             dir.Word(image.id);
         }
         group.data = dir.bytes;
@@ -1016,6 +1036,7 @@ private:
     std::string folder_;
     std::vector<Resource> resources_;
     std::uint16_t iconIds_ = 0;
+    std::uint16_t cursorIds_ = 0;
     std::map<std::uint16_t, std::string> strings_;  // of every STRINGTABLE
 };
 

@@ -1,6 +1,7 @@
 // The resource compiler: reads a resource script (.rc) and gives its resources in their
 // standard binary forms, as the Windows resource compiler lays them out:
 //   ICON          RT_GROUP_ICON (GRPICONDIR) plus one RT_ICON per image of the .ico file
+//   CURSOR        RT_GROUP_CURSOR plus one RT_CURSOR (hot spot, image) per image of the .cur file
 //   MENU          the MENU template (MENUITEMTEMPLATEHEADER and items, UTF-16 texts)
 //   ACCELERATORS  8-byte ACCELTABLEENTRY records, 0x80 on the last
 //   DIALOG        DLGTEMPLATE with DWORD-aligned DLGITEMTEMPLATEs
