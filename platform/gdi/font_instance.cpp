@@ -14,6 +14,8 @@
 #include <map>
 #include <tuple>
 
+#include "win32/kernel/unicode.h"
+
 namespace platform::gdi {
 namespace {
 
@@ -251,15 +253,39 @@ bool FontInstance::Open(const std::string& path, int index, const LOGFONTA& lf, 
     return true;
 }
 
-const Glyph& FontInstance::GetGlyph(unsigned char c)
+std::uint32_t CharacterAt(const char* text, int count, int i, int* length)
 {
-    std::unique_ptr<Glyph>& slot = glyphs_[c];
+    const std::string_view all(text, static_cast<std::size_t>(count));
+    char32_t cp = 0;
+    if (kernel::DecodeUtf8Sequence(all, static_cast<std::size_t>(i), &cp, length)) return cp;
+    // A continuation byte inside a valid sequence that began up to three bytes before.
+    for (int j = i - 1; j >= 0 && j >= i - 3; --j) {
+        int n = 0;
+        if (kernel::DecodeUtf8Sequence(all, static_cast<std::size_t>(j), &cp, &n) && j + n > i) {
+            *length = 0;
+            return 0;
+        }
+    }
+    *length = 1;
+    return CodePointFrom1252(static_cast<unsigned char>(text[i]));
+}
+
+const Glyph& FontInstance::GlyphAt(const char* text, int count, int i)
+{
+    static const Glyph kInside;
+    int length = 0;
+    std::uint32_t cp = CharacterAt(text, count, i, &length);
+    return length == 0 ? kInside : GetGlyph(cp);
+}
+
+const Glyph& FontInstance::GetGlyph(std::uint32_t cp)
+{
+    std::unique_ptr<Glyph>& slot = cp < 256 ? glyphs_[cp] : otherGlyphs_[cp];
     if (slot) return *slot;
     slot = std::make_unique<Glyph>();
     FT_Face face = impl_->face;
-    std::uint32_t cp = CodePointFrom1252(c);
     FT_UInt index = cp ? FT_Get_Char_Index(face, cp) : 0;
-    if (index == 0 && c != 0) index = FT_Get_Char_Index(face, '?');  // the font's default character
+    if (index == 0 && cp != 0) index = FT_Get_Char_Index(face, '?');  // the font's default character
     if (FT_Load_Glyph(face, index, impl_->loadFlags) != 0) return *slot;
     FT_GlyphSlot g = face->glyph;
     if (obliqueSynthetic_) FT_GlyphSlot_Oblique(g);
@@ -290,7 +316,7 @@ const Glyph& FontInstance::GetGlyph(unsigned char c)
 int FontInstance::TextWidth(const char* text, int count)
 {
     int w = 0;
-    for (int i = 0; i < count; ++i) w += Advance(static_cast<unsigned char>(text[i]));
+    for (int i = 0; i < count; ++i) w += AdvanceAt(text, count, i);
     return w;
 }
 

@@ -1,27 +1,45 @@
-// The 8-bit string helpers and MulDiv. Null pointers are tolerated the way Windows
-// tolerates them: a length of 0, a null result from the copies, null ordered first.
+// The string helpers of both widths and MulDiv. Null pointers are tolerated the way
+// Windows tolerates them: a length of 0, a null result from the copies, null ordered first.
+// Comparisons are by byte value or code point; the i forms fold ASCII letters only.
 #include <cstdlib>
+#include <cwchar>
+#include <type_traits>
 
 #include "winbase.h"
 
 namespace {
 
-int Sign(int value) { return (value > 0) - (value < 0); }
-
-unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-template <typename Fold>
-int Compare(LPCSTR a, LPCSTR b, Fold fold)
+template <typename Char>
+int Compare(const Char* a, const Char* b, bool foldCase)
 {
     if (!a || !b)
         return a == b ? 0 : (a ? 1 : -1);
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++x, ++y) {
-        int difference = static_cast<int>(fold(*x)) - static_cast<int>(fold(*y));
-        if (difference != 0 || *x == 0)
-            return Sign(difference);
+    using Unit = std::make_unsigned_t<Char>;
+    auto fold = [&](Char c) {
+        const auto u = static_cast<Unit>(c);
+        return foldCase && u >= 'A' && u <= 'Z' ? static_cast<Unit>(u + 32) : u;
+    };
+    for (;; ++a, ++b) {
+        const Unit x = fold(*a), y = fold(*b);
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
+            return 0;
     }
+}
+
+template <typename Char>
+Char* CopyAtMost(Char* dest, const Char* src, int maxLength)
+{
+    if (!dest || !src)
+        return nullptr;
+    if (maxLength <= 0)
+        return dest;
+    int i = 0;
+    for (; i < maxLength - 1 && src[i]; ++i)
+        dest[i] = src[i];
+    dest[i] = 0;
+    return dest;
 }
 
 }  // namespace
@@ -37,15 +55,7 @@ LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 
 LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength)
 {
-    if (!lpString1 || !lpString2)
-        return nullptr;
-    if (iMaxLength <= 0)
-        return lpString1;
-    int i = 0;
-    for (; i < iMaxLength - 1 && lpString2[i]; ++i)
-        lpString1[i] = lpString2[i];
-    lpString1[i] = '\0';
-    return lpString1;
+    return CopyAtMost(lpString1, lpString2, iMaxLength);
 }
 
 LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2)
@@ -55,12 +65,32 @@ LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2)
     return std::strcat(lpString1, lpString2);
 }
 
-int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2)
+int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) { return Compare(lpString1, lpString2, false); }
+int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) { return Compare(lpString1, lpString2, true); }
+
+int WINAPI lstrlenW(LPCWSTR lpString) { return lpString ? static_cast<int>(std::wcslen(lpString)) : 0; }
+
+LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2)
 {
-    return Compare(lpString1, lpString2, [](unsigned char c) { return c; });
+    if (!lpString1 || !lpString2)
+        return nullptr;
+    return std::wcscpy(lpString1, lpString2);
 }
 
-int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) { return Compare(lpString1, lpString2, FoldCase); }
+LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength)
+{
+    return CopyAtMost(lpString1, lpString2, iMaxLength);
+}
+
+LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2)
+{
+    if (!lpString1 || !lpString2)
+        return nullptr;
+    return std::wcscat(lpString1, lpString2);
+}
+
+int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2) { return Compare(lpString1, lpString2, false); }
+int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2) { return Compare(lpString1, lpString2, true); }
 
 int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator)
 {

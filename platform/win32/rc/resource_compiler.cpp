@@ -2,354 +2,16 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <memory>
-#include <set>
 #include <sstream>
 
+#include "win32/kernel/unicode.h"
+#include "win32/rc/script_lexer.h"
 #include "winuser.h"
 
 namespace platform::rc {
 
 namespace {
-
-// Symbols a script may use without defining them: the documented values of the window,
-// dialog and control styles, the dialog command ids and the virtual keys.
-const std::map<std::string, long>& BuiltinSymbols()
-{
-    static const std::map<std::string, long> symbols = {
-        {"WS_OVERLAPPED", WS_OVERLAPPED}, {"WS_POPUP", static_cast<long>(WS_POPUP)}, {"WS_CHILD", WS_CHILD},
-        {"WS_MINIMIZE", WS_MINIMIZE}, {"WS_VISIBLE", WS_VISIBLE}, {"WS_DISABLED", WS_DISABLED},
-        {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS}, {"WS_CLIPCHILDREN", WS_CLIPCHILDREN}, {"WS_MAXIMIZE", WS_MAXIMIZE},
-        {"WS_CAPTION", WS_CAPTION}, {"WS_BORDER", WS_BORDER}, {"WS_DLGFRAME", WS_DLGFRAME},
-        {"WS_VSCROLL", WS_VSCROLL}, {"WS_HSCROLL", WS_HSCROLL}, {"WS_SYSMENU", WS_SYSMENU},
-        {"WS_THICKFRAME", WS_THICKFRAME}, {"WS_GROUP", WS_GROUP}, {"WS_TABSTOP", WS_TABSTOP},
-        {"WS_MINIMIZEBOX", WS_MINIMIZEBOX}, {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX}, {"WS_SIZEBOX", WS_SIZEBOX},
-        {"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW}, {"WS_POPUPWINDOW", static_cast<long>(WS_POPUPWINDOW)},
-        {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME}, {"WS_EX_NOPARENTNOTIFY", WS_EX_NOPARENTNOTIFY},
-        {"WS_EX_TOPMOST", WS_EX_TOPMOST}, {"WS_EX_TRANSPARENT", WS_EX_TRANSPARENT},
-        {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW}, {"WS_EX_WINDOWEDGE", WS_EX_WINDOWEDGE},
-        {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE}, {"WS_EX_CONTEXTHELP", WS_EX_CONTEXTHELP},
-        {"WS_EX_CONTROLPARENT", WS_EX_CONTROLPARENT}, {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
-        {"WS_EX_APPWINDOW", WS_EX_APPWINDOW},
-        {"DS_ABSALIGN", 0x01}, {"DS_SYSMODAL", 0x02}, {"DS_3DLOOK", 0x04}, {"DS_FIXEDSYS", 0x08},
-        {"DS_NOFAILCREATE", 0x10}, {"DS_LOCALEDIT", 0x20}, {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80},
-        {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200}, {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800},
-        {"DS_CENTERMOUSE", 0x1000}, {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x48},
-        {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
-        {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
-        {"BS_USERBUTTON", 0x8}, {"BS_AUTORADIOBUTTON", 0x9}, {"BS_PUSHBOX", 0xA}, {"BS_OWNERDRAW", 0xB},
-        {"BS_TYPEMASK", 0xF}, {"BS_LEFTTEXT", 0x20}, {"BS_RIGHTBUTTON", 0x20}, {"BS_TEXT", 0x0},
-        {"BS_ICON", 0x40}, {"BS_BITMAP", 0x80}, {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300},
-        {"BS_TOP", 0x400}, {"BS_BOTTOM", 0x800}, {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000},
-        {"BS_MULTILINE", 0x2000}, {"BS_NOTIFY", 0x4000}, {"BS_FLAT", 0x8000},
-        {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BLACKRECT", 0x4},
-        {"SS_GRAYRECT", 0x5}, {"SS_WHITERECT", 0x6}, {"SS_BLACKFRAME", 0x7}, {"SS_GRAYFRAME", 0x8},
-        {"SS_WHITEFRAME", 0x9}, {"SS_SIMPLE", 0xB}, {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_OWNERDRAW", 0xD},
-        {"SS_BITMAP", 0xE}, {"SS_ETCHEDHORZ", 0x10}, {"SS_ETCHEDVERT", 0x11}, {"SS_ETCHEDFRAME", 0x12},
-        {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200}, {"SS_RIGHTJUST", 0x400},
-        {"SS_SUNKEN", 0x1000}, {"SS_ENDELLIPSIS", 0x4000}, {"SS_PATHELLIPSIS", 0x8000},
-        {"SS_WORDELLIPSIS", 0xC000},
-        {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_UPPERCASE", 0x8},
-        {"ES_LOWERCASE", 0x10}, {"ES_PASSWORD", 0x20}, {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80},
-        {"ES_NOHIDESEL", 0x100}, {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000},
-        {"ES_NUMBER", 0x2000},
-        {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_OWNERDRAWFIXED", 0x10},
-        {"CBS_OWNERDRAWVARIABLE", 0x20}, {"CBS_AUTOHSCROLL", 0x40}, {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100},
-        {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400}, {"CBS_DISABLENOSCROLL", 0x800},
-        {"CBS_UPPERCASE", 0x2000}, {"CBS_LOWERCASE", 0x4000},
-        {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_NOREDRAW", 0x4}, {"LBS_MULTIPLESEL", 0x8},
-        {"LBS_OWNERDRAWFIXED", 0x10}, {"LBS_OWNERDRAWVARIABLE", 0x20}, {"LBS_HASSTRINGS", 0x40},
-        {"LBS_USETABSTOPS", 0x80}, {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_MULTICOLUMN", 0x200},
-        {"LBS_WANTKEYBOARDINPUT", 0x400}, {"LBS_EXTENDEDSEL", 0x800}, {"LBS_DISABLENOSCROLL", 0x1000},
-        {"LBS_NODATA", 0x2000}, {"LBS_NOSEL", 0x4000}, {"LBS_STANDARD", 0x00A00003},
-        {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1},
-        {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7},
-        {"IDCLOSE", 8}, {"IDHELP", 9}, {"IDC_STATIC", -1},
-        {"VK_BACK", VK_BACK}, {"VK_TAB", VK_TAB}, {"VK_CLEAR", VK_CLEAR}, {"VK_RETURN", VK_RETURN},
-        {"VK_SHIFT", VK_SHIFT}, {"VK_CONTROL", VK_CONTROL}, {"VK_MENU", VK_MENU}, {"VK_PAUSE", VK_PAUSE},
-        {"VK_CAPITAL", VK_CAPITAL}, {"VK_ESCAPE", VK_ESCAPE}, {"VK_SPACE", VK_SPACE}, {"VK_PRIOR", VK_PRIOR},
-        {"VK_NEXT", VK_NEXT}, {"VK_END", VK_END}, {"VK_HOME", VK_HOME}, {"VK_LEFT", VK_LEFT}, {"VK_UP", VK_UP},
-        {"VK_RIGHT", VK_RIGHT}, {"VK_DOWN", VK_DOWN}, {"VK_INSERT", VK_INSERT}, {"VK_DELETE", VK_DELETE},
-        {"VK_HELP", VK_HELP}, {"VK_F1", VK_F1}, {"VK_F2", VK_F2}, {"VK_F3", VK_F3}, {"VK_F4", VK_F4},
-        {"VK_F5", VK_F5}, {"VK_F6", VK_F6}, {"VK_F7", VK_F7}, {"VK_F8", VK_F8}, {"VK_F9", VK_F9},
-        {"VK_F10", VK_F10}, {"VK_F11", VK_F11}, {"VK_F12", VK_F12}, {"VK_NUMPAD0", VK_NUMPAD0},
-        {"VK_MULTIPLY", VK_MULTIPLY}, {"VK_ADD", VK_ADD}, {"VK_SUBTRACT", VK_SUBTRACT}, {"VK_DECIMAL", VK_DECIMAL},
-        {"VK_DIVIDE", VK_DIVIDE},
-    };
-    return symbols;
-}
-
-enum class TokenType { Number, String, Identifier, Punct, End };
-
-struct Token {
-    TokenType type = TokenType::End;
-    std::string text;  // identifier, punctuation, or the decoded string
-    long value = 0;
-    std::string file;
-    int line = 0;
-};
-
-struct CompileError {
-    std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& file, int line, const std::string& message)
-{
-    throw CompileError{file + "(" + std::to_string(line) + "): error: " + message};
-}
-
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-bool ReadFile(const std::string& path, std::string* out)
-{
-    // Only regular files, and not without bound: a script is small text, an icon small.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    constexpr std::size_t kLimit = 16u << 20;
-    out->clear();
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        out->append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (out->size() > kLimit)
-            return false;
-    }
-    return true;
-}
-
-// Reads the tokens of a script, running its preprocessor directives.
-class Lexer {
-public:
-    std::vector<Token> tokens;
-    std::map<std::string, std::vector<Token>> macros;
-
-    void Run(const std::string& text, const std::string& file, const std::string& folder, int depth)
-    {
-        if (depth > 16)
-            Fail(file, 1, "#include nests too deep");
-        std::vector<bool> active{true};
-        std::istringstream in(text);
-        std::string line;
-        int number = 0;
-        bool inComment = false;
-        while (std::getline(in, line)) {
-            ++number;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::size_t first = line.find_first_not_of(" \t");
-            if (!inComment && first != std::string::npos && line[first] == '#') {
-                Directive(line.substr(first + 1), file, folder, number, depth, active);
-                continue;
-            }
-            if (!active.back())
-                continue;
-            TokenizeLine(line, file, number, &inComment);
-        }
-        if (active.size() != 1)
-            Fail(file, number, "#if without #endif");
-    }
-
-private:
-    void Directive(const std::string& rest, const std::string& file, const std::string& folder, int line, int depth,
-                   std::vector<bool>& active)
-    {
-        std::istringstream in(rest);
-        std::string word;
-        in >> word;
-        auto parentActive = [&] { return active.size() < 2 || active[active.size() - 2]; };
-        if (word == "ifdef" || word == "ifndef") {
-            std::string name;
-            in >> name;
-            bool defined = macros.count(name) || BuiltinSymbols().count(name);
-            active.push_back(active.back() && (word == "ifdef" ? defined : !defined));
-        } else if (word == "if") {
-            std::string expr;
-            std::getline(in, expr);
-            long v = std::strtol(expr.c_str(), nullptr, 0);
-            active.push_back(active.back() && v != 0);
-        } else if (word == "else") {
-            if (active.size() < 2)
-                Fail(file, line, "#else without #if");
-            active.back() = parentActive() && !active.back();
-        } else if (word == "endif") {
-            if (active.size() < 2)
-                Fail(file, line, "#endif without #if");
-            active.pop_back();
-        } else if (!active.back()) {
-            return;
-        } else if (word == "define") {
-            std::string name;
-            in >> name;
-            if (name.empty())
-                Fail(file, line, "#define needs a name");
-            std::string value;
-            std::getline(in, value);
-            Lexer sub;
-            sub.macros = macros;
-            bool comment = false;
-            sub.TokenizeLine(value, file, line, &comment);
-            macros[name] = sub.tokens;
-        } else if (word == "undef") {
-            std::string name;
-            in >> name;
-            macros.erase(name);
-        } else if (word == "include") {
-            std::string target;
-            std::getline(in, target);
-            std::size_t a = target.find_first_of("\"<");
-            if (a == std::string::npos)
-                Fail(file, line, "#include needs a file name");
-            char close = target[a] == '"' ? '"' : '>';
-            std::size_t b = target.find(close, a + 1);
-            if (b == std::string::npos)
-                Fail(file, line, "unterminated #include file name");
-            std::string name = target.substr(a + 1, b - a - 1);
-            std::string path = folder + "/" + name;
-            std::string text;
-            if (ReadFile(path, &text)) {
-                Run(text, path, FolderOf(path), depth + 1);
-            } else if (close == '"') {
-                Fail(file, line, "cannot open include file '" + name + "'");
-            }
-            // <windows.h> and the other system headers: their symbols are built in.
-        } else if (word == "pragma" || word == "line" || word == "error") {
-            if (word == "error")
-                Fail(file, line, "#error" + rest.substr(5));
-        } else {
-            Fail(file, line, "unknown directive #" + word);
-        }
-    }
-
-public:
-    void TokenizeLine(const std::string& s, const std::string& file, int line, bool* inComment)
-    {
-        std::size_t i = 0;
-        while (i < s.size()) {
-            if (*inComment) {
-                std::size_t end = s.find("*/", i);
-                if (end == std::string::npos)
-                    return;
-                *inComment = false;
-                i = end + 2;
-                continue;
-            }
-            char c = s[i];
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                ++i;
-            } else if (s.compare(i, 2, "//") == 0) {
-                return;
-            } else if (s.compare(i, 2, "/*") == 0) {
-                *inComment = true;
-                i += 2;
-            } else if (c == '"' || (c == 'L' && i + 1 < s.size() && s[i + 1] == '"')) {
-                if (c == 'L')
-                    ++i;
-                Token t{TokenType::String, {}, 0, file, line};
-                ++i;
-                for (;;) {
-                    if (i >= s.size())
-                        Fail(file, line, "unterminated string");
-                    char ch = s[i++];
-                    if (ch == '"') {
-                        if (i < s.size() && s[i] == '"') {  // "" is a quote
-                            t.text += '"';
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (ch == '\\' && i < s.size()) {
-                        char e = s[i++];
-                        switch (e) {
-                        case 'n': t.text += '\n'; break;
-                        case 't': t.text += '\t'; break;
-                        case 'r': t.text += '\r'; break;
-                        case 'a': t.text += '\b'; break;  // rc writes \a as the right-align mark
-                        case '0': t.text += '\0'; break;
-                        case '\\': t.text += '\\'; break;
-                        case '"': t.text += '"'; break;
-                        default:
-                            t.text += '\\';
-                            t.text += e;
-                        }
-                        continue;
-                    }
-                    t.text += ch;
-                }
-                tokens.push_back(t);
-            } else if (std::isdigit(static_cast<unsigned char>(c))) {
-                std::size_t start = i;
-                while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i])))
-                    ++i;
-                std::string digits = s.substr(start, i - start);
-                while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' || digits.back() == 'U' ||
-                                           digits.back() == 'u'))
-                    digits.pop_back();
-                char* end = nullptr;
-                unsigned long v = std::strtoul(digits.c_str(), &end, 0);
-                if (*end)
-                    Fail(file, line, "bad number '" + s.substr(start, i - start) + "'");
-                tokens.push_back(Token{TokenType::Number, digits, static_cast<long>(v), file, line});
-            } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-                std::size_t start = i;
-                while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
-                    ++i;
-                Token t{TokenType::Identifier, s.substr(start, i - start), 0, file, line};
-                Expand(t, 0);
-            } else if (std::string(",|(){}+-~").find(c) != std::string::npos) {
-                tokens.push_back(Token{TokenType::Punct, std::string(1, c), 0, file, line});
-                ++i;
-            } else {
-                Fail(file, line, std::string("unexpected character '") + c + "'");
-            }
-        }
-    }
-
-private:
-    // Replaces a macro name by its body, as the C preprocessor does: a name is not expanded
-    // again inside its own expansion, and one name may not grow past a bound (bodies that
-    // name other macros twice would otherwise double with every level).
-    void Expand(const Token& t, int depth)
-    {
-        auto it = macros.find(t.text);
-        if (it == macros.end() || depth > 16 || expanding.count(t.text)) {
-            tokens.push_back(t);
-            return;
-        }
-        if (depth == 0) {
-            expansionStart = tokens.size();
-            expansionName = t.text;
-        }
-        if (tokens.size() - expansionStart > kMaxExpansion)
-            Fail(t.file, t.line, "the expansion of '" + expansionName + "' is too large");
-        expanding.insert(t.text);
-        for (Token m : it->second) {
-            m.file = t.file;
-            m.line = t.line;
-            if (m.type == TokenType::Identifier)
-                Expand(m, depth + 1);
-            else
-                tokens.push_back(m);
-        }
-        expanding.erase(t.text);
-    }
-
-    static constexpr std::size_t kMaxExpansion = 65536;
-    std::set<std::string> expanding;
-    std::size_t expansionStart = 0;
-    std::string expansionName;
-};
 
 // Little-endian binary building.
 class Writer {
@@ -366,11 +28,15 @@ public:
         Word(v & 0xFFFF);
         Word(v >> 16);
     }
-    void Text(const std::string& s)  // NUL-terminated UTF-16 from Windows-1252 (as Latin-1)
+    void Text(const std::string& s)  // NUL-terminated UTF-16 from the script's UTF-8
     {
-        for (unsigned char c : s)
-            Word(c);
+        Chars(s);
         Word(0);
+    }
+    void Chars(const std::string& s)  // UTF-16 without a terminator
+    {
+        for (char16_t c : kernel::Utf16FromWide(kernel::WideFromUtf8(s)))
+            Word(c);
     }
     void Align4()
     {
@@ -387,6 +53,7 @@ public:
     {
         while (Peek().type != TokenType::End)
             Statement();
+        StringBlocks();
         return std::move(resources_);
     }
 
@@ -547,6 +214,26 @@ private:
         }
     }
 
+    // The statements that may follow a resource's type, before its body. The program has
+    // one language, so LANGUAGE, like the memory options, changes nothing.
+    void ResourceOptions()
+    {
+        for (;;) {
+            SkipMemoryOptions();
+            if (IsWord("LANGUAGE")) {
+                Next();
+                Expression();
+                Expect(",");
+                Expression();
+            } else if (IsWord("CHARACTERISTICS") || IsWord("VERSION")) {
+                Next();
+                Expression();
+            } else {
+                return;
+            }
+        }
+    }
+
     void Statement()
     {
         if (IsWord("LANGUAGE")) {
@@ -556,61 +243,331 @@ private:
             Expression();
             return;
         }
+        if (IsWord("STRINGTABLE")) {
+            Next();
+            StringTable();
+            return;
+        }
         Resource r;
         Name(&r);
         const Token& type = Peek();
+        // A type by number (24, or a symbol such as RT_MANIFEST) holds raw data.
+        if (type.type == TokenType::Number || (type.type == TokenType::Identifier && BuiltinSymbols().count(type.text) &&
+                                              type.text.compare(0, 3, "RT_") == 0)) {
+            long id = Expression();
+            if (id <= 0 || id > 0xFFFF)
+                Error("resource type number out of range");
+            r.typeId = static_cast<std::uint16_t>(id);
+            ResourceOptions();
+            RawData(r);
+            return;
+        }
         if (type.type != TokenType::Identifier)
             Error("expected a resource type");
         std::string kind = Next().text;
-        SkipMemoryOptions();
-        if (kind == "ICON")
-            Icon(r);
+        ResourceOptions();
+        if (kind == "ICON" || kind == "CURSOR")
+            IconOrCursor(r, kind == "CURSOR");
         else if (kind == "MENU")
             Menu(r);
         else if (kind == "ACCELERATORS")
             Accelerators(r);
         else if (kind == "DIALOG" || kind == "DIALOGEX")
             Dialog(r, kind == "DIALOGEX");
-        else
+        else if (kind == "VERSIONINFO")
+            VersionInfo(r);
+        else if (kind == "BITMAP")
+            Bitmap(r);
+        else if (kind == "RCDATA" || kind == "HTML" || kind == "MANIFEST") {
+            r.typeId = kind == "RCDATA" ? 10 : kind == "HTML" ? 23 : 24;
+            RawData(r);
+        } else if (kind == "MENUEX" || kind == "TOOLBAR" || kind == "MESSAGETABLE" ||
+                   kind == "FONT" || kind == "ANICURSOR" || kind == "ANIICON") {
             Error("resource type " + kind + " is not supported");
+        } else {
+            // A type of the script's own naming (TEXTINCLUDE, DESIGNINFO, AFX_DIALOG_LAYOUT...).
+            for (char c : kind)
+                r.typeName += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            RawData(r);
+        }
     }
 
-    void Icon(Resource group)
+    // stringtable -> STRINGTABLE options BEGIN (id [','] string+)* END
+    void StringTable()
+    {
+        ResourceOptions();
+        ExpectBegin();
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the STRINGTABLE");
+            long id = Expression();
+            if (id < 0 || id > 0xFFFF)
+                Error("string id out of range");
+            Accept(",");
+            std::string text = ExpectString();
+            while (Peek().type == TokenType::String)  // adjacent strings join
+                text += Next().text;
+            if (!strings_.emplace(static_cast<std::uint16_t>(id), text).second)
+                Error("string " + std::to_string(id) + " is defined twice");
+        }
+    }
+
+    // The strings, as the RT_STRING resources hold them: blocks of 16 numbered id / 16 + 1,
+    // each string its length and its UTF-16 characters, absent ones of length 0.
+    void StringBlocks()
+    {
+        std::map<unsigned, std::vector<const std::string*>> blocks;
+        for (const auto& [id, text] : strings_) {
+            auto& block = blocks[id / 16u + 1u];
+            block.resize(16, nullptr);
+            block[id % 16u] = &text;
+        }
+        for (const auto& [number, block] : blocks) {
+            Resource r;
+            r.typeId = 6;  // RT_STRING
+            r.id = static_cast<std::uint16_t>(number);
+            Writer w;
+            for (const std::string* text : block) {
+                Writer chars;
+                if (text)
+                    chars.Chars(*text);
+                w.Word(static_cast<unsigned>(chars.bytes.size() / 2));
+                w.bytes.insert(w.bytes.end(), chars.bytes.begin(), chars.bytes.end());
+            }
+            r.data = w.bytes;
+            resources_.push_back(r);
+        }
+    }
+
+    // raw -> string (a file name) | BEGIN (number | string) ([','] (number | string))* END
+    // Numbers are WORDs, or DWORDs with an L suffix; strings are their bytes (L"..." UTF-16),
+    // without a terminator unless written in.
+    void RawData(Resource r)
+    {
+        if (Peek().type == TokenType::String) {
+            std::string file = Next().text;
+            std::string data;
+            if (!ReadFile(FindFile(folder_, file), &data))
+                Error("cannot open file '" + file + "'");
+            r.data.assign(data.begin(), data.end());
+            resources_.push_back(r);
+            return;
+        }
+        ExpectBegin();
+        Writer w;
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the data");
+            if (Peek().type == TokenType::String) {
+                const Token& t = Next();
+                if (t.wide)
+                    w.Chars(t.text);
+                else
+                    w.bytes.insert(w.bytes.end(), t.text.begin(), t.text.end());
+            } else {
+                const bool dword = Peek().type == TokenType::Number && Peek().isLong;
+                long v = Expression();
+                if (dword)
+                    w.Dword(static_cast<std::uint32_t>(v));
+                else
+                    w.Word(static_cast<unsigned>(v) & 0xFFFF);
+            }
+            Accept(",");
+        }
+        r.data = w.bytes;
+        resources_.push_back(r);
+    }
+
+    // bitmap -> BITMAP file: the .bmp file without its 14-byte file header
+    void Bitmap(Resource r)
     {
         std::string file = ExpectString();
-        std::string path = file.size() && file[0] == '/' ? file : folder_ + "/" + file;
+        std::string data;
+        if (!ReadFile(FindFile(folder_, file), &data))
+            Error("cannot open bitmap file '" + file + "'");
+        if (data.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M')
+            Error("'" + file + "' is not a bitmap file");
+        r.typeId = 2;  // RT_BITMAP
+        r.data.assign(data.begin() + 14, data.end());
+        resources_.push_back(r);
+    }
+
+    // versioninfo -> VERSIONINFO fixed* BEGIN block* END, where fixed is FILEVERSION a,b,c,d,
+    // PRODUCTVERSION a,b,c,d or FILEFLAGSMASK, FILEFLAGS, FILEOS, FILETYPE, FILESUBTYPE n;
+    // block -> BLOCK string BEGIN (block | VALUE string (',' (string | number))*)* END.
+    // The resource is the VS_VERSIONINFO tree: each node its length, value length, type
+    // (1 text, 0 binary), UTF-16 key, then its value and its children, DWORD-aligned.
+    void VersionInfo(Resource r)
+    {
+        r.typeId = 16;  // RT_VERSION
+        std::uint32_t fixed[13] = {0xFEEF04BD, 0x00010000};
+        auto version = [&](int at) {
+            unsigned parts[4] = {};
+            for (int i = 0; i < 4; ++i) {
+                parts[i] = static_cast<unsigned>(Expression()) & 0xFFFF;
+                if (i < 3 && !Accept(","))
+                    break;
+            }
+            fixed[at] = parts[0] << 16 | parts[1];
+            fixed[at + 1] = parts[2] << 16 | parts[3];
+        };
+        static const std::pair<const char*, int> kFields[] = {{"FILEFLAGSMASK", 6}, {"FILEFLAGS", 7}, {"FILEOS", 8},
+                                                              {"FILETYPE", 9}, {"FILESUBTYPE", 10}};
+        for (;;) {
+            if (IsWord("FILEVERSION")) {
+                Next();
+                version(2);
+                continue;
+            }
+            if (IsWord("PRODUCTVERSION")) {
+                Next();
+                version(4);
+                continue;
+            }
+            bool field = false;
+            for (const auto& [word, at] : kFields)
+                if (IsWord(word)) {
+                    Next();
+                    fixed[at] = static_cast<std::uint32_t>(Expression());
+                    field = true;
+                }
+            if (!field)
+                break;
+        }
+        Writer value;
+        for (std::uint32_t v : fixed)
+            value.Dword(v);
+        ExpectBegin();
+        std::vector<std::uint8_t> children = VersionBlocks(0);
+        r.data = VersionNode("VS_VERSION_INFO", value.bytes, static_cast<unsigned>(value.bytes.size()), 0, children);
+        resources_.push_back(r);
+    }
+
+    static std::vector<std::uint8_t> VersionNode(const std::string& key, const std::vector<std::uint8_t>& value,
+                                                 unsigned valueLength, unsigned type,
+                                                 const std::vector<std::uint8_t>& children)
+    {
+        Writer w;
+        w.Word(0);  // the length, filled in below
+        w.Word(valueLength);
+        w.Word(type);
+        w.Text(key);
+        w.Align4();
+        w.bytes.insert(w.bytes.end(), value.begin(), value.end());
+        if (!children.empty())
+            w.Align4();
+        w.bytes.insert(w.bytes.end(), children.begin(), children.end());
+        w.bytes[0] = static_cast<std::uint8_t>(w.bytes.size() & 0xFF);
+        w.bytes[1] = static_cast<std::uint8_t>(w.bytes.size() >> 8);
+        return w.bytes;
+    }
+
+    std::vector<std::uint8_t> VersionBlocks(int depth)
+    {
+        if (depth > 8)
+            Error("version blocks nest too deep");
+        Writer out;
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the version block");
+            out.Align4();
+            if (IsWord("BLOCK")) {
+                Next();
+                std::string key = ExpectString();
+                ExpectBegin();
+                std::vector<std::uint8_t> children = VersionBlocks(depth + 1);
+                auto node = VersionNode(key, {}, 0, 1, children);
+                out.bytes.insert(out.bytes.end(), node.begin(), node.end());
+            } else if (IsWord("VALUE")) {
+                Next();
+                std::string key = ExpectString();
+                Writer value;
+                bool text = false;
+                unsigned length = 0;
+                while (Accept(",")) {
+                    if (Peek().type == TokenType::String) {
+                        // A text value's length counts its characters and the terminator.
+                        std::string s = Next().text;
+                        while (!s.empty() && s.back() == '\0')
+                            s.pop_back();
+                        value.Text(s);
+                        text = true;
+                        length = static_cast<unsigned>(value.bytes.size() / 2);
+                    } else {
+                        const bool dword = Peek().type == TokenType::Number && Peek().isLong;
+                        long v = Expression();
+                        if (dword)
+                            value.Dword(static_cast<std::uint32_t>(v));
+                        else
+                            value.Word(static_cast<unsigned>(v) & 0xFFFF);
+                        length = static_cast<unsigned>(value.bytes.size());
+                    }
+                }
+                auto node = VersionNode(key, value.bytes, length, text ? 1 : 0, {});
+                out.bytes.insert(out.bytes.end(), node.begin(), node.end());
+            } else {
+                Error("expected BLOCK, VALUE or END");
+            }
+        }
+        return out.bytes;
+    }
+
+    // icon -> ICON file; cursor -> CURSOR file. Each image of the .ico or .cur file is an
+    // RT_ICON or RT_CURSOR resource of its own (a cursor's starts with its hot spot), and
+    // the group lists them: an icon's entries as the file has them, a cursor's with the
+    // width, the doubled height (image and mask), planes, depth, size and id.
+    void IconOrCursor(Resource group, bool cursor)
+    {
+        const char* what = cursor ? "cursor" : "icon";
+        std::string file = ExpectString();
+        std::string path = FindFile(folder_, file);
         std::string data;
         if (!ReadFile(path, &data))
-            Error("cannot open icon file '" + file + "'");
+            Error(std::string("cannot open ") + what + " file '" + file + "'");
         auto u16 = [&](std::size_t at) {
             if (at + 2 > data.size())
-                Error("icon file '" + file + "' is truncated");
+                Error(std::string(what) + " file '" + file + "' is truncated");
             return static_cast<unsigned>(static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8);
         };
         auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16); };
-        if (u16(0) != 0 || u16(2) != 1 || u16(4) == 0 || u16(4) > 64)
-            Error("'" + file + "' is not an icon file");
+        if (u16(0) != 0 || u16(2) != (cursor ? 2u : 1u) || u16(4) == 0 || u16(4) > 64)
+            Error("'" + file + "' is not " + (cursor ? "a cursor" : "an icon") + " file");
         unsigned count = u16(4);
-        group.typeId = 14;  // RT_GROUP_ICON
+        group.typeId = cursor ? 12 : 14;  // RT_GROUP_CURSOR, RT_GROUP_ICON
         Writer dir;
         dir.Word(0);
-        dir.Word(1);
+        dir.Word(cursor ? 2 : 1);
         dir.Word(count);
         for (unsigned i = 0; i < count; ++i) {
             std::size_t e = 6 + 16 * i;
             std::uint32_t size = u32(e + 8), offset = u32(e + 12);
             if (offset > data.size() || size > data.size() - offset || size < 40)
-                Error("icon file '" + file + "' has an image outside the file");
+                Error(std::string(what) + " file '" + file + "' has an image outside the file");
             Resource image;
-            image.typeId = 3;  // RT_ICON
-            image.id = ++iconIds_;
-            image.data.assign(data.begin() + offset, data.begin() + offset + size);
+            image.typeId = cursor ? 1 : 3;  // RT_CURSOR, RT_ICON
+            image.id = cursor ? ++cursorIds_ : ++iconIds_;
+            Writer bits;
+            if (cursor) {
+                bits.Word(u16(e + 4));
+                bits.Word(u16(e + 6));
+            }
+            bits.bytes.insert(bits.bytes.end(), data.begin() + offset, data.begin() + offset + size);
+            image.data = bits.bytes;
             resources_.push_back(image);
-            for (int b = 0; b < 4; ++b)
-                dir.Byte(static_cast<unsigned char>(data[e + b]));
-            dir.Word(u16(e + 4));
-            dir.Word(u16(e + 6));
-            dir.Dword(size);
+            if (cursor) {
+                const unsigned width = static_cast<unsigned char>(data[e]), height = static_cast<unsigned char>(data[e + 1]);
+                dir.Word(width ? width : 256);
+                dir.Word(2 * (height ? height : 256));
+                dir.Word(1);
+                dir.Word(u16(offset + 14));  // the image's depth
+                dir.Dword(static_cast<std::uint32_t>(image.data.size()));
+            } else {
+                for (int b = 0; b < 4; ++b)
+                    dir.Byte(static_cast<unsigned char>(data[e + b]));
+                dir.Word(u16(e + 4));
+                dir.Word(u16(e + 6));
+                dir.Dword(size);
+            }
             dir.Word(image.id);
         }
         group.data = dir.bytes;
@@ -1079,6 +1036,8 @@ private:
     std::string folder_;
     std::vector<Resource> resources_;
     std::uint16_t iconIds_ = 0;
+    std::uint16_t cursorIds_ = 0;
+    std::map<std::uint16_t, std::string> strings_;  // of every STRINGTABLE
 };
 
 }  // namespace
@@ -1087,9 +1046,7 @@ CompileResult CompileText(const std::string& text, const std::string& fileName, 
 {
     CompileResult result;
     try {
-        Lexer lexer;
-        lexer.Run(text, fileName, folder, 0);
-        Parser parser(std::move(lexer.tokens), folder);
+        Parser parser(Preprocess(text, fileName, folder), folder);
         result.resources = parser.Run();
     } catch (const CompileError& e) {
         result.resources.clear();
