@@ -4,6 +4,8 @@ set(d3dx_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(platform PRIVATE
   ${d3dx_dir}/math.cpp
   ${d3dx_dir}/math_geometry.cpp
+  ${d3dx_dir}/math_transform.cpp
+  ${d3dx_dir}/matrix_stack.cpp
   ${d3dx_dir}/buffer.cpp
   ${d3dx_dir}/file_io.cpp
   ${d3dx_dir}/error_names.cpp
