@@ -1,33 +1,16 @@
 // ID3DXMatrixStack: a vector of matrices whose back is the top.
 #include <d3dx9math.h>
 
+#include "d3dx/com_object.h"
+
 #include <new>
 #include <vector>
 
 namespace {
 
-class MatrixStack final : public ID3DXMatrixStack {
+class MatrixStack final : public d3dx::ComObject<ID3DXMatrixStack, IID_ID3DXMatrixStack> {
 public:
     MatrixStack() : stack_(1) { D3DXMatrixIdentity(&stack_.back()); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ID3DXMatrixStack) {
-            AddRef();
-            *ppv = static_cast<ID3DXMatrixStack*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE Pop() override
     {
@@ -102,8 +85,6 @@ public:
     D3DXMATRIX* STDMETHODCALLTYPE GetTop() override { return &stack_.back(); }
 
 private:
-    ~MatrixStack() = default;
-
     HRESULT After(const D3DXMATRIX* pM)
     {
         if (!pM) return D3DERR_INVALIDCALL;
@@ -117,7 +98,6 @@ private:
         return S_OK;
     }
 
-    ULONG refs_ = 1;
     std::vector<D3DXMATRIX> stack_;
 };
 

@@ -31,3 +31,9 @@ target_sources(platform PRIVATE
 # stb_image, compiled into image.cpp, lets the sums of a corrupt JPEG's coefficients
 # overflow and relies on them wrapping: make wrapping the defined behaviour there.
 set_source_files_properties(${d3dx_dir}/texture/image.cpp PROPERTIES COMPILE_OPTIONS "-fwrapv")
+target_sources(platform PRIVATE
+  ${d3dx_dir}/overlay/overlay_state.cpp
+  ${d3dx_dir}/overlay/sprite.cpp
+  ${d3dx_dir}/overlay/text_layout.cpp
+  ${d3dx_dir}/overlay/font.cpp
+  ${d3dx_dir}/overlay/line.cpp)
