@@ -37,3 +37,8 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/overlay/text_layout.cpp
   ${d3dx_dir}/overlay/font.cpp
   ${d3dx_dir}/overlay/line.cpp)
+target_sources(platform PRIVATE
+  ${d3dx_dir}/shader/shader_source.cpp
+  ${d3dx_dir}/shader/constant_table.cpp
+  ${d3dx_dir}/shader/compile_shader.cpp
+  ${d3dx_dir}/shader/assemble_shader.cpp)
