@@ -7,7 +7,10 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/input_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/virtual_keys.cpp)
 
-# main() of programs on the platform: parses the platform's options and calls WinMain.
+# The start of programs on the platform: parses the platform's options and calls the
+# program's WinMain, wWinMain, main or wmain. The C runtime's call to main is wrapped, so
+# that a program's own main runs after the platform has started too.
 add_library(platform_main STATIC ${CMAKE_CURRENT_LIST_DIR}/platform_main.cpp)
 target_include_directories(platform_main PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(platform_main PUBLIC platform)
+target_link_options(platform_main INTERFACE -Wl,--wrap=main)

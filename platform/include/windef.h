@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sal.h"
+
 // Calling conventions and parameter annotations exist for source compatibility only.
 #define WINAPI
 #define APIENTRY
@@ -73,7 +75,16 @@ typedef CHAR* PSTR;
 typedef const CHAR* LPCSTR;
 typedef const CHAR* PCSTR;
 typedef WCHAR* LPWSTR;
+typedef WCHAR* PWSTR;
+typedef WCHAR* PWCHAR;
 typedef const WCHAR* LPCWSTR;
+typedef const WCHAR* PCWSTR;
+typedef const CHAR* LPCCH;
+typedef const CHAR* PCCH;
+typedef const WCHAR* LPCWCH;
+typedef const WCHAR* PCWCH;
+typedef CHAR* PCHAR;
+typedef WCHAR* LPWCH;
 typedef BYTE* PBYTE;
 typedef BYTE* LPBYTE;
 typedef WORD* LPWORD;
@@ -84,6 +95,35 @@ typedef LONG* LPLONG;
 typedef INT* LPINT;
 typedef BOOL* LPBOOL;
 typedef COLORREF* LPCOLORREF;
+
+// Text of the program's choice: UNICODE makes TCHAR a WCHAR and maps every unsuffixed
+// string function and structure to its W form; without it they are the A forms, whose
+// strings are UTF-8 (the ANSI code page of this system). WCHAR is the compiler's wchar_t,
+// 32 bits here, so that L"..." literals pass to the W functions unchanged.
+#ifdef UNICODE
+typedef WCHAR TCHAR;
+typedef WCHAR TBYTE;
+#define __TEXT(quote) L##quote
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+#else
+typedef char TCHAR;
+typedef unsigned char TBYTE;
+#define __TEXT(quote) quote
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#endif
+#define TEXT(quote) __TEXT(quote)
+typedef TCHAR* LPTSTR;
+typedef TCHAR* PTSTR;
+typedef TCHAR* PTCHAR;
+typedef const TCHAR* LPCTSTR;
+typedef const TCHAR* PCTSTR;
+typedef TCHAR* LPTCH;
+typedef const TCHAR* LPCTCH;
+
+#define UNREFERENCED_PARAMETER(P) ((void)(P))
+#define DBG_UNREFERENCED_PARAMETER(P) ((void)(P))
+#define DBG_UNREFERENCED_LOCAL_VARIABLE(V) ((void)(V))
+#define UNREFERENCED_LOCAL_VARIABLE(V) ((void)(V))
 
 typedef union _LARGE_INTEGER {
     struct {
@@ -173,8 +213,8 @@ typedef struct tagPOINTS {
 #define GetBValue(rgb) (LOBYTE((rgb) >> 16))
 
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTATOM(i) ((LPTSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
 // Result codes.
@@ -283,5 +323,7 @@ protected:
 };
 typedef IUnknown* LPUNKNOWN;
 
-// The program's entry point, defined by the program and called by platform_main.
+// The program's entry point, defined by the program and called by platform_main: whichever
+// of WinMain and wWinMain (or main and wmain, for a console program) it defines.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);

@@ -8,3 +8,7 @@
 #include "wingdi.h"
 #include "winuser_ui.h"
 #include "mmsystem.h"
+#include "crt_extensions.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#include "shellapi.h"
+#endif

@@ -7,6 +7,7 @@
 #include "host/virtual_keys.h"
 #include "win32/kernel/clock.h"
 #include "win32/run_control.h"
+#include "win32/wide_messages.h"
 #include "win32/window_manager.h"
 #include "windows.h"
 
@@ -200,7 +201,7 @@ LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
     if (!w || !w->proc)
         return 0;
     // A direct call: the handler runs now, on this thread, and may send again.
-    return w->proc(handle, message, wParam, lParam);
+    return CallProcedure(*w, handle, message, wParam, lParam);
 }
 
 BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
@@ -320,7 +321,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg)
     Window* w = LookupWindow(msg->hwnd);
     if (!w || !w->proc)
         return 0;
-    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return CallProcedure(*w, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 LONG WINAPI GetMessageTime() { return static_cast<LONG>(System().lastMessageTime); }

@@ -15,6 +15,10 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_metrics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wide_gdi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wide_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wide_ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wide_windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
@@ -43,3 +47,4 @@ function(afterimage_add_resources target script)
   set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES
     INCLUDE_DIRECTORIES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake)

@@ -192,6 +192,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     Window* w = owned.get();
     w->cls = cls;
     w->proc = cls->proc;
+    w->unicode = cls->unicode;
     w->style = style & ~kStateBits;
     w->exStyle = exStyle;
     w->instance = instance;
@@ -202,6 +203,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         w->id = reinterpret_cast<LONG_PTR>(menu);
     } else {
         w->owner = parent ? TopLevelOf(parent)->handle : nullptr;
+        // Without a menu of its own a window gets its class's menu, as a copy of its own.
+        if (!menu && cls->menuName)
+            menu = LoadMenuA(cls->instance ? cls->instance : instance, cls->menuName);
         w->menu = menu;
     }
 
@@ -428,7 +432,10 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
         return old;
     }
     switch (index) {
-    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
+    case GWLP_WNDPROC:
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        w->unicode = false;  // SetWindowLongPtrW marks it wide again
+        break;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_ID: w->id = value; break;
     case GWLP_USERDATA: w->userData = value; break;

@@ -30,6 +30,9 @@ struct WindowClass {
     std::string menuNameText;
     std::vector<std::uint8_t> extra;
     int windowCount = 0;
+    bool unicode = false;  // registered by a W call: its procedure takes wide text
+    std::wstring wideName;      // the names as GetClassInfoW hands them back
+    std::wstring wideMenuName;
 };
 
 enum class ShowState { Normal, Minimized, Maximized };
@@ -45,6 +48,7 @@ struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> cls;
     WNDPROC proc = nullptr;
+    bool unicode = false;  // `proc` takes wide text (see wide_messages.h)
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR userData = 0;

@@ -1,7 +1,9 @@
-// wsprintfA and wvsprintfA: the Windows format set, without floating point.
+// wsprintfA and wvsprintfA: the Windows format set, without floating point. The W forms
+// format into UTF-8 with wide arguments as the default and convert the result.
 #include <cwchar>
 #include <string>
 
+#include "win32/kernel/unicode.h"
 #include "winbase.h"
 
 namespace {
@@ -10,10 +12,10 @@ constexpr int kMaxOutput = 1024;  // characters including the terminator
 
 class Output {
 public:
-    explicit Output(char* buffer) : buffer_(buffer) {}
+    Output(char* buffer, int limit) : buffer_(buffer), limit_(limit) {}
     void Put(char c)
     {
-        if (length_ < kMaxOutput - 1)
+        if (length_ < limit_ - 1)
             buffer_[length_++] = c;
     }
     void Repeat(char c, int times)
@@ -29,6 +31,7 @@ public:
 
 private:
     char* buffer_;
+    int limit_;
     int length_ = 0;
 };
 
@@ -83,15 +86,11 @@ void EmitNumber(Output& out, const Conversion& conv, std::uint64_t magnitude, bo
     Emit(out, conv, prefix, prefixLength, digits + sizeof digits - count, count, leadingZeros);
 }
 
-}  // namespace
-
-int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
+// `wideArguments`: %s and %c take wide arguments unless marked h (the W forms), else
+// narrow ones unless marked l or w, or written %S, %C.
+int FormatWindows(char* buffer, int limit, LPCSTR lpFmt, va_list arglist, bool wideArguments)
 {
-    if (!lpOut || !lpFmt) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    Output out(lpOut);
+    Output out(buffer, limit);
     va_list args;
     va_copy(args, arglist);
     for (const char* f = lpFmt; *f; ++f) {
@@ -154,21 +153,27 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
         case 'c':
         case 'C': {
             int value = va_arg(args, int);
-            bool wide = (*f == 'C') != (size == Long);
-            char c = wide && (value < 0 || value > 0xFF) ? '?' : static_cast<char>(value);
-            Emit(out, conv, nullptr, 0, &c, 1, 0);
+            bool wide = size == Long || (size != Short && ((*f == 'C') != wideArguments));
+            std::string c;
+            if (wide)
+                platform::kernel::AppendUtf8(c, static_cast<char32_t>(value));
+            else
+                c += static_cast<char>(value);
+            Emit(out, conv, nullptr, 0, c.data(), static_cast<int>(c.size()), 0);
             break;
         }
         case 's':
         case 'S': {
-            bool wide = (*f == 'S' && size != Short) || (*f == 's' && size == Long);
+            bool wide = size == Long || (size != Short && ((*f == 'S') != wideArguments));
             if (wide) {
                 const wchar_t* text = va_arg(args, const wchar_t*);
                 if (!text)
                     text = L"(null)";
-                std::string narrow;
-                for (std::size_t i = 0; text[i] && (conv.precision < 0 || i < static_cast<std::size_t>(conv.precision)); ++i)
-                    narrow += (text[i] >= 0 && text[i] <= 0xFF) ? static_cast<char>(text[i]) : '?';
+                // The precision counts characters, as in the wide string.
+                std::wstring_view chars(text);
+                if (conv.precision >= 0 && chars.size() > static_cast<std::size_t>(conv.precision))
+                    chars = chars.substr(0, static_cast<std::size_t>(conv.precision));
+                const std::string narrow = platform::kernel::Utf8FromWide(chars);
                 Emit(out, conv, nullptr, 0, narrow.data(), static_cast<int>(narrow.size()), 0);
             } else {
                 const char* text = va_arg(args, const char*);
@@ -188,6 +193,40 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
     }
     va_end(args);
     return out.Finish();
+}
+
+}  // namespace
+
+int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist)
+{
+    if (!lpOut || !lpFmt) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    return FormatWindows(lpOut, kMaxOutput, lpFmt, arglist, false);
+}
+
+int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist)
+{
+    if (!lpOut || !lpFmt) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    // Room for kMaxOutput characters of up to four bytes each.
+    std::string narrow(static_cast<std::size_t>(kMaxOutput) * 4, '\0');
+    int n = FormatWindows(narrow.data(), static_cast<int>(narrow.size()), platform::kernel::Utf8FromWide(lpFmt).c_str(),
+                          arglist, true);
+    narrow.resize(static_cast<std::size_t>(n));
+    return platform::kernel::CopyToBuffer(platform::kernel::WideFromUtf8(narrow), lpOut, kMaxOutput);
+}
+
+int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...)
+{
+    va_list args;
+    va_start(args, lpFmt);
+    int result = wvsprintfW(lpOut, lpFmt, args);
+    va_end(args);
+    return result;
 }
 
 int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...)
