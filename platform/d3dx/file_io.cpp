@@ -1,6 +1,6 @@
 #include "d3dx/file_io.h"
 
-#include "d3dx/overlay/text_layout.h"
+#include "win32/kernel/unicode.h"
 #include "win32/kernel/host_path.h"
 
 #include <cstdio>
@@ -29,7 +29,7 @@ HRESULT ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
 
 std::string PathFromWide(const wchar_t* path)
 {
-    return path ? EncodeUtf8(DecodeWide(path, -1)) : std::string();
+    return platform::kernel::Utf8FromWide(path);
 }
 
 void ReportLoadError(const char* path, const std::string& message)

@@ -126,6 +126,7 @@ struct ID3DXFont : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDescA(D3DXFONT_DESCA* pDesc) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDescW(D3DXFONT_DESCW* pDesc) = 0;
     virtual BOOL STDMETHODCALLTYPE GetTextMetricsA(TEXTMETRICA* pTextMetrics) = 0;
+    virtual BOOL STDMETHODCALLTYPE GetTextMetricsW(TEXTMETRICW* pTextMetrics) = 0;
     // A memory DC with the font selected, owned by the font.
     virtual HDC STDMETHODCALLTYPE GetDC() = 0;
     // Glyph: a character code. The texture (with a reference added), the glyph's texels in

@@ -4,6 +4,7 @@
 #include "d3dx/com_object.h"
 #include "d3dx/overlay/text_layout.h"
 #include "gdi/font_instance.h"
+#include "win32/kernel/unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -51,16 +52,18 @@ public:
     {
         if (!pDesc) return D3DERR_INVALIDCALL;
         std::memcpy(pDesc, &desc_, offsetof(D3DXFONT_DESCA, FaceName));
-        const std::u32string face = DecodeUtf8(desc_.FaceName, -1);
-        const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
-        for (std::size_t i = 0; i < n; ++i) pDesc->FaceName[i] = static_cast<WCHAR>(face[i]);
-        pDesc->FaceName[n] = 0;
+        platform::kernel::CopyToBuffer(platform::kernel::WideFromUtf8(desc_.FaceName), pDesc->FaceName, LF_FACESIZE);
         return S_OK;
     }
     BOOL STDMETHODCALLTYPE GetTextMetricsA(TEXTMETRICA* pTextMetrics) override
     {
         HDC dc = GetDC();
         return dc && pTextMetrics ? ::GetTextMetricsA(dc, pTextMetrics) : FALSE;
+    }
+    BOOL STDMETHODCALLTYPE GetTextMetricsW(TEXTMETRICW* pTextMetrics) override
+    {
+        HDC dc = GetDC();
+        return dc && pTextMetrics ? ::GetTextMetricsW(dc, pTextMetrics) : FALSE;
     }
     HDC STDMETHODCALLTYPE GetDC() override
     {
@@ -89,7 +92,7 @@ public:
     {
         // Characters are code points; the glyphs are those of their Windows-1252 codes.
         for (UINT c = First; c <= Last && c <= 0x10FFFF; ++c)
-            if (!Load(GlyphCode(static_cast<char32_t>(c)))) return E_OUTOFMEMORY;
+            if (!Load(GlyphCode(static_cast<wchar_t>(c)))) return E_OUTOFMEMORY;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PreloadGlyphs(UINT First, UINT Last) override
@@ -101,24 +104,24 @@ public:
     HRESULT STDMETHODCALLTYPE PreloadTextA(LPCSTR pString, INT Count) override
     {
         if (!pString) return D3DERR_INVALIDCALL;
-        return Preload(GlyphCodes(DecodeUtf8(pString, Count)));
+        return PreloadTextW(WideText(pString, Count).c_str(), -1);
     }
     HRESULT STDMETHODCALLTYPE PreloadTextW(LPCWSTR pString, INT Count) override
     {
         if (!pString) return D3DERR_INVALIDCALL;
-        return Preload(GlyphCodes(DecodeWide(pString, Count)));
+        return Preload(GlyphCodes(pString, Count));
     }
     INT STDMETHODCALLTYPE DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format,
                                     D3DCOLOR Color) override
     {
         if (!pString) return 0;
-        return Draw(pSprite, GlyphCodes(DecodeUtf8(pString, Count)), pRect, Format, Color);
+        return DrawTextW(pSprite, WideText(pString, Count).c_str(), -1, pRect, Format, Color);
     }
     INT STDMETHODCALLTYPE DrawTextW(LPD3DXSPRITE pSprite, LPCWSTR pString, INT Count, LPRECT pRect, DWORD Format,
                                     D3DCOLOR Color) override
     {
         if (!pString) return 0;
-        return Draw(pSprite, GlyphCodes(DecodeWide(pString, Count)), pRect, Format, Color);
+        return Draw(pSprite, GlyphCodes(pString, Count), pRect, Format, Color);
     }
     HRESULT STDMETHODCALLTYPE OnLostDevice() override { return sprite_ ? sprite_->OnLostDevice() : S_OK; }
     HRESULT STDMETHODCALLTYPE OnResetDevice() override { return sprite_ ? sprite_->OnResetDevice() : S_OK; }
@@ -131,6 +134,12 @@ private:
         if (dc_) DeleteDC(dc_);
         if (gdiFont_) DeleteObject(gdiFont_);
         device_->Release();
+    }
+
+    // The A functions' UTF-8 text as the W functions take it.
+    static std::wstring WideText(LPCSTR text, INT count)
+    {
+        return platform::kernel::WideFromUtf8(count < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(count)));
     }
 
     HRESULT Preload(const std::string& codes)
@@ -274,7 +283,7 @@ HRESULT WINAPI D3DXCreateFontIndirectW(LPDIRECT3DDEVICE9 pDevice, CONST D3DXFONT
     if (!pDesc) return D3DERR_INVALIDCALL;
     D3DXFONT_DESCA a{};
     std::memcpy(&a, pDesc, offsetof(D3DXFONT_DESCW, FaceName));
-    const std::string face = d3dx::EncodeUtf8(d3dx::DecodeWide(pDesc->FaceName, -1));
+    const std::string face = platform::kernel::Utf8FromWide(pDesc->FaceName);
     std::strncpy(a.FaceName, face.c_str(), LF_FACESIZE - 1);
     return D3DXCreateFontIndirectA(pDevice, &a, ppFont);
 }
@@ -293,7 +302,7 @@ HRESULT WINAPI D3DXCreateFontW(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width
                                BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
                                DWORD PitchAndFamily, LPCWSTR pFaceName, LPD3DXFONT* ppFont)
 {
-    const std::string face = pFaceName ? d3dx::EncodeUtf8(d3dx::DecodeWide(pFaceName, -1)) : std::string();
+    const std::string face = platform::kernel::Utf8FromWide(pFaceName);
     return D3DXCreateFontA(pDevice, Height, Width, Weight, MipLevels, Italic, CharSet, OutputPrecision, Quality,
                            PitchAndFamily, face.c_str(), ppFont);
 }

@@ -8,78 +8,22 @@
 
 namespace d3dx {
 
-std::u32string DecodeUtf8(const char* text, int count)
+unsigned char GlyphCode(wchar_t character)
 {
-    const std::size_t n = count < 0 ? std::char_traits<char>::length(text) : static_cast<std::size_t>(count);
-    std::u32string out;
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool good = extra >= 0 && i + extra < n;
-        for (int k = 1; good && k <= extra; ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[i + k]);
-            good = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (good) {
-            out.push_back(cp);
-            i += extra + 1;
-        } else {
-            out.push_back(platform::gdi::CodePointFrom1252(b));
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::u32string DecodeWide(const wchar_t* text, int count)
-{
-    const std::size_t n = count < 0 ? std::char_traits<wchar_t>::length(text) : static_cast<std::size_t>(count);
-    std::u32string out(n, U'\0');
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char32_t>(text[i]);
-    return out;
-}
-
-std::string EncodeUtf8(const std::u32string& codePoints)
-{
-    std::string out;
-    for (char32_t cp : codePoints) {
-        if (cp >= 0xD800 && (cp < 0xE000 || cp > 0x10FFFF)) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
-unsigned char GlyphCode(char32_t codePoint)
-{
-    static const std::map<char32_t, unsigned char> codes = [] {
-        std::map<char32_t, unsigned char> m;
-        for (int c = 0; c < 256; ++c) m.emplace(platform::gdi::CodePointFrom1252(static_cast<unsigned char>(c)), static_cast<unsigned char>(c));
+    static const std::map<wchar_t, unsigned char> codes = [] {
+        std::map<wchar_t, unsigned char> m;
+        for (int c = 0; c < 256; ++c) m.emplace(static_cast<wchar_t>(platform::gdi::CodePointFrom1252(static_cast<unsigned char>(c))), static_cast<unsigned char>(c));
         return m;
     }();
-    auto it = codes.find(codePoint);
+    auto it = codes.find(character);
     return it != codes.end() ? it->second : static_cast<unsigned char>('?');
 }
 
-std::string GlyphCodes(const std::u32string& codePoints)
+std::string GlyphCodes(const wchar_t* text, int count)
 {
-    std::string out(codePoints.size(), '\0');
-    std::transform(codePoints.begin(), codePoints.end(), out.begin(), GlyphCode);
+    const std::size_t n = count < 0 ? std::char_traits<wchar_t>::length(text) : static_cast<std::size_t>(count);
+    std::string out(n, '\0');
+    std::transform(text, text + n, out.begin(), GlyphCode);
     return out;
 }
 

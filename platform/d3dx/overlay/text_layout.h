@@ -10,14 +10,10 @@
 
 namespace d3dx {
 
-// Code points of UTF-8 (a bad byte is taken as its Windows-1252 character) or of a
-// wide string; count -1 reads to the terminator.
-std::u32string DecodeUtf8(const char* text, int count);
-std::u32string DecodeWide(const wchar_t* text, int count);
-std::string EncodeUtf8(const std::u32string& codePoints);
-// The Windows-1252 code of a code point; '?' when the set has none.
-unsigned char GlyphCode(char32_t codePoint);
-std::string GlyphCodes(const std::u32string& codePoints);
+// The Windows-1252 code of a character; '?' when the set has none. Count -1 reads to
+// the terminator.
+unsigned char GlyphCode(wchar_t character);
+std::string GlyphCodes(const wchar_t* text, int count);
 
 struct TextBox {
     LONG left = 0, top = 0, right = 0, bottom = 0;

@@ -110,10 +110,8 @@ HRESULT Compile(const std::string& text, const std::string& name, CONST D3DXMACR
     const std::vector<std::uint32_t> table = WriteConstantTable(constants, tokens[0], profile.name);
     tokens.insert(tokens.begin() + 1, table.begin(), table.end());
 
-    if (!fe.diagnostics.Text().empty()) {
-        OutputDebugStringA(fe.diagnostics.Text().c_str());
-        if (ppErrors) TextBuffer(fe.diagnostics.Text(), ppErrors);  // warnings
-    }
+    // As with effects, warnings go to the debugger output and no buffer comes back.
+    if (!fe.diagnostics.Text().empty()) OutputDebugStringA(fe.diagnostics.Text().c_str());
     if (ppTable) {
         HRESULT hr = ReadConstantTable(reinterpret_cast<const DWORD*>(tokens.data()), ppTable);
         if (FAILED(hr)) return hr;
