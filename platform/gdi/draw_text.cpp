@@ -38,12 +38,13 @@ void Measure(FontInstance& font, Line* line, bool expandTabs, int tabWidth)
 {
     line->dx.clear();
     line->width = 0;
-    for (char ch : line->text) {
+    const int count = static_cast<int>(line->text.size());
+    for (int i = 0; i < count; ++i) {
         int advance;
-        if (ch == '\t' && expandTabs) {
+        if (line->text[static_cast<std::size_t>(i)] == '\t' && expandTabs) {
             advance = tabWidth - line->width % tabWidth;
         } else {
-            advance = font.Advance(static_cast<unsigned char>(ch));
+            advance = font.AdvanceAt(line->text.data(), count, i);
         }
         line->dx.push_back(advance);
         line->width += advance;

@@ -251,15 +251,60 @@ bool FontInstance::Open(const std::string& path, int index, const LOGFONTA& lf, 
     return true;
 }
 
-const Glyph& FontInstance::GetGlyph(unsigned char c)
+namespace {
+
+// The code point of a valid UTF-8 sequence at text[i] (its length in *length), else -1.
+long DecodeUtf8At(const char* text, int count, int i, int* length)
 {
-    std::unique_ptr<Glyph>& slot = glyphs_[c];
+    const auto byte = [&](int k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    const int n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > count) return -1;
+    long cp = n == 1 ? lead : lead & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return -1;
+        cp = cp << 6 | (byte(i + k) & 0x3F);
+    }
+    static const long kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    *length = n;
+    return cp;
+}
+
+}  // namespace
+
+std::uint32_t CharacterAt(const char* text, int count, int i, int* length)
+{
+    long cp = DecodeUtf8At(text, count, i, length);
+    if (cp >= 0) return static_cast<std::uint32_t>(cp);
+    // A continuation byte inside a valid sequence that began up to three bytes before.
+    for (int j = i - 1; j >= 0 && j >= i - 3; --j) {
+        int n = 0;
+        if (DecodeUtf8At(text, count, j, &n) >= 0 && j + n > i) {
+            *length = 0;
+            return 0;
+        }
+    }
+    *length = 1;
+    return CodePointFrom1252(static_cast<unsigned char>(text[i]));
+}
+
+const Glyph& FontInstance::GlyphAt(const char* text, int count, int i)
+{
+    static const Glyph kInside;
+    int length = 0;
+    std::uint32_t cp = CharacterAt(text, count, i, &length);
+    return length == 0 ? kInside : GetGlyph(cp);
+}
+
+const Glyph& FontInstance::GetGlyph(std::uint32_t cp)
+{
+    std::unique_ptr<Glyph>& slot = cp < 256 ? glyphs_[cp] : otherGlyphs_[cp];
     if (slot) return *slot;
     slot = std::make_unique<Glyph>();
     FT_Face face = impl_->face;
-    std::uint32_t cp = CodePointFrom1252(c);
     FT_UInt index = cp ? FT_Get_Char_Index(face, cp) : 0;
-    if (index == 0 && c != 0) index = FT_Get_Char_Index(face, '?');  // the font's default character
+    if (index == 0 && cp != 0) index = FT_Get_Char_Index(face, '?');  // the font's default character
     if (FT_Load_Glyph(face, index, impl_->loadFlags) != 0) return *slot;
     FT_GlyphSlot g = face->glyph;
     if (obliqueSynthetic_) FT_GlyphSlot_Oblique(g);
@@ -290,7 +335,7 @@ const Glyph& FontInstance::GetGlyph(unsigned char c)
 int FontInstance::TextWidth(const char* text, int count)
 {
     int w = 0;
-    for (int i = 0; i < count; ++i) w += Advance(static_cast<unsigned char>(text[i]));
+    for (int i = 0; i < count; ++i) w += AdvanceAt(text, count, i);
     return w;
 }
 

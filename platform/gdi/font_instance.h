@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,9 +61,13 @@ public:
     int Weight() const { return weight_; }
     bool Antialiased() const { return antialiased_; }
 
-    // The rendered glyph of an 8-bit character (Windows-1252).
-    const Glyph& GetGlyph(unsigned char c);
-    int Advance(unsigned char c) { return GetGlyph(c).advance; }
+    // The rendered glyph of a character.
+    const Glyph& GetGlyph(std::uint32_t codePoint);
+    int Advance(std::uint32_t codePoint) { return GetGlyph(codePoint).advance; }
+    // The glyph of the character that begins at byte i of 8-bit text (see CharacterAt);
+    // an empty glyph, of no advance, for a byte inside a character.
+    const Glyph& GlyphAt(const char* text, int count, int i);
+    int AdvanceAt(const char* text, int count, int i) { return GlyphAt(text, count, i).advance; }
     int TextWidth(const char* text, int count);
 
 private:
@@ -81,9 +86,15 @@ private:
     bool emboldenSynthetic_ = false;
     bool obliqueSynthetic_ = false;
     std::array<std::unique_ptr<Glyph>, 256> glyphs_{};
+    std::map<std::uint32_t, std::unique_ptr<Glyph>> otherGlyphs_;  // past U+00FF
 };
 
 // The Unicode code point of a Windows-1252 character.
 std::uint32_t CodePointFrom1252(unsigned char c);
+
+// 8-bit text is UTF-8, the ANSI code page; a byte that begins no valid sequence is its
+// Windows-1252 character, so text written for that code page still reads. The character
+// that begins at byte i, its length in *length; 0 with a length of 0 for a byte inside one.
+std::uint32_t CharacterAt(const char* text, int count, int i, int* length);
 
 }  // namespace platform::gdi

@@ -24,7 +24,7 @@ void PaintText(DeviceContext& dc, FontInstance& font, int left, int top, const c
     if (IsEmpty(area)) return;
     const FontMetrics& m = font.Metrics();
     int width = 0;
-    for (int i = 0; i < count; ++i) width += dx ? dx[i] : font.Advance(static_cast<unsigned char>(text[i]));
+    for (int i = 0; i < count; ++i) width += dx ? dx[i] : font.AdvanceAt(text, count, i);
     const POINT o = surface.Origin();
     const int x0 = left + o.x, y0 = top + o.y;
     const RECT cell{x0, y0, x0 + width, y0 + m.height};
@@ -38,7 +38,7 @@ void PaintText(DeviceContext& dc, FontInstance& font, int left, int top, const c
     RECT touched{};
     int underlineLeft = 0, underlineRight = 0;
     for (int i = 0; i < count; ++i) {
-        const Glyph& g = font.GetGlyph(static_cast<unsigned char>(text[i]));
+        const Glyph& g = font.GlyphAt(text, count, i);
         if (g.width > 0 && g.rows > 0) {
             RECT box{pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.rows};
             BlendCoverage(canvas, area, box.left, box.top, g.width, g.rows, g.coverage.data(), g.width, ink);
@@ -190,7 +190,7 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     }
     if (count == 0) return TRUE;
     int width = 0;
-    for (int i = 0; i < count; ++i) width += lpDx ? lpDx[i] : font->Advance(static_cast<unsigned char>(lpString[i]));
+    for (int i = 0; i < count; ++i) width += lpDx ? lpDx[i] : font->AdvanceAt(lpString, count, i);
     const UINT align = dc->state.textAlign;
     const bool updateCp = (align & TA_UPDATECP) != 0;
     if (updateCp) {

@@ -1,6 +1,6 @@
 #include "ui/resource_text.h"
 
-#include "gdi/font_instance.h"
+#include "win32/kernel/unicode.h"
 
 namespace platform::ui {
 
@@ -22,15 +22,16 @@ std::uint32_t ResourceReader::Dword()
     return lo | (hi << 16);
 }
 
-std::string ResourceReader::String()
+std::string ResourceReader::String() { return Rest(std::u16string()); }
+
+std::string ResourceReader::Rest(std::u16string units)
 {
-    std::string out;
     for (;;) {
         std::uint16_t c = Word();
         if (!ok_ || c == 0) break;
-        out.push_back(CharFrom16(c));
+        units.push_back(static_cast<char16_t>(c));
     }
-    return out;
+    return kernel::Utf8FromUtf16(units);
 }
 
 std::uint16_t ResourceReader::NameOrOrdinal(std::string* name)
@@ -39,8 +40,7 @@ std::uint16_t ResourceReader::NameOrOrdinal(std::string* name)
     std::uint16_t first = Word();
     if (!ok_ || first == 0) return 0;
     if (first == 0xFFFF) return Word();
-    name->push_back(CharFrom16(first));
-    *name += String();
+    *name = Rest(std::u16string(1, static_cast<char16_t>(first)));
     return 0;
 }
 
@@ -57,14 +57,6 @@ void ResourceReader::Skip(std::size_t bytes)
         return;
     }
     offset_ += bytes;
-}
-
-char CharFrom16(std::uint32_t codePoint)
-{
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint < 0x100)) return static_cast<char>(codePoint);
-    for (unsigned c = 0x80; c < 0xA0; ++c)
-        if (gdi::CodePointFrom1252(static_cast<unsigned char>(c)) == codePoint) return static_cast<char>(c);
-    return '?';
 }
 
 }  // namespace platform::ui

@@ -20,7 +20,7 @@ public:
     std::uint16_t Word();
     std::uint32_t Dword();
     std::int16_t Short() { return static_cast<std::int16_t>(Word()); }
-    // A UTF-16 string converted to Windows-1252 (characters outside it become '?').
+    // A UTF-16 string converted to UTF-8, the ANSI code page.
     std::string String();
     // A name-or-ordinal field: 0xFFFF followed by an ordinal, or a string. Returns the
     // ordinal (and an empty string) or 0 and the string; `present` is false for 0x0000.
@@ -29,13 +29,12 @@ public:
     void Skip(std::size_t bytes);
 
 private:
+    std::string Rest(std::u16string units);  // the string whose first units are read already
+
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t offset_ = 0;
     bool ok_ = true;
 };
-
-// The Windows-1252 byte for a Unicode code point, or '?' when the code page lacks it.
-char CharFrom16(std::uint32_t codePoint);
 
 }  // namespace platform::ui

@@ -8,12 +8,14 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icon_loading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/image_loading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_seam.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rectangles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_control.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/string_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_metrics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wide_gdi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wide_messages.cpp
@@ -26,7 +28,8 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window_surface.cpp)
 
 # The resource compiler, a build tool: .rc script -> C++ source of the resource table.
-add_library(afterimage_rc_lib STATIC ${CMAKE_CURRENT_LIST_DIR}/rc/resource_compiler.cpp)
+add_library(afterimage_rc_lib STATIC ${CMAKE_CURRENT_LIST_DIR}/rc/resource_compiler.cpp ${CMAKE_CURRENT_LIST_DIR}/rc/condition.cpp
+  $<TARGET_OBJECTS:afterimage_text_and_paths>)
 target_include_directories(afterimage_rc_lib PUBLIC ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../include)
 add_executable(afterimage_rc ${CMAKE_CURRENT_LIST_DIR}/rc/rc_main.cpp)
 target_link_libraries(afterimage_rc PRIVATE afterimage_rc_lib)

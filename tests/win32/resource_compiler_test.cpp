@@ -113,7 +113,7 @@ TEST(ResourceCompilerTest, ErrorsNameTheLine)
         {"1 MENU\nBEGIN\n MENUITEM \"a\", UNDEFINED_ID\nEND\n", "test.rc(3): error: undefined symbol 'UNDEFINED_ID'"},
         {"1 MENU\nBEGIN\n POPUP \"a\"\n BEGIN\n", "END expected to close the menu"},
         {"1 ICON \"missing.ico\"\n", "cannot open icon file 'missing.ico'"},
-        {"1 RCDATA { 1 }\n", "resource type RCDATA is not supported"},
+        {"1 CURSOR \"arrow.cur\"\n", "resource type CURSOR is not supported"},
         {"#include \"nothere.h\"\n", "cannot open include file 'nothere.h'"},
         {"1 ACCELERATORS\nBEGIN\n \"ab\", 1\nEND\n", "one character"},
         {"1 MENU\nBEGIN\n MENUITEM \"unterminated, 1\nEND\n", "unterminated string"},

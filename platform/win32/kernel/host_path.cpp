@@ -1,5 +1,7 @@
 #include "win32/kernel/host_path.h"
 
+#include "win32/kernel/path_case.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,12 +11,7 @@
 
 namespace platform::kernel {
 
-std::string ToHostPath(std::string_view path)
-{
-    std::string result(path);
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
-}
+std::string ToHostPath(std::string_view path) { return ResolvePathCase(path); }
 
 namespace {
 

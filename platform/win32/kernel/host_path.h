@@ -10,7 +10,10 @@
 
 namespace platform::kernel {
 
-// The path with every '\' turned into '/'.
+// The host path of a program's file name: every '\' turned into '/', and, where that
+// path does not exist, its components matched without regard to letter case
+// (ResolvePathCase). Every subsystem that opens a file by a name the program gave calls
+// this; the D3DX loaders too.
 std::string ToHostPath(std::string_view path);
 
 // The Win32 error code for an errno value. ENOENT gives ERROR_PATH_NOT_FOUND when the

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "win32/kernel/path_case.h"
+#include "win32/kernel/unicode.h"
+#include "win32/rc/condition.h"
 #include "winuser.h"
 
 namespace platform::rc {
@@ -79,6 +82,27 @@ const std::map<std::string, long>& BuiltinSymbols()
         {"VK_F10", VK_F10}, {"VK_F11", VK_F11}, {"VK_F12", VK_F12}, {"VK_NUMPAD0", VK_NUMPAD0},
         {"VK_MULTIPLY", VK_MULTIPLY}, {"VK_ADD", VK_ADD}, {"VK_SUBTRACT", VK_SUBTRACT}, {"VK_DECIMAL", VK_DECIMAL},
         {"VK_DIVIDE", VK_DIVIDE},
+        // Languages, for LANGUAGE statements.
+        {"LANG_NEUTRAL", 0x00}, {"LANG_CHINESE", 0x04}, {"LANG_GERMAN", 0x07}, {"LANG_ENGLISH", 0x09},
+        {"LANG_SPANISH", 0x0A}, {"LANG_FRENCH", 0x0C}, {"LANG_ITALIAN", 0x10}, {"LANG_JAPANESE", 0x11},
+        {"LANG_KOREAN", 0x12}, {"LANG_DUTCH", 0x13}, {"LANG_POLISH", 0x15}, {"LANG_PORTUGUESE", 0x16},
+        {"LANG_RUSSIAN", 0x19}, {"LANG_SWEDISH", 0x1D}, {"SUBLANG_NEUTRAL", 0x00}, {"SUBLANG_DEFAULT", 0x01},
+        {"SUBLANG_SYS_DEFAULT", 0x02}, {"SUBLANG_ENGLISH_US", 0x01}, {"SUBLANG_ENGLISH_UK", 0x02},
+        {"SUBLANG_GERMAN", 0x01}, {"SUBLANG_FRENCH", 0x01}, {"SUBLANG_SPANISH", 0x01},
+        {"SUBLANG_CHINESE_SIMPLIFIED", 0x02}, {"SUBLANG_JAPANESE_JAPAN", 0x01},
+        // Version information.
+        {"VS_VERSION_INFO", 1}, {"VS_FFI_FILEFLAGSMASK", 0x3F}, {"VS_FF_DEBUG", 0x01}, {"VS_FF_PRERELEASE", 0x02},
+        {"VS_FF_PATCHED", 0x04}, {"VS_FF_PRIVATEBUILD", 0x08}, {"VS_FF_INFOINFERRED", 0x10},
+        {"VS_FF_SPECIALBUILD", 0x20}, {"VOS_UNKNOWN", 0}, {"VOS_DOS", 0x10000}, {"VOS_NT", 0x40000},
+        {"VOS__WINDOWS32", 4}, {"VOS_DOS_WINDOWS32", 0x10004}, {"VOS_NT_WINDOWS32", 0x40004},
+        {"VFT_UNKNOWN", 0}, {"VFT_APP", 1}, {"VFT_DLL", 2}, {"VFT_DRV", 3}, {"VFT_FONT", 4}, {"VFT_STATIC_LIB", 7},
+        {"VFT2_UNKNOWN", 0},
+        // Resource types that scripts name, and the manifest's id.
+        {"RT_CURSOR", 1}, {"RT_BITMAP", 2}, {"RT_ICON", 3}, {"RT_MENU", 4}, {"RT_DIALOG", 5}, {"RT_STRING", 6},
+        {"RT_FONTDIR", 7}, {"RT_FONT", 8}, {"RT_ACCELERATOR", 9}, {"RT_RCDATA", 10}, {"RT_MESSAGETABLE", 11},
+        {"RT_GROUP_CURSOR", 12}, {"RT_GROUP_ICON", 14}, {"RT_VERSION", 16}, {"RT_DLGINCLUDE", 17},
+        {"RT_PLUGPLAY", 19}, {"RT_VXD", 20}, {"RT_ANICURSOR", 21}, {"RT_ANIICON", 22}, {"RT_HTML", 23},
+        {"RT_MANIFEST", 24}, {"CREATEPROCESS_MANIFEST_RESOURCE_ID", 1}, {"ISOLATIONAWARE_MANIFEST_RESOURCE_ID", 2},
     };
     return symbols;
 }
@@ -87,10 +111,12 @@ enum class TokenType { Number, String, Identifier, Punct, End };
 
 struct Token {
     TokenType type = TokenType::End;
-    std::string text;  // identifier, punctuation, or the decoded string
+    std::string text;  // identifier, punctuation, or the decoded string (UTF-8)
     long value = 0;
     std::string file;
     int line = 0;
+    bool wide = false;    // an L"..." string
+    bool isLong = false;  // a number with an L suffix
 };
 
 struct CompileError {
@@ -106,6 +132,14 @@ std::string FolderOf(const std::string& path)
 {
     auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A file a script names, relative to the script's folder unless absolute, with '\' as a
+// separator and any letter case, as the Windows tools find it.
+std::string FindFile(const std::string& folder, const std::string& name)
+{
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+    return kernel::ResolvePathCase(absolute ? name : folder + "/" + name);
 }
 
 bool ReadFile(const std::string& path, std::string* out)
@@ -128,17 +162,87 @@ bool ReadFile(const std::string& path, std::string* out)
     return true;
 }
 
+// A script's text as UTF-8. The usual IDE saves scripts as UTF-16LE with a byte-order
+// mark; UTF-8 with a mark is taken too, and UTF-16LE without one is recognised by its
+// zero high bytes. `unicode` tells the caller that #pragma code_page does not apply.
+std::string DecodeScript(const std::string& bytes, bool* unicode)
+{
+    auto utf16 = [&](std::size_t start, bool bigEndian) {
+        std::u16string units;
+        for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
+            const auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
+            const auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
+            units += static_cast<char16_t>(lo | hi << 8);
+        }
+        return kernel::Utf8FromUtf16(units);
+    };
+    *unicode = true;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return utf16(2, false);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
+        return utf16(2, true);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return bytes.substr(3);
+    if (bytes.size() >= 4 && bytes[0] != 0 && bytes[1] == 0 && bytes[2] != 0 && bytes[3] == 0)
+        return utf16(0, false);
+    *unicode = false;
+    return bytes;
+}
+
+// An 8-bit line of the Windows-1252 code page as UTF-8.
+std::string Utf8FromCodePage1252(const std::string& line)
+{
+    // 0x80 to 0x9F differ from Latin-1; 0 marks the five unassigned codes.
+    static const char16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                       0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    std::string out;
+    for (unsigned char c : line) {
+        char32_t code = c;
+        if (c >= 0x80 && c < 0xA0)
+            code = kHigh[c - 0x80] ? kHigh[c - 0x80] : c;
+        kernel::AppendUtf8(out, code);
+    }
+    return out;
+}
+
+// Headers of the Windows SDK and MFC that scripts include for the symbols this compiler
+// knows already (BuiltinSymbols); they are not read.
+bool IsSystemHeader(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::set<std::string> kHeaders = {
+        "windows.h", "winres.h",   "afxres.h", "winresrc.h", "winuser.h", "winver.h", "verrsrc.h", "commctrl.h",
+        "dlgs.h",    "richedit.h", "winnt.h",  "windef.h",   "wingdi.h",  "winnt.rh", "winuser.rh", "afxres.rc",
+        "shellapi.h", "sdkddkver.h", "targetver.h"};
+    return kHeaders.count(name) > 0;
+}
+
 // Reads the tokens of a script, running its preprocessor directives.
 class Lexer {
 public:
     std::vector<Token> tokens;
     std::map<std::string, std::vector<Token>> macros;
+    std::map<std::string, std::string> macroText;  // the replacement text, for #if
+    std::set<std::string> functionMacros;          // defined with parameters: only #ifdef may use them
 
-    void Run(const std::string& text, const std::string& file, const std::string& folder, int depth)
+    Lexer()
+    {
+        // The resource compiler's own: scripts and headers test them.
+        for (const char* name : {"RC_INVOKED", "_WIN32"}) {
+            macros[name] = {};
+            macroText[name] = "1";
+        }
+    }
+
+    void Run(const std::string& bytes, const std::string& file, const std::string& folder, int depth)
     {
         if (depth > 16)
             Fail(file, 1, "#include nests too deep");
-        std::vector<bool> active{true};
+        bool unicode = false;
+        const std::string text = DecodeScript(bytes, &unicode);
+        std::vector<Conditional> conditionals;
         std::istringstream in(text);
         std::string line;
         int number = 0;
@@ -147,66 +251,155 @@ public:
             ++number;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            // Lines continued with a backslash are one line.
+            while (!line.empty() && line.back() == '\\') {
+                std::string next;
+                if (!std::getline(in, next))
+                    break;
+                ++number;
+                if (!next.empty() && next.back() == '\r')
+                    next.pop_back();
+                line.pop_back();
+                line += next;
+            }
+            if (!unicode && codePage_ != 65001)
+                line = Utf8FromCodePage1252(line);
             std::size_t first = line.find_first_not_of(" \t");
             if (!inComment && first != std::string::npos && line[first] == '#') {
-                Directive(line.substr(first + 1), file, folder, number, depth, active);
+                Directive(line.substr(first + 1), file, folder, number, depth, conditionals);
                 continue;
             }
-            if (!active.back())
+            if (!Active(conditionals))
                 continue;
             TokenizeLine(line, file, number, &inComment);
         }
-        if (active.size() != 1)
-            Fail(file, number, "#if without #endif");
+        if (!conditionals.empty())
+            Fail(file, conditionals.back().line, "#if without #endif");
     }
 
 private:
+    struct Conditional {
+        bool active = false;       // this branch is being read
+        bool taken = false;        // a branch of this #if was read already
+        bool enclosing = false;    // the enclosing text is being read
+        bool sawElse = false;
+        int line = 0;
+    };
+
+    static bool Active(const std::vector<Conditional>& c) { return c.empty() || c.back().active; }
+
+    bool Evaluate(const std::string& expression, const std::string& file, int line)
+    {
+        std::map<std::string, std::string> builtinText;
+        ConditionResult r = EvaluateCondition(
+            expression, [&](const std::string& name) { return macros.count(name) > 0 || BuiltinSymbols().count(name) > 0; },
+            [&](const std::string& name) -> const std::string* {
+                auto m = macroText.find(name);
+                if (m != macroText.end())
+                    return &m->second;
+                auto b = BuiltinSymbols().find(name);
+                if (b == BuiltinSymbols().end())
+                    return nullptr;
+                return &(builtinText[name] = std::to_string(b->second));
+            });
+        if (!r.ok)
+            Fail(file, line, "cannot evaluate #if " + Trim(expression) + ": " + r.error);
+        return r.value != 0;
+    }
+
+    static std::string Trim(const std::string& s)
+    {
+        std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    }
+
+    // #pragma code_page(N): the code page of the 8-bit text that follows.
+    void Pragma(const std::string& text, const std::string& file, int line)
+    {
+        std::string t = Trim(text);
+        if (t.compare(0, 9, "code_page") != 0)
+            return;  // other pragmas mean nothing to resources
+        std::size_t open = t.find('('), close = t.find(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            Fail(file, line, "#pragma code_page needs a code page in parentheses");
+        std::string page = Trim(t.substr(open + 1, close - open - 1));
+        if (page == "DEFAULT" || page == "1252")
+            codePage_ = 1252;
+        else if (page == "65001")
+            codePage_ = 65001;
+        else
+            Fail(file, line, "code page " + page + " is not supported (1252 and 65001 are)");
+    }
+
     void Directive(const std::string& rest, const std::string& file, const std::string& folder, int line, int depth,
-                   std::vector<bool>& active)
+                   std::vector<Conditional>& conditionals)
     {
         std::istringstream in(rest);
         std::string word;
         in >> word;
-        auto parentActive = [&] { return active.size() < 2 || active[active.size() - 2]; };
+        std::string tail;
+        std::getline(in, tail);
+        const bool reading = Active(conditionals);
         if (word == "ifdef" || word == "ifndef") {
+            std::istringstream names(tail);
             std::string name;
-            in >> name;
+            names >> name;
+            if (name.empty())
+                Fail(file, line, "#" + word + " needs a macro name");
             bool defined = macros.count(name) || BuiltinSymbols().count(name);
-            active.push_back(active.back() && (word == "ifdef" ? defined : !defined));
+            bool take = reading && (word == "ifdef" ? defined : !defined);
+            conditionals.push_back({take, take, reading, false, line});
         } else if (word == "if") {
-            std::string expr;
-            std::getline(in, expr);
-            long v = std::strtol(expr.c_str(), nullptr, 0);
-            active.push_back(active.back() && v != 0);
+            bool take = reading && Evaluate(tail, file, line);
+            conditionals.push_back({take, take, reading, false, line});
+        } else if (word == "elif") {
+            if (conditionals.empty() || conditionals.back().sawElse)
+                Fail(file, line, conditionals.empty() ? "#elif without #if" : "#elif after #else");
+            Conditional& c = conditionals.back();
+            c.active = c.enclosing && !c.taken && Evaluate(tail, file, line);
+            c.taken = c.taken || c.active;
         } else if (word == "else") {
-            if (active.size() < 2)
-                Fail(file, line, "#else without #if");
-            active.back() = parentActive() && !active.back();
+            if (conditionals.empty() || conditionals.back().sawElse)
+                Fail(file, line, conditionals.empty() ? "#else without #if" : "#else after #else");
+            Conditional& c = conditionals.back();
+            c.active = c.enclosing && !c.taken;
+            c.taken = true;
+            c.sawElse = true;
         } else if (word == "endif") {
-            if (active.size() < 2)
+            if (conditionals.empty())
                 Fail(file, line, "#endif without #if");
-            active.pop_back();
-        } else if (!active.back()) {
+            conditionals.pop_back();
+        } else if (!reading) {
             return;
         } else if (word == "define") {
-            std::string name;
-            in >> name;
+            std::size_t start = tail.find_first_not_of(" \t");
+            std::size_t end = start == std::string::npos ? start : tail.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_", start);
+            std::string name = start == std::string::npos ? "" : tail.substr(start, end - start);
             if (name.empty())
                 Fail(file, line, "#define needs a name");
-            std::string value;
-            std::getline(in, value);
+            std::string value = end == std::string::npos ? "" : tail.substr(end);
+            if (!value.empty() && value[0] == '(') {
+                functionMacros.insert(name);  // parameters: known as defined, not expanded
+                macros[name] = {};
+                macroText.erase(name);
+                return;
+            }
             Lexer sub;
             sub.macros = macros;
+            sub.functionMacros = functionMacros;
             bool comment = false;
             sub.TokenizeLine(value, file, line, &comment);
             macros[name] = sub.tokens;
+            macroText[name] = value;
+            functionMacros.erase(name);
         } else if (word == "undef") {
-            std::string name;
-            in >> name;
+            std::string name = Trim(tail);
             macros.erase(name);
+            macroText.erase(name);
+            functionMacros.erase(name);
         } else if (word == "include") {
-            std::string target;
-            std::getline(in, target);
+            const std::string& target = tail;
             std::size_t a = target.find_first_of("\"<");
             if (a == std::string::npos)
                 Fail(file, line, "#include needs a file name");
@@ -215,17 +408,19 @@ private:
             if (b == std::string::npos)
                 Fail(file, line, "unterminated #include file name");
             std::string name = target.substr(a + 1, b - a - 1);
-            std::string path = folder + "/" + name;
+            std::string path = FindFile(folder, name);
             std::string text;
-            if (ReadFile(path, &text)) {
+            if (!IsSystemHeader(name) && ReadFile(path, &text)) {
                 Run(text, path, FolderOf(path), depth + 1);
-            } else if (close == '"') {
+            } else if (close == '"' && !IsSystemHeader(name)) {
                 Fail(file, line, "cannot open include file '" + name + "'");
             }
             // <windows.h> and the other system headers: their symbols are built in.
-        } else if (word == "pragma" || word == "line" || word == "error") {
-            if (word == "error")
-                Fail(file, line, "#error" + rest.substr(5));
+        } else if (word == "pragma") {
+            Pragma(tail, file, line);
+        } else if (word == "line") {
+        } else if (word == "error") {
+            Fail(file, line, "#error" + tail);
         } else {
             Fail(file, line, "unknown directive #" + word);
         }
@@ -253,9 +448,11 @@ public:
                 *inComment = true;
                 i += 2;
             } else if (c == '"' || (c == 'L' && i + 1 < s.size() && s[i + 1] == '"')) {
-                if (c == 'L')
-                    ++i;
                 Token t{TokenType::String, {}, 0, file, line};
+                if (c == 'L') {
+                    t.wide = true;
+                    ++i;
+                }
                 ++i;
                 for (;;) {
                     if (i >= s.size())
@@ -293,14 +490,19 @@ public:
                 while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i])))
                     ++i;
                 std::string digits = s.substr(start, i - start);
+                bool isLong = false;
                 while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' || digits.back() == 'U' ||
-                                           digits.back() == 'u'))
+                                           digits.back() == 'u')) {
+                    isLong = isLong || digits.back() == 'L' || digits.back() == 'l';
                     digits.pop_back();
+                }
                 char* end = nullptr;
                 unsigned long v = std::strtoul(digits.c_str(), &end, 0);
                 if (*end)
                     Fail(file, line, "bad number '" + s.substr(start, i - start) + "'");
-                tokens.push_back(Token{TokenType::Number, digits, static_cast<long>(v), file, line});
+                Token t{TokenType::Number, digits, static_cast<long>(v), file, line};
+                t.isLong = isLong;
+                tokens.push_back(t);
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
                 std::size_t start = i;
                 while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
@@ -322,6 +524,8 @@ private:
     // name other macros twice would otherwise double with every level).
     void Expand(const Token& t, int depth)
     {
+        if (functionMacros.count(t.text))
+            Fail(t.file, t.line, "'" + t.text + "' is a macro with parameters, which resource statements cannot use");
         auto it = macros.find(t.text);
         if (it == macros.end() || depth > 16 || expanding.count(t.text)) {
             tokens.push_back(t);
@@ -346,6 +550,7 @@ private:
     }
 
     static constexpr std::size_t kMaxExpansion = 65536;
+    int codePage_ = 1252;  // of 8-bit text; UTF-16 scripts have none
     std::set<std::string> expanding;
     std::size_t expansionStart = 0;
     std::string expansionName;
@@ -366,11 +571,15 @@ public:
         Word(v & 0xFFFF);
         Word(v >> 16);
     }
-    void Text(const std::string& s)  // NUL-terminated UTF-16 from Windows-1252 (as Latin-1)
+    void Text(const std::string& s)  // NUL-terminated UTF-16 from the script's UTF-8
     {
-        for (unsigned char c : s)
-            Word(c);
+        Chars(s);
         Word(0);
+    }
+    void Chars(const std::string& s)  // UTF-16 without a terminator
+    {
+        for (char16_t c : kernel::Utf16FromWide(kernel::WideFromUtf8(s)))
+            Word(c);
     }
     void Align4()
     {
@@ -387,6 +596,7 @@ public:
     {
         while (Peek().type != TokenType::End)
             Statement();
+        StringBlocks();
         return std::move(resources_);
     }
 
@@ -547,6 +757,26 @@ private:
         }
     }
 
+    // The statements that may follow a resource's type, before its body. The program has
+    // one language, so LANGUAGE, like the memory options, changes nothing.
+    void ResourceOptions()
+    {
+        for (;;) {
+            SkipMemoryOptions();
+            if (IsWord("LANGUAGE")) {
+                Next();
+                Expression();
+                Expect(",");
+                Expression();
+            } else if (IsWord("CHARACTERISTICS") || IsWord("VERSION")) {
+                Next();
+                Expression();
+            } else {
+                return;
+            }
+        }
+    }
+
     void Statement()
     {
         if (IsWord("LANGUAGE")) {
@@ -556,13 +786,29 @@ private:
             Expression();
             return;
         }
+        if (IsWord("STRINGTABLE")) {
+            Next();
+            StringTable();
+            return;
+        }
         Resource r;
         Name(&r);
         const Token& type = Peek();
+        // A type by number (24, or a symbol such as RT_MANIFEST) holds raw data.
+        if (type.type == TokenType::Number || (type.type == TokenType::Identifier && BuiltinSymbols().count(type.text) &&
+                                              type.text.compare(0, 3, "RT_") == 0)) {
+            long id = Expression();
+            if (id <= 0 || id > 0xFFFF)
+                Error("resource type number out of range");
+            r.typeId = static_cast<std::uint16_t>(id);
+            ResourceOptions();
+            RawData(r);
+            return;
+        }
         if (type.type != TokenType::Identifier)
             Error("expected a resource type");
         std::string kind = Next().text;
-        SkipMemoryOptions();
+        ResourceOptions();
         if (kind == "ICON")
             Icon(r);
         else if (kind == "MENU")
@@ -571,14 +817,248 @@ private:
             Accelerators(r);
         else if (kind == "DIALOG" || kind == "DIALOGEX")
             Dialog(r, kind == "DIALOGEX");
-        else
+        else if (kind == "VERSIONINFO")
+            VersionInfo(r);
+        else if (kind == "BITMAP")
+            Bitmap(r);
+        else if (kind == "RCDATA" || kind == "HTML" || kind == "MANIFEST") {
+            r.typeId = kind == "RCDATA" ? 10 : kind == "HTML" ? 23 : 24;
+            RawData(r);
+        } else if (kind == "CURSOR" || kind == "MENUEX" || kind == "TOOLBAR" || kind == "MESSAGETABLE" ||
+                   kind == "FONT" || kind == "ANICURSOR" || kind == "ANIICON") {
             Error("resource type " + kind + " is not supported");
+        } else {
+            // A type of the script's own naming (TEXTINCLUDE, DESIGNINFO, AFX_DIALOG_LAYOUT...).
+            for (char c : kind)
+                r.typeName += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            RawData(r);
+        }
+    }
+
+    // stringtable -> STRINGTABLE options BEGIN (id [','] string+)* END
+    void StringTable()
+    {
+        ResourceOptions();
+        ExpectBegin();
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the STRINGTABLE");
+            long id = Expression();
+            if (id < 0 || id > 0xFFFF)
+                Error("string id out of range");
+            Accept(",");
+            std::string text = ExpectString();
+            while (Peek().type == TokenType::String)  // adjacent strings join
+                text += Next().text;
+            if (!strings_.emplace(static_cast<std::uint16_t>(id), text).second)
+                Error("string " + std::to_string(id) + " is defined twice");
+        }
+    }
+
+    // The strings, as the RT_STRING resources hold them: blocks of 16 numbered id / 16 + 1,
+    // each string its length and its UTF-16 characters, absent ones of length 0.
+    void StringBlocks()
+    {
+        std::map<unsigned, std::vector<const std::string*>> blocks;
+        for (const auto& [id, text] : strings_) {
+            auto& block = blocks[id / 16u + 1u];
+            block.resize(16, nullptr);
+            block[id % 16u] = &text;
+        }
+        for (const auto& [number, block] : blocks) {
+            Resource r;
+            r.typeId = 6;  // RT_STRING
+            r.id = static_cast<std::uint16_t>(number);
+            Writer w;
+            for (const std::string* text : block) {
+                Writer chars;
+                if (text)
+                    chars.Chars(*text);
+                w.Word(static_cast<unsigned>(chars.bytes.size() / 2));
+                w.bytes.insert(w.bytes.end(), chars.bytes.begin(), chars.bytes.end());
+            }
+            r.data = w.bytes;
+            resources_.push_back(r);
+        }
+    }
+
+    // raw -> string (a file name) | BEGIN (number | string) ([','] (number | string))* END
+    // Numbers are WORDs, or DWORDs with an L suffix; strings are their bytes (L"..." UTF-16),
+    // without a terminator unless written in.
+    void RawData(Resource r)
+    {
+        if (Peek().type == TokenType::String) {
+            std::string file = Next().text;
+            std::string data;
+            if (!ReadFile(FindFile(folder_, file), &data))
+                Error("cannot open file '" + file + "'");
+            r.data.assign(data.begin(), data.end());
+            resources_.push_back(r);
+            return;
+        }
+        ExpectBegin();
+        Writer w;
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the data");
+            if (Peek().type == TokenType::String) {
+                const Token& t = Next();
+                if (t.wide)
+                    w.Chars(t.text);
+                else
+                    w.bytes.insert(w.bytes.end(), t.text.begin(), t.text.end());
+            } else {
+                const bool dword = Peek().type == TokenType::Number && Peek().isLong;
+                long v = Expression();
+                if (dword)
+                    w.Dword(static_cast<std::uint32_t>(v));
+                else
+                    w.Word(static_cast<unsigned>(v) & 0xFFFF);
+            }
+            Accept(",");
+        }
+        r.data = w.bytes;
+        resources_.push_back(r);
+    }
+
+    // bitmap -> BITMAP file: the .bmp file without its 14-byte file header
+    void Bitmap(Resource r)
+    {
+        std::string file = ExpectString();
+        std::string data;
+        if (!ReadFile(FindFile(folder_, file), &data))
+            Error("cannot open bitmap file '" + file + "'");
+        if (data.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M')
+            Error("'" + file + "' is not a bitmap file");
+        r.typeId = 2;  // RT_BITMAP
+        r.data.assign(data.begin() + 14, data.end());
+        resources_.push_back(r);
+    }
+
+    // versioninfo -> VERSIONINFO fixed* BEGIN block* END, where fixed is FILEVERSION a,b,c,d,
+    // PRODUCTVERSION a,b,c,d or FILEFLAGSMASK, FILEFLAGS, FILEOS, FILETYPE, FILESUBTYPE n;
+    // block -> BLOCK string BEGIN (block | VALUE string (',' (string | number))*)* END.
+    // The resource is the VS_VERSIONINFO tree: each node its length, value length, type
+    // (1 text, 0 binary), UTF-16 key, then its value and its children, DWORD-aligned.
+    void VersionInfo(Resource r)
+    {
+        r.typeId = 16;  // RT_VERSION
+        std::uint32_t fixed[13] = {0xFEEF04BD, 0x00010000};
+        auto version = [&](int at) {
+            unsigned parts[4] = {};
+            for (int i = 0; i < 4; ++i) {
+                parts[i] = static_cast<unsigned>(Expression()) & 0xFFFF;
+                if (i < 3 && !Accept(","))
+                    break;
+            }
+            fixed[at] = parts[0] << 16 | parts[1];
+            fixed[at + 1] = parts[2] << 16 | parts[3];
+        };
+        static const std::pair<const char*, int> kFields[] = {{"FILEFLAGSMASK", 6}, {"FILEFLAGS", 7}, {"FILEOS", 8},
+                                                              {"FILETYPE", 9}, {"FILESUBTYPE", 10}};
+        for (;;) {
+            if (IsWord("FILEVERSION")) {
+                Next();
+                version(2);
+                continue;
+            }
+            if (IsWord("PRODUCTVERSION")) {
+                Next();
+                version(4);
+                continue;
+            }
+            bool field = false;
+            for (const auto& [word, at] : kFields)
+                if (IsWord(word)) {
+                    Next();
+                    fixed[at] = static_cast<std::uint32_t>(Expression());
+                    field = true;
+                }
+            if (!field)
+                break;
+        }
+        Writer value;
+        for (std::uint32_t v : fixed)
+            value.Dword(v);
+        ExpectBegin();
+        std::vector<std::uint8_t> children = VersionBlocks(0);
+        r.data = VersionNode("VS_VERSION_INFO", value.bytes, static_cast<unsigned>(value.bytes.size()), 0, children);
+        resources_.push_back(r);
+    }
+
+    static std::vector<std::uint8_t> VersionNode(const std::string& key, const std::vector<std::uint8_t>& value,
+                                                 unsigned valueLength, unsigned type,
+                                                 const std::vector<std::uint8_t>& children)
+    {
+        Writer w;
+        w.Word(0);  // the length, filled in below
+        w.Word(valueLength);
+        w.Word(type);
+        w.Text(key);
+        w.Align4();
+        w.bytes.insert(w.bytes.end(), value.begin(), value.end());
+        if (!children.empty())
+            w.Align4();
+        w.bytes.insert(w.bytes.end(), children.begin(), children.end());
+        w.bytes[0] = static_cast<std::uint8_t>(w.bytes.size() & 0xFF);
+        w.bytes[1] = static_cast<std::uint8_t>(w.bytes.size() >> 8);
+        return w.bytes;
+    }
+
+    std::vector<std::uint8_t> VersionBlocks(int depth)
+    {
+        if (depth > 8)
+            Error("version blocks nest too deep");
+        Writer out;
+        while (!AcceptEnd()) {
+            if (Peek().type == TokenType::End)
+                Error("END expected to close the version block");
+            out.Align4();
+            if (IsWord("BLOCK")) {
+                Next();
+                std::string key = ExpectString();
+                ExpectBegin();
+                std::vector<std::uint8_t> children = VersionBlocks(depth + 1);
+                auto node = VersionNode(key, {}, 0, 1, children);
+                out.bytes.insert(out.bytes.end(), node.begin(), node.end());
+            } else if (IsWord("VALUE")) {
+                Next();
+                std::string key = ExpectString();
+                Writer value;
+                bool text = false;
+                unsigned length = 0;
+                while (Accept(",")) {
+                    if (Peek().type == TokenType::String) {
+                        // A text value's length counts its characters and the terminator.
+                        std::string s = Next().text;
+                        while (!s.empty() && s.back() == '\0')
+                            s.pop_back();
+                        value.Text(s);
+                        text = true;
+                        length = static_cast<unsigned>(value.bytes.size() / 2);
+                    } else {
+                        const bool dword = Peek().type == TokenType::Number && Peek().isLong;
+                        long v = Expression();
+                        if (dword)
+                            value.Dword(static_cast<std::uint32_t>(v));
+                        else
+                            value.Word(static_cast<unsigned>(v) & 0xFFFF);
+                        length = static_cast<unsigned>(value.bytes.size());
+                    }
+                }
+                auto node = VersionNode(key, value.bytes, length, text ? 1 : 0, {});
+                out.bytes.insert(out.bytes.end(), node.begin(), node.end());
+            } else {
+                Error("expected BLOCK, VALUE or END");
+            }
+        }
+        return out.bytes;
     }
 
     void Icon(Resource group)
     {
         std::string file = ExpectString();
-        std::string path = file.size() && file[0] == '/' ? file : folder_ + "/" + file;
+        std::string path = FindFile(folder_, file);
         std::string data;
         if (!ReadFile(path, &data))
             Error("cannot open icon file '" + file + "'");
@@ -1079,6 +1559,7 @@ private:
     std::string folder_;
     std::vector<Resource> resources_;
     std::uint16_t iconIds_ = 0;
+    std::map<std::uint16_t, std::string> strings_;  // of every STRINGTABLE
 };
 
 }  // namespace
