@@ -163,11 +163,19 @@ TEST_F(ShapesTest, TeapotStandsInItsBoxFacingOutward)
     EXPECT_EQ(mesh->GetFVF(), static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL));
     const MeshData d = Read(mesh);
     D3DXVECTOR3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    const Vertex *top = &d.vertices[0], *bottom = top, *side = top;
     for (const Vertex& v : d.vertices) {
         D3DXVec3Minimize(&lo, &lo, &v.p);
         D3DXVec3Maximize(&hi, &hi, &v.p);
         EXPECT_NEAR(D3DXVec3Length(&v.n), 1.0f, 1e-3f);
+        if (v.p.y > top->p.y) top = &v;
+        if (v.p.y < bottom->p.y) bottom = &v;
+        if (v.p.z > side->p.z) side = &v;
     }
+    // Outward at the knob, the bottom and the body's widest ring.
+    EXPECT_GT(top->n.y, 0.5f);
+    EXPECT_LT(bottom->n.y, -0.5f);
+    EXPECT_GT(side->n.z, 0.5f);
     EXPECT_NEAR(lo.x, -1.5f, 0.05f);  // the handle
     EXPECT_NEAR(hi.x, 1.72f, 0.05f);  // the spout's lip
     EXPECT_NEAR(lo.y, -0.7875f, 1e-3f);

@@ -145,9 +145,9 @@ D3DXVECTOR2 Along(const std::vector<Bezier2>& pieces, FLOAT s)
 
 // A grid of rows x columns over (s, t) in [0,1]^2; columns wrap (t = 1 is t = 0). Normals
 // come from the surface's derivatives, all turned the way that faces away from
-// `inside(s)` half way along.
+// `inside(s)` at s = `reference` (where the surface plainly faces away from it).
 template <typename Surface, typename Inside>
-void Sweep(Shape* shape, UINT rows, UINT columns, Surface surface, Inside inside)
+void Sweep(Shape* shape, UINT rows, UINT columns, FLOAT reference, Surface surface, Inside inside)
 {
     const FLOAT e = 1e-3f;
     auto normal = [&](FLOAT s, FLOAT t) {
@@ -157,8 +157,8 @@ void Sweep(Shape* shape, UINT rows, UINT columns, Surface surface, Inside inside
         D3DXVECTOR3 n;
         return *D3DXVec3Cross(&n, &ds, &dt);
     };
-    const D3DXVECTOR3 reference = normal(0.5f, 0), away = surface(0.5f, 0) - inside(0.5f);
-    const bool outward = D3DXVec3Dot(&reference, &away) >= 0;
+    const D3DXVECTOR3 there = normal(reference, 0), away = surface(reference, 0) - inside(reference);
+    const bool outward = D3DXVec3Dot(&there, &away) >= 0;
 
     const std::uint32_t first = static_cast<std::uint32_t>(shape->vertices.size());
     for (UINT i = 0; i <= rows; ++i) {
@@ -203,7 +203,7 @@ void Tube(Shape* shape, const std::vector<Bezier2>& one, const std::vector<Bezie
         const D3DXVECTOR2 inPlane = mid + half * std::cos(phi);
         return D3DXVECTOR3(inPlane.x, inPlane.y, depth(s) * std::sin(phi));
     };
-    Sweep(shape, rows, columns, surface, centre);
+    Sweep(shape, rows, columns, 0.5f, surface, centre);
 }
 
 }  // namespace
@@ -352,7 +352,8 @@ HRESULT WINAPI D3DXCreateTeapot(LPDIRECT3DDEVICE9 pDevice, LPD3DXMESH* ppMesh, L
         {{{2.0f, 0.75f}, {2.0f, 0.3f}, {1.5f, 0.075f}, {1.5f, 0}}},
         {{{1.5f, 0}, {1.0f, 0}, {0.5f, 0}, {0, 0}}},
     };
-    Sweep(&shape, kProfileRows, kAround,
+    // The body's widest part (piece 4 of 7) faces away from the axis.
+    Sweep(&shape, kProfileRows, kAround, 4.5f / 7.0f,
           [&](FLOAT s, FLOAT t) {
               const D3DXVECTOR2 rh = Along(profile, s);
               const FLOAT theta = 2 * D3DX_PI * t;
