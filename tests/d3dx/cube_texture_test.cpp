@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "device_fixture.h"
+#include "golden.h"
 
 namespace {
 
@@ -92,7 +94,48 @@ TEST_F(DeviceTest, CubeTexturesComeFromDdsCubeMapsFaceByFace)
     // The W form of the 2D loader reads the same files as the A form.
     ASSERT_EQ(D3DXCreateTextureFromFileW(device, std::wstring(flat.begin(), flat.end()).c_str(), &texture), D3D_OK);
     texture->Release();
-    EXPECT_EQ(D3DXCreateTextureFromResourceA(device, nullptr, "NO_SUCH_IMAGE", &texture), D3DXERR_INVALIDDATA);
+}
+
+DWORD FirstTexel(IDirect3DTexture9* texture)
+{
+    D3DLOCKED_RECT lr;
+    if (FAILED(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY))) return 0xDEADBEEF;
+    const DWORD texel = static_cast<const DWORD*>(lr.pBits)[0] | 0xFF000000u;
+    texture->UnlockRect(0);
+    return texel;
+}
+
+// The same image as an RCDATA resource (by number and by name, A and W) and as a BITMAP
+// resource (a DIB whose file header the loader puts back).
+TEST_F(DeviceTest, TexturesComeFromImageResources)
+{
+    IDirect3DTexture9* fromFile = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device, testsupport::SourcePath("media/ground.bmp").c_str(), &fromFile), D3D_OK);
+    const DWORD expected = FirstTexel(fromFile);
+    fromFile->Release();
+
+    HMODULE module = GetModuleHandleA(nullptr);
+    struct Case {
+        const char* name;
+        std::function<HRESULT(IDirect3DTexture9**)> load;
+    } cases[] = {
+        {"RCDATA 101", [&](IDirect3DTexture9** t) { return D3DXCreateTextureFromResourceA(device, module, MAKEINTRESOURCEA(101), t); }},
+        {"BITMAP 102", [&](IDirect3DTexture9** t) { return D3DXCreateTextureFromResourceW(device, module, MAKEINTRESOURCEW(102), t); }},
+        {"RCDATA GROUND", [&](IDirect3DTexture9** t) { return D3DXCreateTextureFromResourceW(device, module, L"GROUND", t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(c.load(&texture), D3D_OK);
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, 256u);
+        EXPECT_EQ(desc.Height, 128u);
+        EXPECT_EQ(FirstTexel(texture), expected);
+        texture->Release();
+    }
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromResourceA(device, module, "NO_SUCH_IMAGE", &texture), D3DXERR_INVALIDDATA);
 }
 
 }  // namespace

@@ -160,6 +160,40 @@ TEST_F(OverlayTest, SpriteBlendsSortsByDepthAndRestoresStateUnlessAsked)
     EXPECT_EQ(sprite->End(), D3DERR_INVALIDCALL);
 }
 
+// Seen from the side (the eye on -x), a sprite in the xy plane is edge-on and draws
+// nothing in object space, while a billboard turns to face the eye.
+TEST_F(OverlayTest, BillboardsFaceTheEyeWhereObjectSpaceSpritesAreEdgeOn)
+{
+    IDirect3DTexture9* tex = Checker();
+    ID3DXSprite* sprite = nullptr;
+    ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+    Keep(sprite);
+    D3DXMATRIX world, view, proj;
+    D3DXMatrixIdentity(&world);
+    const D3DXVECTOR3 eye(-5, 0, 0), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixOrthoLH(&proj, 64, 64, 0, 10);  // one unit per pixel
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &proj);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    const D3DXVECTOR3 centre(2, 2, 0);
+
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_OBJECTSPACE), D3D_OK);
+    sprite->Draw(tex, nullptr, &centre, nullptr, 0xFFFFFFFF);
+    ASSERT_EQ(sprite->End(), D3D_OK);
+    EXPECT_TRUE(Lit().empty());
+
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_OBJECTSPACE | D3DXSPRITE_BILLBOARD), D3D_OK);
+    sprite->Draw(tex, nullptr, &centre, nullptr, 0xFFFFFFFF);
+    ASSERT_EQ(sprite->End(), D3D_OK);
+    const RECT r = LitBounds();
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right, 34);
+    EXPECT_EQ(r.bottom, 34);
+}
+
 TEST_F(OverlayTest, FontPlacesTextByTheFlagsAndMeasuresAsGdi)
 {
     ID3DXFont* font = nullptr;

@@ -19,7 +19,7 @@ void SavedState::Release()
     block_ = nullptr;
 }
 
-void SetOverlayStates(IDirect3DDevice9* device, bool alphaBlend, bool depthTest, bool textured, D3DTEXTUREFILTERTYPE filter,
+void SetOverlayStates(IDirect3DDevice9* device, bool alphaBlend, bool keepDepth, bool textured, D3DTEXTUREFILTERTYPE filter,
                       bool wrapU)
 {
     device->SetVertexShader(nullptr);
@@ -28,7 +28,7 @@ void SetOverlayStates(IDirect3DDevice9* device, bool alphaBlend, bool depthTest,
     device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    device->SetRenderState(D3DRS_ZENABLE, depthTest ? D3DZB_TRUE : D3DZB_FALSE);
+    if (!keepDepth) device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, alphaBlend ? TRUE : FALSE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

@@ -20,11 +20,12 @@ private:
     IDirect3DStateBlock9* block_ = nullptr;
 };
 
-// No lighting, fog, culling, shaders or depth test (unless depthTest), solid fill, all
+// No lighting, fog, culling or shaders, no depth test (unless keepDepth leaves the
+// program's setting), solid fill, all
 // colour channels; blending by source alpha when alphaBlend; stage 0 multiplies the
 // texture by the vertex colour (or takes the vertex colour alone when untextured), the
 // later stages off; sampler 0 clamps (wraps in u when wrapU) with the given filter.
-void SetOverlayStates(IDirect3DDevice9* device, bool alphaBlend, bool depthTest, bool textured, D3DTEXTUREFILTERTYPE filter,
+void SetOverlayStates(IDirect3DDevice9* device, bool alphaBlend, bool keepDepth, bool textured, D3DTEXTUREFILTERTYPE filter,
                       bool wrapU);
 
 }  // namespace d3dx
