@@ -2,7 +2,7 @@
 // interface an object implements.
 #pragma once
 
-#include <windows.h>
+#include <d3d9.h>
 
 namespace d3dx {
 
@@ -35,5 +35,14 @@ protected:
 private:
     ULONG refs_ = 1;
 };
+
+// GetDevice of the objects that keep their device: a reference for the caller.
+inline HRESULT HandOutDevice(IDirect3DDevice9* device, IDirect3DDevice9** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    device->AddRef();
+    *out = device;
+    return S_OK;
+}
 
 }  // namespace d3dx

@@ -35,13 +35,7 @@ public:
         device_->AddRef();
     }
 
-    HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override
-    {
-        if (!ppDevice) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *ppDevice = device_;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override { return HandOutDevice(device_, ppDevice); }
     HRESULT STDMETHODCALLTYPE GetDescA(D3DXFONT_DESCA* pDesc) override
     {
         if (!pDesc) return D3DERR_INVALIDCALL;

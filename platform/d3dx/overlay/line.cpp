@@ -14,13 +14,6 @@
 namespace d3dx {
 namespace {
 
-struct LineVertex {
-    FLOAT x, y, z, rhw;
-    D3DCOLOR color;
-    FLOAT u, v;
-};
-constexpr DWORD kLineFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 struct ScreenPoint {
     FLOAT x, y, z;
 };
@@ -29,13 +22,7 @@ class Line final : public ComObject<ID3DXLine, IID_ID3DXLine> {
 public:
     explicit Line(IDirect3DDevice9* device) : device_(device) { device_->AddRef(); }
 
-    HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override
-    {
-        if (!ppDevice) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *ppDevice = device_;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override { return HandOutDevice(device_, ppDevice); }
     HRESULT STDMETHODCALLTYPE Begin() override
     {
         if (begun_) return D3DERR_INVALIDCALL;
@@ -163,13 +150,13 @@ private:
 
     // One strip across a segment from offset `from` to offset `to` (pixels from the
     // centre line), with the alphas at its two edges.
-    static void Band(std::vector<LineVertex>& out, const ScreenPoint& p0, const ScreenPoint& p1, FLOAT nx, FLOAT ny,
+    static void Band(std::vector<ScreenVertex>& out, const ScreenPoint& p0, const ScreenPoint& p1, FLOAT nx, FLOAT ny,
                      FLOAT from, FLOAT to, D3DCOLOR colorFrom, D3DCOLOR colorTo, FLOAT u0, FLOAT u1)
     {
-        const LineVertex a = {p0.x + nx * from, p0.y + ny * from, p0.z, 1, colorFrom, u0, 0.5f};
-        const LineVertex b = {p1.x + nx * from, p1.y + ny * from, p1.z, 1, colorFrom, u1, 0.5f};
-        const LineVertex c = {p0.x + nx * to, p0.y + ny * to, p0.z, 1, colorTo, u0, 0.5f};
-        const LineVertex d = {p1.x + nx * to, p1.y + ny * to, p1.z, 1, colorTo, u1, 0.5f};
+        const ScreenVertex a = {p0.x + nx * from, p0.y + ny * from, p0.z, 1, colorFrom, u0, 0.5f};
+        const ScreenVertex b = {p1.x + nx * from, p1.y + ny * from, p1.z, 1, colorFrom, u1, 0.5f};
+        const ScreenVertex c = {p0.x + nx * to, p0.y + ny * to, p0.z, 1, colorTo, u0, 0.5f};
+        const ScreenVertex d = {p1.x + nx * to, p1.y + ny * to, p1.z, 1, colorTo, u1, 0.5f};
         out.insert(out.end(), {a, b, c, c, b, d});
     }
 
@@ -188,7 +175,7 @@ private:
         if (antialias_ && width_ < 1.0f) core = (DWORD((color >> 24) * std::max(width_, 0.0f)) << 24) | clear;
         const FLOAT patternLength = 32.0f * (patternScale_ > 0 ? patternScale_ : 1.0f);
 
-        std::vector<LineVertex> v;
+        std::vector<ScreenVertex> v;
         FLOAT distance = 0;
         for (const std::vector<ScreenPoint>& strip : strips) {
             for (std::size_t i = 0; i + 1 < strip.size(); ++i) {
@@ -214,8 +201,8 @@ private:
         }
         SetOverlayStates(device_, true, false, patterned, D3DTEXF_POINT, true);
         device_->SetTexture(0, patterned ? patternTexture_ : nullptr);
-        device_->SetFVF(kLineFvf);
-        HRESULT hr = device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(), sizeof(LineVertex));
+        device_->SetFVF(kScreenFvf);
+        HRESULT hr = device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(), sizeof(ScreenVertex));
         if (implicit) End();
         return hr;
     }

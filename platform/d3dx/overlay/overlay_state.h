@@ -6,6 +6,14 @@
 
 namespace d3dx {
 
+// A pre-transformed, coloured, textured vertex: what screen-space sprites and lines draw.
+struct ScreenVertex {
+    FLOAT x, y, z, rhw;
+    D3DCOLOR color;
+    FLOAT u, v;
+};
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
 class SavedState {
 public:
     ~SavedState() { Release(); }

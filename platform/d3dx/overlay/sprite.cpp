@@ -11,13 +11,6 @@
 namespace d3dx {
 namespace {
 
-struct ScreenVertex {
-    FLOAT x, y, z, rhw;
-    D3DCOLOR color;
-    FLOAT u, v;
-};
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 struct SpaceVertex {
     FLOAT x, y, z;
     D3DCOLOR color;
@@ -41,13 +34,7 @@ public:
         D3DXMatrixIdentity(&transform_);
     }
 
-    HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override
-    {
-        if (!ppDevice) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *ppDevice = device_;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override { return HandOutDevice(device_, ppDevice); }
     HRESULT STDMETHODCALLTYPE GetTransform(D3DXMATRIX* pTransform) override
     {
         if (!pTransform) return D3DERR_INVALIDCALL;
