@@ -239,6 +239,7 @@ TEST_F(ShaderTest, AssembledShadersOfTheOlderModelsDraw)
     DrawCover(vs, ps);
     EXPECT_EQ(ReadPixel(30, 30), 0xFF00FF00u);
 
+    vsCode->Release();
     const char bad[] = "vs_2_0\nfrobnicate r0, v0\n";
     EXPECT_EQ(D3DXAssembleShader(bad, sizeof bad - 1, nullptr, nullptr, 0, &vsCode, &errors), D3DXERR_INVALIDDATA);
     ASSERT_NE(errors, nullptr);

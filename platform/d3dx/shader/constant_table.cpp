@@ -43,23 +43,24 @@ public:
         for (TableConstant& c : constants) {
             Entry& e = entries_.emplace_back();
             e.c = std::move(c);
-            e.elementRegisters = e.c.elements ? e.c.registerCount / e.c.elements : e.c.registerCount;
+            e.elementRegisters = RegistersPerElement(e.c);
             top_.push_back(&e);
-            if (e.c.elements > 1) {
-                for (UINT i = 0; i < e.c.elements; ++i) {
-                    Entry& el = entries_.emplace_back();
-                    el.c = e.c;
-                    el.c.name = e.c.name + "[" + std::to_string(i) + "]";
-                    el.c.elements = 1;
-                    el.c.registerIndex = e.c.registerIndex + i * e.elementRegisters;
-                    el.c.registerCount = e.elementRegisters;
-                    el.c.defaults.clear();
-                    if (!e.c.defaults.empty())
-                        el.c.defaults.assign(e.c.defaults.begin() + i * e.elementRegisters * 4,
-                                             e.c.defaults.begin() + (i + 1) * e.elementRegisters * 4);
-                    el.elementRegisters = e.elementRegisters;
-                    e.elements.push_back(&el);
-                }
+            if (e.c.elements <= 1) continue;
+            // Elements past the registers the table gives (a compiler may leave out the
+            // unused tail of an array) have no handle.
+            const UINT present = std::min(e.c.elements, (e.c.registerCount + e.elementRegisters - 1) / e.elementRegisters);
+            for (UINT i = 0; i < present; ++i) {
+                Entry& el = entries_.emplace_back();
+                el.c = e.c;
+                el.c.name = e.c.name + "[" + std::to_string(i) + "]";
+                el.c.elements = 1;
+                el.c.registerIndex = e.c.registerIndex + i * e.elementRegisters;
+                el.c.registerCount = std::min(e.elementRegisters, e.c.registerCount - i * e.elementRegisters);
+                el.c.defaults.clear();
+                const std::size_t from = std::size_t(i) * e.elementRegisters * 4, to = from + el.c.registerCount * 4;
+                if (to <= e.c.defaults.size()) el.c.defaults.assign(e.c.defaults.begin() + from, e.c.defaults.begin() + to);
+                el.elementRegisters = e.elementRegisters;
+                e.elements.push_back(&el);
             }
         }
     }
@@ -215,6 +216,14 @@ public:
     }
 
 private:
+    // A matrix takes a register per row (row-major) or per column; anything else one.
+    static UINT RegistersPerElement(const TableConstant& c)
+    {
+        if (c.parameterClass == D3DXPC_MATRIX_ROWS) return std::max<UINT>(c.rows, 1);
+        if (c.parameterClass == D3DXPC_MATRIX_COLUMNS) return std::max<UINT>(c.columns, 1);
+        return 1;
+    }
+
     static D3DXHANDLE Handle(const Entry* e) { return reinterpret_cast<D3DXHANDLE>(e); }
 
     // A handle of this table, or else a name.
@@ -433,6 +442,7 @@ HRESULT ReadConstantTable(const DWORD* function, ID3DXConstantTable** table)
                     info.RegisterSet > D3DXRS_SAMPLER)
                     return D3DXERR_INVALIDDATA;
                 std::memcpy(&type, blob + info.TypeInfo, sizeof(type));
+                if (type.Rows > 4 || type.Columns > 4) return D3DXERR_INVALIDDATA;  // no shader type is larger
                 c.registerSet = static_cast<D3DXREGISTER_SET>(info.RegisterSet);
                 c.registerIndex = info.RegisterIndex;
                 c.registerCount = info.RegisterCount;
@@ -445,7 +455,7 @@ HRESULT ReadConstantTable(const DWORD* function, ID3DXConstantTable** table)
                     const std::size_t n = std::size_t(c.registerCount) * 4;
                     if (info.DefaultValue > bytes || (bytes - info.DefaultValue) / 4 < n) return D3DXERR_INVALIDDATA;
                     c.defaults.resize(n);
-                    std::memcpy(c.defaults.data(), blob + info.DefaultValue, n * 4);
+                    if (n) std::memcpy(c.defaults.data(), blob + info.DefaultValue, n * 4);
                 }
                 constants.push_back(std::move(c));
             }
