@@ -175,6 +175,52 @@ TEST_F(ShaderTest, CompiledShadersCarryTheirConstantTableAndDraw)
     psCode->Release();
 }
 
+// An application's include handler serves #include from memory, and every file it
+// opened is closed again.
+struct MemoryIncludes : ID3DXInclude {
+    int opened = 0, closed = 0;
+    std::string lastName;
+    HRESULT STDMETHODCALLTYPE Open(D3DXINCLUDE_TYPE, LPCSTR pFileName, LPCVOID, LPCVOID* ppData, UINT* pBytes) override
+    {
+        lastName = pFileName;
+        if (lastName != "common.fxh") return E_FAIL;
+        ++opened;
+        *ppData = kCommon;
+        *pBytes = sizeof kCommon - 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close(LPCVOID) override
+    {
+        ++closed;
+        return S_OK;
+    }
+};
+
+TEST_F(ShaderTest, IncludesGoThroughTheApplicationsHandler)
+{
+    const std::string source = std::string("#include \"common.fxh\"\n#define SHADE 1\n") + kSource;
+    MemoryIncludes includes;
+    ID3DXBuffer* code = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    ASSERT_EQ(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, &includes, "MainVS", "vs_3_0", 0,
+                                &code, nullptr, &table),
+              D3D_OK);
+    EXPECT_EQ(includes.opened, 1);
+    EXPECT_EQ(includes.closed, 1);
+    EXPECT_NE(table->GetConstantByName(nullptr, "Tint"), nullptr) << "declared in the included file";
+    table->Release();
+    code->Release();
+
+    const std::string missing = "#include \"absent.fxh\"\n" + source;
+    ID3DXBuffer* errors = nullptr;
+    EXPECT_EQ(D3DXCompileShader(missing.c_str(), static_cast<UINT>(missing.size()), nullptr, &includes, "MainVS", "vs_3_0", 0,
+                                &code, &errors, nullptr),
+              E_FAIL);
+    EXPECT_EQ(includes.lastName, "absent.fxh");
+    ASSERT_NE(errors, nullptr);
+    errors->Release();
+}
+
 TEST_F(ShaderTest, CompileErrorsComeBackInTheErrorBuffer)
 {
     struct Case {
