@@ -1,6 +1,7 @@
-// Compares an example's captured frame with its expected picture: at most 1% of the
-// pixels may differ by more than 8 in a channel (rounding of filtering and blending).
-// AFTERIMAGE_UPDATE_GOLDEN=1 writes the capture as the expected picture instead.
+// Compares an example's captured frame with its expected picture: at most FRACTION of
+// the pixels may differ by more than PER_CHANNEL in a channel (rounding of filtering and
+// blending, or another device's rasterization). AFTERIMAGE_UPDATE_GOLDEN=1 writes the
+// capture as the expected picture instead.
 #include "golden.h"
 
 #include <cstdio>
@@ -9,8 +10,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s CAPTURE.png EXPECTED.png\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s CAPTURE.png EXPECTED.png PER_CHANNEL FRACTION\n", argv[0]);
         return 2;
     }
     const char* update = std::getenv("AFTERIMAGE_UPDATE_GOLDEN");
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read the expected picture %s\n", argv[2]);
         return 1;
     }
-    const testsupport::Tolerance tolerance{8, 0.01, false};
+    const testsupport::Tolerance tolerance{std::atoi(argv[3]), std::atof(argv[4]), false};
     const testsupport::Comparison c = testsupport::Compare(actual, expected, tolerance);
     if (!c.Matches(tolerance)) {
         std::fprintf(stderr, "%s differs from %s: %s%zu pixels (%.2f%%) off, worst channel by %d\n", argv[1], argv[2],
