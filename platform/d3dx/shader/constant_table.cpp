@@ -140,10 +140,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetBoolArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE h, CONST BOOL* pb, UINT Count) override
     {
-        if (!pb) return D3DERR_INVALIDCALL;
-        std::vector<float> v(Count);
-        for (UINT i = 0; i < Count; ++i) v[i] = pb[i] ? 1.0f : 0.0f;
-        return SetFlat(pDevice, h, v);
+        return SetNumbers(pDevice, h, pb, Count, [](BOOL b) { return b ? 1.0f : 0.0f; });
     }
     HRESULT STDMETHODCALLTYPE SetInt(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE h, INT n) override
     {
@@ -151,10 +148,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetIntArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE h, CONST INT* pn, UINT Count) override
     {
-        if (!pn) return D3DERR_INVALIDCALL;
-        std::vector<float> v(Count);
-        for (UINT i = 0; i < Count; ++i) v[i] = static_cast<float>(pn[i]);
-        return SetFlat(pDevice, h, v);
+        return SetNumbers(pDevice, h, pn, Count, [](INT n) { return static_cast<float>(n); });
     }
     HRESULT STDMETHODCALLTYPE SetFloat(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE h, FLOAT f) override
     {
@@ -246,6 +240,16 @@ private:
         if (e.c.parameterClass == D3DXPC_MATRIX_ROWS) reg = r, comp = c;
         else if (e.c.parameterClass == D3DXPC_MATRIX_COLUMNS) reg = c, comp = r;
         return {e.c.registerIndex + element * e.elementRegisters + reg, comp};
+    }
+
+    // Bools and ints are stored as floats: each value converted, then written as floats.
+    template <typename T, typename Convert>
+    HRESULT SetNumbers(IDirect3DDevice9* device, D3DXHANDLE h, const T* values, UINT count, Convert convert)
+    {
+        if (!values) return D3DERR_INVALIDCALL;
+        std::vector<float> v(count);
+        std::transform(values, values + count, v.begin(), convert);
+        return SetFlat(device, h, v);
     }
 
     HRESULT SetFlat(IDirect3DDevice9* device, D3DXHANDLE h, const std::vector<float>& values)
