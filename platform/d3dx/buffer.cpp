@@ -1,13 +1,15 @@
 // ID3DXBuffer: a heap block with a reference count.
 #include "d3dx/buffer.h"
 
+#include "d3dx/com_object.h"
+
 #include <atomic>
 #include <new>
 
 namespace d3dx {
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public ComObject<ID3DXBuffer, IID_ID3DXBuffer> {
 public:
     Buffer(DWORD size, bool zeroed)
         : size_(size),
@@ -17,31 +19,12 @@ public:
 
     bool Valid() const { return data_ != nullptr; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ID3DXBuffer) {
-            AddRef();
-            *ppv = static_cast<ID3DXBuffer*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return data_; }
     DWORD STDMETHODCALLTYPE GetBufferSize() override { return size_; }
 
 private:
-    ~Buffer() { delete[] data_; }
+    ~Buffer() override { delete[] data_; }
 
-    ULONG refs_ = 1;
     DWORD size_;
     unsigned char* data_;
 };

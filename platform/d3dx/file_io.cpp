@@ -1,5 +1,6 @@
 #include "d3dx/file_io.h"
 
+#include "win32/kernel/unicode.h"
 #include "win32/kernel/host_path.h"
 
 #include <cstdio>
@@ -24,6 +25,11 @@ HRESULT ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
     if (failed) return E_FAIL;
     bytes->resize(got);
     return S_OK;
+}
+
+std::string PathFromWide(const wchar_t* path)
+{
+    return platform::kernel::Utf8FromWide(path);
 }
 
 void ReportLoadError(const char* path, const std::string& message)

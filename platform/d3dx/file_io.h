@@ -12,6 +12,9 @@ namespace d3dx {
 // a directory gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); a read error E_FAIL.
 HRESULT ReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
 
+// The UTF-8 form of a W function's path, for the A function that does the work.
+std::string PathFromWide(const wchar_t* path);
+
 // Reports a loader's message on the debugger output as "D3DX: <path>: <message>".
 void ReportLoadError(const char* path, const std::string& message);
 

@@ -4,6 +4,8 @@ set(d3dx_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(platform PRIVATE
   ${d3dx_dir}/math.cpp
   ${d3dx_dir}/math_geometry.cpp
+  ${d3dx_dir}/math_transform.cpp
+  ${d3dx_dir}/matrix_stack.cpp
   ${d3dx_dir}/buffer.cpp
   ${d3dx_dir}/file_io.cpp
   ${d3dx_dir}/error_names.cpp
@@ -21,6 +23,9 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/texture/dxt.cpp
   ${d3dx_dir}/texture/dds.cpp
   ${d3dx_dir}/texture/texture_file.cpp
+  ${d3dx_dir}/texture/cube_texture_file.cpp
+  ${d3dx_dir}/texture/texture_resource.cpp
+  ${d3dx_dir}/wide_files.cpp
   ${d3dx_dir}/texture/surface_save.cpp
   ${d3dx_dir}/texture/surface_access.cpp
   ${d3dx_dir}/texture/surface_load.cpp
@@ -29,3 +34,14 @@ target_sources(platform PRIVATE
 # stb_image, compiled into image.cpp, lets the sums of a corrupt JPEG's coefficients
 # overflow and relies on them wrapping: make wrapping the defined behaviour there.
 set_source_files_properties(${d3dx_dir}/texture/image.cpp PROPERTIES COMPILE_OPTIONS "-fwrapv")
+target_sources(platform PRIVATE
+  ${d3dx_dir}/overlay/overlay_state.cpp
+  ${d3dx_dir}/overlay/sprite.cpp
+  ${d3dx_dir}/overlay/text_layout.cpp
+  ${d3dx_dir}/overlay/font.cpp
+  ${d3dx_dir}/overlay/line.cpp)
+target_sources(platform PRIVATE
+  ${d3dx_dir}/shader/shader_source.cpp
+  ${d3dx_dir}/shader/constant_table.cpp
+  ${d3dx_dir}/shader/compile_shader.cpp
+  ${d3dx_dir}/shader/assemble_shader.cpp)

@@ -534,6 +534,32 @@ BOOL WINAPI D3DXSphereBoundProbe(const D3DXVECTOR3* pCenter, FLOAT Radius, const
 BOOL WINAPI D3DXBoxBoundProbe(const D3DXVECTOR3* pMin, const D3DXVECTOR3* pMax, const D3DXVECTOR3* pRayPosition,
                               const D3DXVECTOR3* pRayDirection);
 
+inline D3DXCOLOR* D3DXColorAdd(D3DXCOLOR* pOut, const D3DXCOLOR* pC1, const D3DXCOLOR* pC2)
+{
+    *pOut = *pC1 + *pC2;
+    return pOut;
+}
+inline D3DXCOLOR* D3DXColorSubtract(D3DXCOLOR* pOut, const D3DXCOLOR* pC1, const D3DXCOLOR* pC2)
+{
+    *pOut = *pC1 - *pC2;
+    return pOut;
+}
+inline D3DXCOLOR* D3DXColorScale(D3DXCOLOR* pOut, const D3DXCOLOR* pC, FLOAT s)
+{
+    *pOut = *pC * s;
+    return pOut;
+}
+// 1 - c for the colour; alpha is kept.
+inline D3DXCOLOR* D3DXColorNegative(D3DXCOLOR* pOut, const D3DXCOLOR* pC)
+{
+    *pOut = D3DXCOLOR(1.0f - pC->r, 1.0f - pC->g, 1.0f - pC->b, pC->a);
+    return pOut;
+}
+// Moves the colour away from (s > 1) or towards (s < 1) its grey of the same luminance
+// (0.2125 r + 0.7154 g + 0.0721 b); alpha is kept.
+D3DXCOLOR* WINAPI D3DXColorAdjustSaturation(D3DXCOLOR* pOut, const D3DXCOLOR* pC, FLOAT s);
+// Moves the colour away from (c > 1) or towards (c < 1) mid-grey 0.5; alpha is kept.
+D3DXCOLOR* WINAPI D3DXColorAdjustContrast(D3DXCOLOR* pOut, const D3DXCOLOR* pC, FLOAT c);
 inline D3DXCOLOR* D3DXColorModulate(D3DXCOLOR* pOut, const D3DXCOLOR* pC1, const D3DXCOLOR* pC2)
 {
     *pOut = D3DXCOLOR(pC1->r * pC2->r, pC1->g * pC2->g, pC1->b * pC2->b, pC1->a * pC2->a);
@@ -544,3 +570,162 @@ inline D3DXCOLOR* D3DXColorLerp(D3DXCOLOR* pOut, const D3DXCOLOR* pC1, const D3D
     *pOut = *pC1 + (*pC2 - *pC1) * s;
     return pOut;
 }
+
+// ---- transformation builders -----------------------------------------------------------
+
+// Scaling about pScalingCenter along axes turned by pScalingRotation, then rotation
+// pRotation about pRotationCenter, then translation. Null arguments are left out (the
+// identity). As a product: Msc^-1 Msr^-1 Ms Msr Msc Mrc^-1 Mr Mrc Mt.
+D3DXMATRIX* WINAPI D3DXMatrixTransformation(D3DXMATRIX* pOut, const D3DXVECTOR3* pScalingCenter,
+                                            const D3DXQUATERNION* pScalingRotation, const D3DXVECTOR3* pScaling,
+                                            const D3DXVECTOR3* pRotationCenter, const D3DXQUATERNION* pRotation,
+                                            const D3DXVECTOR3* pTranslation);
+// The same in the xy plane, the rotations being angles about z.
+D3DXMATRIX* WINAPI D3DXMatrixTransformation2D(D3DXMATRIX* pOut, const D3DXVECTOR2* pScalingCenter,
+                                              FLOAT ScalingRotation, const D3DXVECTOR2* pScaling,
+                                              const D3DXVECTOR2* pRotationCenter, FLOAT Rotation,
+                                              const D3DXVECTOR2* pTranslation);
+// Uniform scaling, rotation about pRotationCenter, translation: Ms Mrc^-1 Mr Mrc Mt.
+D3DXMATRIX* WINAPI D3DXMatrixAffineTransformation(D3DXMATRIX* pOut, FLOAT Scaling, const D3DXVECTOR3* pRotationCenter,
+                                                  const D3DXQUATERNION* pRotation, const D3DXVECTOR3* pTranslation);
+D3DXMATRIX* WINAPI D3DXMatrixAffineTransformation2D(D3DXMATRIX* pOut, FLOAT Scaling,
+                                                    const D3DXVECTOR2* pRotationCenter, FLOAT Rotation,
+                                                    const D3DXVECTOR2* pTranslation);
+// The mirror image in a plane (normalised first).
+D3DXMATRIX* WINAPI D3DXMatrixReflect(D3DXMATRIX* pOut, const D3DXPLANE* pPlane);
+// Flattens geometry onto a plane (normalised first) as seen from a light: w = 0 for a
+// directional light from direction (x, y, z), w = 1 for a point light at (x, y, z).
+D3DXMATRIX* WINAPI D3DXMatrixShadow(D3DXMATRIX* pOut, const D3DXVECTOR4* pLight, const D3DXPLANE* pPlane);
+
+// ---- arrays, splines and barycentric coordinates ---------------------------------------
+
+// n vectors transformed as the single-vector forms do; the strides are in bytes, so the
+// vectors may sit inside vertices.
+D3DXVECTOR4* WINAPI D3DXVec2TransformArray(D3DXVECTOR4* pOut, UINT OutStride, const D3DXVECTOR2* pV, UINT VStride,
+                                           const D3DXMATRIX* pM, UINT n);
+D3DXVECTOR2* WINAPI D3DXVec2TransformCoordArray(D3DXVECTOR2* pOut, UINT OutStride, const D3DXVECTOR2* pV,
+                                                UINT VStride, const D3DXMATRIX* pM, UINT n);
+D3DXVECTOR2* WINAPI D3DXVec2TransformNormalArray(D3DXVECTOR2* pOut, UINT OutStride, const D3DXVECTOR2* pV,
+                                                 UINT VStride, const D3DXMATRIX* pM, UINT n);
+D3DXVECTOR4* WINAPI D3DXVec3TransformArray(D3DXVECTOR4* pOut, UINT OutStride, const D3DXVECTOR3* pV, UINT VStride,
+                                           const D3DXMATRIX* pM, UINT n);
+D3DXVECTOR3* WINAPI D3DXVec3TransformCoordArray(D3DXVECTOR3* pOut, UINT OutStride, const D3DXVECTOR3* pV,
+                                                UINT VStride, const D3DXMATRIX* pM, UINT n);
+D3DXVECTOR3* WINAPI D3DXVec3TransformNormalArray(D3DXVECTOR3* pOut, UINT OutStride, const D3DXVECTOR3* pV,
+                                                 UINT VStride, const D3DXMATRIX* pM, UINT n);
+D3DXVECTOR4* WINAPI D3DXVec4TransformArray(D3DXVECTOR4* pOut, UINT OutStride, const D3DXVECTOR4* pV, UINT VStride,
+                                           const D3DXMATRIX* pM, UINT n);
+
+// V1 + f (V2 - V1) + g (V3 - V1).
+D3DXVECTOR2* WINAPI D3DXVec2BaryCentric(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2,
+                                        const D3DXVECTOR2* pV3, FLOAT f, FLOAT g);
+D3DXVECTOR3* WINAPI D3DXVec3BaryCentric(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2,
+                                        const D3DXVECTOR3* pV3, FLOAT f, FLOAT g);
+D3DXVECTOR4* WINAPI D3DXVec4BaryCentric(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2,
+                                        const D3DXVECTOR4* pV3, FLOAT f, FLOAT g);
+// The Catmull-Rom spline through V1 (s = 0) and V2 (s = 1), shaped by V0 and V3.
+D3DXVECTOR2* WINAPI D3DXVec2CatmullRom(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV0, const D3DXVECTOR2* pV1,
+                                       const D3DXVECTOR2* pV2, const D3DXVECTOR2* pV3, FLOAT s);
+D3DXVECTOR3* WINAPI D3DXVec3CatmullRom(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV0, const D3DXVECTOR3* pV1,
+                                       const D3DXVECTOR3* pV2, const D3DXVECTOR3* pV3, FLOAT s);
+D3DXVECTOR4* WINAPI D3DXVec4CatmullRom(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV0, const D3DXVECTOR4* pV1,
+                                       const D3DXVECTOR4* pV2, const D3DXVECTOR4* pV3, FLOAT s);
+// The Hermite spline from V1 with tangent T1 (s = 0) to V2 with tangent T2 (s = 1).
+D3DXVECTOR2* WINAPI D3DXVec2Hermite(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pT1,
+                                    const D3DXVECTOR2* pV2, const D3DXVECTOR2* pT2, FLOAT s);
+D3DXVECTOR3* WINAPI D3DXVec3Hermite(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pT1,
+                                    const D3DXVECTOR3* pV2, const D3DXVECTOR3* pT2, FLOAT s);
+D3DXVECTOR4* WINAPI D3DXVec4Hermite(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DXVECTOR4* pT1,
+                                    const D3DXVECTOR4* pV2, const D3DXVECTOR4* pT2, FLOAT s);
+
+// The axis (x, y, z) of the quaternion as it stands, and the angle 2 acos(w).
+void WINAPI D3DXQuaternionToAxisAngle(const D3DXQUATERNION* pQ, D3DXVECTOR3* pAxis, FLOAT* pAngle);
+
+// The plane (a, b, c, d) as a row vector times pM: to move a plane by a transform, pass
+// the inverse transpose of that transform.
+D3DXPLANE* WINAPI D3DXPlaneTransform(D3DXPLANE* pOut, const D3DXPLANE* pP, const D3DXMATRIX* pM);
+D3DXPLANE* WINAPI D3DXPlaneTransformArray(D3DXPLANE* pOut, UINT OutStride, const D3DXPLANE* pP, UINT PStride,
+                                          const D3DXMATRIX* pM, UINT n);
+
+// ---- 16-bit floats ---------------------------------------------------------------------
+
+// IEEE half precision: 1 sign, 5 exponent, 10 mantissa bits. From 32 bits the value is
+// rounded to nearest (ties to even); too large a value becomes infinity, NaN stays NaN.
+struct D3DXFLOAT16 {
+    WORD value;
+
+    D3DXFLOAT16() = default;
+    D3DXFLOAT16(FLOAT f);
+    D3DXFLOAT16(const D3DXFLOAT16& f) = default;
+    D3DXFLOAT16& operator=(const D3DXFLOAT16& f) = default;
+    operator FLOAT() const;
+    bool operator==(const D3DXFLOAT16& f) const { return value == f.value; }
+    bool operator!=(const D3DXFLOAT16& f) const { return value != f.value; }
+};
+typedef D3DXFLOAT16* LPD3DXFLOAT16;
+static_assert(sizeof(D3DXFLOAT16) == 2);
+
+D3DXFLOAT16* WINAPI D3DXFloat32To16Array(D3DXFLOAT16* pOut, const FLOAT* pIn, UINT n);
+FLOAT* WINAPI D3DXFloat16To32Array(FLOAT* pOut, const D3DXFLOAT16* pIn, UINT n);
+
+inline D3DXFLOAT16::D3DXFLOAT16(FLOAT f) { D3DXFloat32To16Array(this, &f, 1); }
+inline D3DXFLOAT16::operator FLOAT() const
+{
+    FLOAT f;
+    D3DXFloat16To32Array(&f, this, 1);
+    return f;
+}
+
+// ---- aligned types ---------------------------------------------------------------------
+
+// A matrix on a 16-byte boundary, on the stack and from new alike, for SIMD code.
+#define D3DX_ALIGN16 alignas(16)
+struct D3DX_ALIGN16 _D3DXMATRIXA16 : public D3DXMATRIX {
+    _D3DXMATRIXA16() = default;
+    _D3DXMATRIXA16(const FLOAT* pf) : D3DXMATRIX(pf) {}
+    _D3DXMATRIXA16(const D3DMATRIX& m) : D3DXMATRIX(m) {}
+    _D3DXMATRIXA16(FLOAT _11, FLOAT _12, FLOAT _13, FLOAT _14, FLOAT _21, FLOAT _22, FLOAT _23, FLOAT _24,
+                   FLOAT _31, FLOAT _32, FLOAT _33, FLOAT _34, FLOAT _41, FLOAT _42, FLOAT _43, FLOAT _44)
+        : D3DXMATRIX(_11, _12, _13, _14, _21, _22, _23, _24, _31, _32, _33, _34, _41, _42, _43, _44)
+    {
+    }
+    _D3DXMATRIXA16& operator=(const D3DXMATRIX& m)
+    {
+        D3DXMATRIX::operator=(m);
+        return *this;
+    }
+};
+typedef _D3DXMATRIXA16 D3DXMATRIXA16;
+typedef D3DXMATRIXA16* LPD3DXMATRIXA16;
+static_assert(sizeof(D3DXMATRIXA16) == 64 && alignof(D3DXMATRIXA16) == 16);
+
+// ---- matrix stack ----------------------------------------------------------------------
+
+DEFINE_GUID(IID_ID3DXMatrixStack, 0xc7885ba7, 0xf990, 0x4fe7, 0x92, 0x2d, 0x85, 0x15, 0xe4, 0x77, 0xdd, 0x85);
+
+// A stack of matrices for walking a hierarchy; it starts with one identity matrix. The
+// plain operations multiply on the right of the top (top = top x M: M applies after
+// what the top holds), the Local ones on the left (top = M x top).
+struct ID3DXMatrixStack : public IUnknown {
+    // D3DERR_INVALIDCALL when only one matrix is left.
+    virtual HRESULT STDMETHODCALLTYPE Pop() = 0;
+    // Pushes a copy of the top.
+    virtual HRESULT STDMETHODCALLTYPE Push() = 0;
+    virtual HRESULT STDMETHODCALLTYPE LoadIdentity() = 0;
+    virtual HRESULT STDMETHODCALLTYPE LoadMatrix(const D3DXMATRIX* pM) = 0;
+    virtual HRESULT STDMETHODCALLTYPE MultMatrix(const D3DXMATRIX* pM) = 0;
+    virtual HRESULT STDMETHODCALLTYPE MultMatrixLocal(const D3DXMATRIX* pM) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RotateAxis(const D3DXVECTOR3* pV, FLOAT Angle) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RotateAxisLocal(const D3DXVECTOR3* pV, FLOAT Angle) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RotateYawPitchRoll(FLOAT Yaw, FLOAT Pitch, FLOAT Roll) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RotateYawPitchRollLocal(FLOAT Yaw, FLOAT Pitch, FLOAT Roll) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Scale(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ScaleLocal(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Translate(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual HRESULT STDMETHODCALLTYPE TranslateLocal(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual D3DXMATRIX* STDMETHODCALLTYPE GetTop() = 0;
+};
+typedef ID3DXMatrixStack* LPD3DXMATRIXSTACK;
+
+// Flags must be 0.
+HRESULT WINAPI D3DXCreateMatrixStack(DWORD Flags, LPD3DXMATRIXSTACK* ppStack);

@@ -153,7 +153,14 @@ HRESULT WINAPI D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWO
                                          LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXBUFFER* ppAdjacency,
                                          LPD3DXBUFFER* ppMaterials, LPD3DXBUFFER* ppEffectInstances,
                                          DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
+HRESULT WINAPI D3DXLoadMeshFromXW(LPCWSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
+                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
+                                  LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
+#ifdef UNICODE
+#define D3DXLoadMeshFromX D3DXLoadMeshFromXW
+#else
 #define D3DXLoadMeshFromX D3DXLoadMeshFromXA
+#endif
 
 // Vertex size of an FVF code, and conversions between FVF codes and declarations.
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF);
@@ -188,6 +195,9 @@ HRESULT WINAPI D3DXCreateCylinder(LPDIRECT3DDEVICE9 pDevice, FLOAT Radius1, FLOA
 // least 3) around the tube and Rings (at least 3) around the axis.
 HRESULT WINAPI D3DXCreateTorus(LPDIRECT3DDEVICE9 pDevice, FLOAT InnerRadius, FLOAT OuterRadius, UINT Sides,
                                UINT Rings, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+// The teapot, about 3.2 wide (spout along +x, handle along -x) and 1.6 high, standing on
+// y = -0.79 with its lid up (+y); position and normal.
+HRESULT WINAPI D3DXCreateTeapot(LPDIRECT3DDEVICE9 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
 // A regular polygon of Sides (at least 3) edges of Length in the z = 0 plane, facing +z:
 // a fan around a centre vertex.
 HRESULT WINAPI D3DXCreatePolygon(LPDIRECT3DDEVICE9 pDevice, FLOAT Length, UINT Sides, LPD3DXMESH* ppMesh,

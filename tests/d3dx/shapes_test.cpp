@@ -151,6 +151,51 @@ TEST_F(ShapesTest, ShapesHaveTheirGeometryWindingAndAdjacency)
     }
 }
 
+// The teapot has no exact surface to check against: its extent, unit normals, and faces
+// wound to agree with the normals of their corners (bar the degenerate ones at the
+// knob's and the bottom's centres).
+TEST_F(ShapesTest, TeapotStandsInItsBoxFacingOutward)
+{
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    ASSERT_EQ(D3DXCreateTeapot(device, &mesh, &adjacency), D3D_OK);
+    ASSERT_NE(adjacency, nullptr);
+    EXPECT_EQ(mesh->GetFVF(), static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL));
+    const MeshData d = Read(mesh);
+    D3DXVECTOR3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    const Vertex *top = &d.vertices[0], *bottom = top, *side = top;
+    for (const Vertex& v : d.vertices) {
+        D3DXVec3Minimize(&lo, &lo, &v.p);
+        D3DXVec3Maximize(&hi, &hi, &v.p);
+        EXPECT_NEAR(D3DXVec3Length(&v.n), 1.0f, 1e-3f);
+        if (v.p.y > top->p.y) top = &v;
+        if (v.p.y < bottom->p.y) bottom = &v;
+        if (v.p.z > side->p.z) side = &v;
+    }
+    // Outward at the knob, the bottom and the body's widest ring.
+    EXPECT_GT(top->n.y, 0.5f);
+    EXPECT_LT(bottom->n.y, -0.5f);
+    EXPECT_GT(side->n.z, 0.5f);
+    EXPECT_NEAR(lo.x, -1.5f, 0.05f);  // the handle
+    EXPECT_NEAR(hi.x, 1.72f, 0.05f);  // the spout's lip
+    EXPECT_NEAR(lo.y, -0.7875f, 1e-3f);
+    EXPECT_NEAR(hi.y, 0.7875f, 1e-3f);
+    EXPECT_NEAR(hi.z, 1.0f, 1e-3f);  // the body's widest ring
+    DWORD agreeing = 0, counted = 0;
+    for (DWORD f = 0; f < mesh->GetNumFaces(); ++f) {
+        const Vertex* v[3] = {&d.vertices[d.indices[f * 3]], &d.vertices[d.indices[f * 3 + 1]], &d.vertices[d.indices[f * 3 + 2]]};
+        D3DXVECTOR3 e1 = v[1]->p - v[0]->p, e2 = v[2]->p - v[0]->p, n;
+        D3DXVec3Cross(&n, &e1, &e2);
+        if (D3DXVec3Length(&n) < 1e-6f) continue;
+        ++counted;
+        if (D3DXVec3Dot(&n, &v[0]->n) > 0 && D3DXVec3Dot(&n, &v[1]->n) > 0 && D3DXVec3Dot(&n, &v[2]->n) > 0) ++agreeing;
+    }
+    EXPECT_GT(counted, 1000u);
+    EXPECT_GE(agreeing, counted * 97 / 100);
+    adjacency->Release();
+    mesh->Release();
+}
+
 TEST_F(ShapesTest, RefusesBadArguments)
 {
     struct Case {

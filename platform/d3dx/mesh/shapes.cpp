@@ -119,6 +119,93 @@ void Cap(Shape* shape, std::uint32_t centre, std::uint32_t first, UINT slices, b
     }
 }
 
+
+// ---- the teapot ------------------------------------------------------------------------
+// Built from the classic teapot's outlines: the body and lid as one surface of
+// revolution of its profile, the handle and spout as tubes swept between their inner and
+// outer (lower and upper) curves. Coordinates are the outlines' own (height up), halved
+// and centred on the origin.
+
+struct Bezier2 {
+    D3DXVECTOR2 p[4];
+    D3DXVECTOR2 At(FLOAT t) const
+    {
+        const FLOAT u = 1 - t;
+        return p[0] * (u * u * u) + p[1] * (3 * u * u * t) + p[2] * (3 * u * t * t) + p[3] * (t * t * t);
+    }
+};
+
+// A curve of several Bezier pieces, its parameter 0..1 spread evenly over the pieces.
+D3DXVECTOR2 Along(const std::vector<Bezier2>& pieces, FLOAT s)
+{
+    const FLOAT scaled = std::fmin(std::fmax(s, 0.0f), 1.0f) * static_cast<FLOAT>(pieces.size());
+    const std::size_t i = std::min(static_cast<std::size_t>(scaled), pieces.size() - 1);
+    return pieces[i].At(scaled - static_cast<FLOAT>(i));
+}
+
+// A grid of rows x columns over (s, t) in [0,1]^2; columns wrap (t = 1 is t = 0). Normals
+// come from the surface's derivatives, all turned the way that faces away from
+// `inside(s)` at s = `reference` (where the surface plainly faces away from it).
+template <typename Surface, typename Inside>
+void Sweep(Shape* shape, UINT rows, UINT columns, FLOAT reference, Surface surface, Inside inside)
+{
+    const FLOAT e = 1e-3f;
+    auto normal = [&](FLOAT s, FLOAT t) {
+        const FLOAT sn = std::fmin(std::fmax(s, 2 * e), 1 - 2 * e);  // off the poles
+        const D3DXVECTOR3 ds = surface(sn + e, t) - surface(sn - e, t);
+        const D3DXVECTOR3 dt = surface(sn, t + e) - surface(sn, t - e);
+        D3DXVECTOR3 n;
+        return *D3DXVec3Cross(&n, &ds, &dt);
+    };
+    const D3DXVECTOR3 there = normal(reference, 0), away = surface(reference, 0) - inside(reference);
+    const bool outward = D3DXVec3Dot(&there, &away) >= 0;
+
+    const std::uint32_t first = static_cast<std::uint32_t>(shape->vertices.size());
+    for (UINT i = 0; i <= rows; ++i) {
+        const FLOAT s = static_cast<FLOAT>(i) / static_cast<FLOAT>(rows);
+        for (UINT j = 0; j < columns; ++j) {
+            const FLOAT t = static_cast<FLOAT>(j) / static_cast<FLOAT>(columns);
+            D3DXVECTOR3 n = normal(s, t);
+            if (!outward) n = -n;
+            shape->Add(surface(s, t), *D3DXVec3Normalize(&n, &n));
+        }
+    }
+    for (UINT i = 0; i < rows; ++i) {
+        for (UINT j = 0; j < columns; ++j) {
+            const std::uint32_t k = (j + 1) % columns;
+            const std::uint32_t a = first + i * columns + j, b = first + (i + 1) * columns + j;
+            const std::uint32_t c = first + i * columns + k, d = first + (i + 1) * columns + k;
+            // (b - a) x (c - a) follows ds x dt.
+            if (outward) {
+                shape->Face(a, b, c);
+                shape->Face(c, b, d);
+            } else {
+                shape->Face(a, c, b);
+                shape->Face(c, d, b);
+            }
+        }
+    }
+}
+
+// A tube between two curves in the xy plane, `depth(s)` deep on either side of it.
+template <typename Depth>
+void Tube(Shape* shape, const std::vector<Bezier2>& one, const std::vector<Bezier2>& other, Depth depth, UINT rows,
+          UINT columns)
+{
+    auto centre = [&](FLOAT s) {
+        const D3DXVECTOR2 c = (Along(one, s) + Along(other, s)) * 0.5f;
+        return D3DXVECTOR3(c.x, c.y, 0);
+    };
+    auto surface = [&](FLOAT s, FLOAT t) {
+        const D3DXVECTOR2 a = Along(one, s), b = Along(other, s);
+        const D3DXVECTOR2 mid = (a + b) * 0.5f, half = (b - a) * 0.5f;
+        const FLOAT phi = 2 * D3DX_PI * t;
+        const D3DXVECTOR2 inPlane = mid + half * std::cos(phi);
+        return D3DXVECTOR3(inPlane.x, inPlane.y, depth(s) * std::sin(phi));
+    };
+    Sweep(shape, rows, columns, 0.5f, surface, centre);
+}
+
 }  // namespace
 
 HRESULT WINAPI D3DXCreateBox(LPDIRECT3DDEVICE9 pDevice, FLOAT Width, FLOAT Height, FLOAT Depth, LPD3DXMESH* ppMesh,
@@ -245,5 +332,48 @@ HRESULT WINAPI D3DXCreatePolygon(LPDIRECT3DDEVICE9 pDevice, FLOAT Length, UINT S
     const std::uint32_t centre = shape.Add(D3DXVECTOR3(0, 0, 0), up);
     const std::uint32_t ring = Ring(&shape, Sides, 0, radius, [&](FLOAT) { return up; });
     Cap(&shape, centre, ring, Sides, true);
+    return Build(pDevice, shape, ppMesh, ppAdjacency);
+}
+
+HRESULT WINAPI D3DXCreateTeapot(LPDIRECT3DDEVICE9 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency)
+{
+    constexpr UINT kAround = 24, kProfileRows = 48, kTubeRows = 16, kTubeAround = 10, kTipRows = 4;
+    Shape shape;
+    HRESULT hr = Prepare(pDevice, ppMesh, ppAdjacency, 2000, 4000, &shape);
+    if (FAILED(hr)) return hr;
+
+    // Radius and height from the top of the lid's knob to the middle of the bottom.
+    const std::vector<Bezier2> profile = {
+        {{{0, 3.15f}, {0.8f, 3.15f}, {0, 2.85f}, {0.2f, 2.7f}}},
+        {{{0.2f, 2.7f}, {0.4f, 2.55f}, {1.3f, 2.55f}, {1.3f, 2.4f}}},
+        {{{1.3f, 2.4f}, {1.3333f, 2.35f}, {1.3667f, 2.3f}, {1.4f, 2.25f}}},
+        {{{1.4f, 2.25f}, {1.3375f, 2.38125f}, {1.4375f, 2.38125f}, {1.5f, 2.25f}}},
+        {{{1.5f, 2.25f}, {1.75f, 1.725f}, {2.0f, 1.2f}, {2.0f, 0.75f}}},
+        {{{2.0f, 0.75f}, {2.0f, 0.3f}, {1.5f, 0.075f}, {1.5f, 0}}},
+        {{{1.5f, 0}, {1.0f, 0}, {0.5f, 0}, {0, 0}}},
+    };
+    // The body's widest part (piece 4 of 7) faces away from the axis.
+    Sweep(&shape, kProfileRows, kAround, 4.5f / 7.0f,
+          [&](FLOAT s, FLOAT t) {
+              const D3DXVECTOR2 rh = Along(profile, s);
+              const FLOAT theta = 2 * D3DX_PI * t;
+              return D3DXVECTOR3(rh.x * std::cos(theta), rh.y, rh.x * std::sin(theta));
+          },
+          [&](FLOAT s) { return D3DXVECTOR3(0, Along(profile, s).y, 0); });
+
+    const std::vector<Bezier2> handleInner = {{{{-1.6f, 1.875f}, {-2.3f, 1.875f}, {-2.7f, 1.875f}, {-2.7f, 1.65f}}},
+                                              {{{-2.7f, 1.65f}, {-2.7f, 1.425f}, {-2.5f, 0.975f}, {-2.0f, 0.75f}}}};
+    const std::vector<Bezier2> handleOuter = {{{{-1.5f, 2.1f}, {-2.5f, 2.1f}, {-3.0f, 2.1f}, {-3.0f, 1.65f}}},
+                                              {{{-3.0f, 1.65f}, {-3.0f, 1.2f}, {-2.65f, 0.7875f}, {-1.9f, 0.45f}}}};
+    Tube(&shape, handleInner, handleOuter, [](FLOAT) { return 0.3f; }, kTubeRows, kTubeAround);
+
+    const std::vector<Bezier2> spoutLower = {{{{1.7f, 0.45f}, {3.1f, 0.675f}, {2.4f, 1.875f}, {3.3f, 2.25f}}}};
+    const std::vector<Bezier2> spoutUpper = {{{{1.7f, 1.275f}, {2.6f, 1.275f}, {2.3f, 1.95f}, {2.7f, 2.25f}}}};
+    Tube(&shape, spoutLower, spoutUpper, [](FLOAT s) { return 0.66f + (0.25f - 0.66f) * s; }, kTubeRows, kTubeAround);
+    const std::vector<Bezier2> tipLower = {{{{3.3f, 2.25f}, {3.525f, 2.34375f}, {3.45f, 2.3625f}, {3.2f, 2.25f}}}};
+    const std::vector<Bezier2> tipUpper = {{{{2.7f, 2.25f}, {2.8f, 2.325f}, {2.9f, 2.325f}, {2.8f, 2.25f}}}};
+    Tube(&shape, tipLower, tipUpper, [](FLOAT s) { return 0.25f + (0.15f - 0.25f) * s; }, kTipRows, kTubeAround);
+
+    for (ShapeVertex& v : shape.vertices) v.position = D3DXVECTOR3(v.position.x, v.position.y - 1.575f, v.position.z) * 0.5f;
     return Build(pDevice, shape, ppMesh, ppAdjacency);
 }

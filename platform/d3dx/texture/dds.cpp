@@ -13,6 +13,7 @@ constexpr std::uint32_t kRgb = 0x40;             // DDPF_RGB
 constexpr std::uint32_t kLuminance = 0x20000;    // DDPF_LUMINANCE
 constexpr std::uint32_t kCubeMap = 0x200;        // DDSCAPS2_CUBEMAP
 constexpr std::uint32_t kVolume = 0x200000;      // DDSCAPS2_VOLUME
+constexpr std::uint32_t kAllFaces = 0xFC00;      // DDSCAPS2_CUBEMAP_POSITIVEX .. NEGATIVEZ
 
 std::uint32_t U32(const std::uint8_t* p)
 {
@@ -33,38 +34,54 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask)
 
 }  // namespace
 
-bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::string* error)
+namespace {
+
+struct DdsHeader {
+    std::uint32_t width, height, mipCount, pfFlags, fourCC, bits, rMask, gMask, bMask, aMask, caps2;
+};
+
+bool ReadHeader(const std::uint8_t* data, std::size_t size, DdsHeader* d, std::string* error)
 {
     if (size < 128 || U32(data + 4) != 124) {
         *error = "truncated DDS header";
         return false;
     }
     const std::uint8_t* h = data + 4;
-    const std::uint32_t flags = U32(h + 4), height = U32(h + 8), width = U32(h + 12);
-    const std::uint32_t mipCount = (flags & kMipMapCount) ? std::max(1u, U32(h + 24)) : 1;
+    const std::uint32_t flags = U32(h + 4);
+    d->height = U32(h + 8);
+    d->width = U32(h + 12);
+    d->mipCount = (flags & kMipMapCount) ? std::max(1u, U32(h + 24)) : 1;
     const std::uint8_t* pf = h + 72;
-    const std::uint32_t pfFlags = U32(pf + 4), fourCC = U32(pf + 8), bits = U32(pf + 12);
-    const std::uint32_t rMask = U32(pf + 16), gMask = U32(pf + 20), bMask = U32(pf + 24), aMask = U32(pf + 28);
-    const std::uint32_t caps2 = U32(h + 108);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) {
+    d->pfFlags = U32(pf + 4);
+    d->fourCC = U32(pf + 8);
+    d->bits = U32(pf + 12);
+    d->rMask = U32(pf + 16);
+    d->gMask = U32(pf + 20);
+    d->bMask = U32(pf + 24);
+    d->aMask = U32(pf + 28);
+    d->caps2 = U32(h + 108);
+    if (d->width == 0 || d->height == 0 || d->width > 16384 || d->height > 16384) {
         *error = "DDS size out of range";
         return false;
     }
-    if (caps2 & (kCubeMap | kVolume)) {
-        *error = "DDS cube maps and volumes are not 2D textures";
-        return false;
-    }
+    return true;
+}
+
+// One surface with its mip chain from `*at` on (a texture, or one face of a cube).
+bool ReadSurface(const std::uint8_t* data, std::size_t size, std::size_t* at, const DdsHeader& d, Image* image,
+                 std::string* error)
+{
+    const std::uint32_t width = d.width, height = d.height, pfFlags = d.pfFlags, bits = d.bits;
     image->width = width;
     image->height = height;
     image->fileFormat = FileFormat::Dds;
-    const UINT levels = std::min<UINT>(mipCount, FullChainLength(width, height));
-    std::size_t at = 128;
+    const UINT levels = std::min<UINT>(d.mipCount, FullChainLength(width, height));
     if (pfFlags & kFourCC) {
         // Compare as numbers: an arbitrary FourCC is no D3DFORMAT value.
         static const D3DFORMAT kKnown[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
         D3DFORMAT f = D3DFMT_UNKNOWN;
         for (D3DFORMAT k : kKnown)
-            if (static_cast<std::uint32_t>(k) == fourCC) f = k;
+            if (static_cast<std::uint32_t>(k) == d.fourCC) f = k;
         if (f == D3DFMT_UNKNOWN) {
             *error = "unsupported DDS FourCC format";
             return false;
@@ -73,12 +90,12 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::st
         UINT w = width, hh = height;
         for (UINT l = 0; l < levels; ++l) {
             std::size_t n = LevelSize(f, w, hh);
-            if (size - at < n) {
+            if (size - *at < n) {
                 *error = "truncated DDS data";
                 return false;
             }
-            image->levels.emplace_back(data + at, data + at + n);
-            at += n;
+            image->levels.emplace_back(data + *at, data + *at + n);
+            *at += n;
             w = std::max(1u, w / 2);
             hh = std::max(1u, hh / 2);
         }
@@ -89,32 +106,68 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::st
         return false;
     }
     // Uncompressed: each pixel through its masks to 0xAARRGGBB.
-    const bool alpha = (pfFlags & kAlphaPixels) && aMask;
+    const bool alpha = (pfFlags & kAlphaPixels) && d.aMask;
     const bool luminance = (pfFlags & kLuminance) != 0;
     image->format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     const std::size_t bpp = bits / 8;
     UINT w = width, hh = height;
     for (UINT l = 0; l < levels; ++l) {
         std::size_t n = static_cast<std::size_t>(w) * hh * bpp;
-        if (size - at < n) {
+        if (size - *at < n) {
             *error = "truncated DDS data";
             return false;
         }
         std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * hh * 4);
         for (std::size_t i = 0; i < static_cast<std::size_t>(w) * hh; ++i) {
             std::uint32_t p = 0;
-            std::memcpy(&p, data + at + i * bpp, bpp);
-            std::uint8_t r = Channel(p, rMask), g = luminance ? r : Channel(p, gMask), b = luminance ? r : Channel(p, bMask);
+            std::memcpy(&p, data + *at + i * bpp, bpp);
+            std::uint8_t r = Channel(p, d.rMask), g = luminance ? r : Channel(p, d.gMask), b = luminance ? r : Channel(p, d.bMask);
             out[i * 4] = b;
             out[i * 4 + 1] = g;
             out[i * 4 + 2] = r;
-            out[i * 4 + 3] = alpha ? Channel(p, aMask) : 0xFF;
+            out[i * 4 + 3] = alpha ? Channel(p, d.aMask) : 0xFF;
         }
         image->levels.push_back(std::move(out));
-        at += n;
+        *at += n;
         w = std::max(1u, w / 2);
         hh = std::max(1u, hh / 2);
     }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::string* error)
+{
+    DdsHeader d;
+    if (!ReadHeader(data, size, &d, error)) return false;
+    if (d.caps2 & (kCubeMap | kVolume)) {
+        *error = "DDS cube maps and volumes are not 2D textures";
+        return false;
+    }
+    std::size_t at = 128;
+    return ReadSurface(data, size, &at, d, image, error);
+}
+
+bool DecodeDdsCube(const std::uint8_t* data, std::size_t size, Image faces[6], std::string* error)
+{
+    DdsHeader d;
+    if (size < 4 || std::memcmp(data, "DDS ", 4) != 0) {
+        *error = "not a DDS file";
+        return false;
+    }
+    if (!ReadHeader(data, size, &d, error)) return false;
+    if (!(d.caps2 & kCubeMap) || (d.caps2 & kAllFaces) != kAllFaces) {
+        *error = "not a DDS cube map with all six faces";
+        return false;
+    }
+    if (d.width != d.height) {
+        *error = "DDS cube map faces are not square";
+        return false;
+    }
+    std::size_t at = 128;
+    for (int f = 0; f < 6; ++f)
+        if (!ReadSurface(data, size, &at, d, &faces[f], error)) return false;
     return true;
 }
 

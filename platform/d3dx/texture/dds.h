@@ -1,5 +1,6 @@
 // DDS files: uncompressed RGB(A) surfaces of any channel masks, and DXT1 to DXT5, with
-// their mip levels. Cube maps and volumes are refused.
+// their mip levels. DecodeDds reads 2D textures (and refuses cube maps and volumes);
+// DecodeDdsCube reads cube maps with all six faces, in the order +X, -X, +Y, -Y, +Z, -Z.
 #pragma once
 
 #include "d3dx/texture/image.h"
@@ -7,5 +8,6 @@
 namespace d3dx {
 
 bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::string* error);
+bool DecodeDdsCube(const std::uint8_t* data, std::size_t size, Image faces[6], std::string* error);
 
 }  // namespace d3dx

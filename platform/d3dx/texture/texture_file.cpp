@@ -2,6 +2,7 @@
 // level through LockRect.
 #include "d3dx/file_io.h"
 #include "d3dx/texture/image.h"
+#include "d3dx/texture/texture_fit.h"
 
 #include <d3dx9tex.h>
 
@@ -9,6 +10,48 @@
 #include <cstring>
 
 namespace d3dx {
+
+void CopyLevel(const Image& image, UINT level, UINT width, UINT height, const D3DLOCKED_RECT& locked)
+{
+    const std::size_t row = RowPitch(image.format, width);
+    const UINT rows = RowCount(image.format, height);
+    for (UINT r = 0; r < rows; ++r)
+        std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(r) * locked.Pitch,
+                    image.levels[level].data() + r * row, row);
+}
+
+void FitImage(Image* imagePointer, UINT w, UINT h, UINT levels, D3DFORMAT format, D3DCOLOR colorKey)
+{
+    Image& image = *imagePointer;
+    const UINT fileLevels = static_cast<UINT>(image.levels.size());
+    // The file's own levels are used as they are when nothing forces a decode.
+    const bool reuse = w == image.width && h == image.height && format == image.format && colorKey == 0 &&
+                       fileLevels >= levels;
+    if (reuse) {
+        image.levels.resize(levels);
+        return;
+    }
+    Decompress(&image);
+    if (w != image.width || h != image.height || (colorKey != 0) || fileLevels < levels) {
+        // Rebuild the chain from level 0 (file levels would not match a new size).
+        if (w != image.width || h != image.height) Resize(&image, w, h);
+        if (colorKey != 0) {
+            image.levels.resize(1);
+            for (std::size_t i = 0; i < image.levels[0].size(); i += 4) {
+                std::uint32_t p;
+                std::memcpy(&p, &image.levels[0][i], 4);
+                if (p == colorKey || (image.format == D3DFMT_X8R8G8B8 && (p | 0xFF000000u) == colorKey)) p = 0;
+                std::memcpy(&image.levels[0][i], &p, 4);
+            }
+        }
+        if (image.levels.size() > 1 && image.levels.size() < levels) image.levels.resize(1);
+        BuildMips(&image, levels);
+    }
+    image.levels.resize(levels);
+    if (IsCompressed(format)) CompressTo(&image, format);
+    else image.format = format;
+}
+
 namespace {
 
 UINT NextPow2(UINT v)
@@ -39,11 +82,7 @@ HRESULT Upload(IDirect3DDevice9* device, const Image& image, DWORD usage, D3DPOO
             tex->Release();
             return hr;
         }
-        const std::size_t row = RowPitch(image.format, w);
-        const UINT rows = RowCount(image.format, h);
-        for (UINT r = 0; r < rows; ++r)
-            std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + static_cast<std::size_t>(r) * lr.Pitch,
-                        image.levels[l].data() + r * row, row);
+        CopyLevel(image, l, w, h, lr);
         tex->UnlockRect(l);
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
@@ -85,32 +124,7 @@ HRESULT CreateFromMemory(IDirect3DDevice9* device, const char* path, const void*
     UINT levels = mipLevels == 0 || mipLevels == D3DX_DEFAULT ? FullChainLength(w, h)
                   : mipLevels == D3DX_FROM_FILE             ? fileLevels
                                                             : std::min(mipLevels, FullChainLength(w, h));
-    // The file's own levels are used as they are when nothing forces a decode.
-    const bool reuse = w == image.width && h == image.height && format == image.format && colorKey == 0 &&
-                       fileLevels >= levels;
-    if (reuse) {
-        image.levels.resize(levels);
-    } else {
-        Decompress(&image);
-        if (w != image.width || h != image.height || (colorKey != 0) || fileLevels < levels) {
-            // Rebuild the chain from level 0 (file levels would not match a new size).
-            if (w != image.width || h != image.height) Resize(&image, w, h);
-            if (colorKey != 0) {
-                image.levels.resize(1);
-                for (std::size_t i = 0; i < image.levels[0].size(); i += 4) {
-                    std::uint32_t p;
-                    std::memcpy(&p, &image.levels[0][i], 4);
-                    if (p == colorKey || (image.format == D3DFMT_X8R8G8B8 && (p | 0xFF000000u) == colorKey)) p = 0;
-                    std::memcpy(&image.levels[0][i], &p, 4);
-                }
-            }
-            if (image.levels.size() > 1 && image.levels.size() < levels) image.levels.resize(1);
-            BuildMips(&image, levels);
-        }
-        image.levels.resize(levels);
-        if (IsCompressed(format)) CompressTo(&image, format);
-        else image.format = format;
-    }
+    FitImage(&image, w, h, levels, format, colorKey);
     HRESULT hr = Upload(device, image, usage, pool, ppTexture);
     if (FAILED(hr) && IsCompressed(image.format)) {
         // A device without DXT textures gets the pixels decoded.

@@ -1,5 +1,7 @@
-// The image decoders (stb_image behind our length checks, and our DDS reader) on
-// arbitrary bytes, followed by what the texture loader does with a decoded image.
+// The image decoders (stb_image behind our length checks, and our DDS reader, of 2D
+// textures and of cube maps) on arbitrary bytes, followed by what the texture loader
+// does with a decoded image.
+#include "d3dx/texture/dds.h"
 #include "d3dx/texture/image.h"
 
 #include <cstdint>
@@ -8,8 +10,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    d3dx::Image image;
+    d3dx::Image faces[6];
     std::string error;
+    if (d3dx::DecodeDdsCube(data, size, faces, &error)) {
+        for (const d3dx::Image& f : faces)
+            if (f.levels.empty() || f.width != faces[0].width || f.levels.size() != faces[0].levels.size()) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    error.clear();
+    d3dx::Image image;
     if (!d3dx::DecodeImage(data, size, &image, &error)) {
         if (error.empty()) std::abort();
         return 0;
