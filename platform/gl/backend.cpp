@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gl/gl_device.h"
@@ -70,16 +71,32 @@ void ColorToFloats(std::uint32_t argb, float out[4])
     out[3] = static_cast<float>(argb >> 24) / 255.0f;
 }
 
+namespace {
+
+void GLAPIENTRY PrintMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*)
+{
+    if (severity != GL_DEBUG_SEVERITY_NOTIFICATION || type == GL_DEBUG_TYPE_ERROR)
+        std::fprintf(stderr, "gl: %s\n", message);
+}
+
+}  // namespace
+
 Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context))
 {
     context_->MakeCurrent();
+    // AFTERIMAGE_GL_DEBUG=1 prints what the driver reports, for the backend's developers.
+    if (const char* debug = std::getenv("AFTERIMAGE_GL_DEBUG"); debug && *debug == '1') {
+        glEnable(GL_DEBUG_OUTPUT);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(PrintMessage, nullptr);
+    }
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glDisable(GL_DITHER);
     glDisable(GL_MULTISAMPLE);
-    // D3D's clockwise is the front: with the upper-left origin GL sees it counter-clockwise.
-    glFrontFace(GL_CCW);
+    // D3D's clockwise (on screen, rows down) is the front.
+    glFrontFace(GL_CW);
     drawFbo_ = CreateObject(ObjectKind::Framebuffer);
     readFbo_ = CreateObject(ObjectKind::Framebuffer);
     vao_ = CreateObject(ObjectKind::VertexArray);
@@ -99,9 +116,12 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
     for (int i = 0; i < 2; ++i) {
         blankTextures_[i] = CreateObject(ObjectKind::Texture, targets[i]);
         glTextureStorage2D(blankTextures_[i], 1, GL_RGBA8, 1, 1);
-        for (int face = 0; face < (i ? 6 : 1); ++face)
-            glTextureSubImage3D(blankTextures_[i], 0, 0, 0, face, 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                                &black);
+        if (i == 0)
+            glTextureSubImage2D(blankTextures_[i], 0, 0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &black);
+        else
+            for (int face = 0; face < 6; ++face)
+                glTextureSubImage3D(blankTextures_[i], 0, 0, 0, face, 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                                    &black);
     }
 }
 

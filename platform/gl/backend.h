@@ -88,6 +88,7 @@ private:
     // state.cpp
     void ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat);
     GLuint Sampler(const raster::SamplerState& s);
+    float BiasStep(GLenum depthFormat);  // depth per glPolygonOffset unit
     bool BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources, const LinkedProgram& p,
                          std::uint32_t firstVertex, std::uint32_t vertexCount);
     void UploadConstants(const raster::DrawCall& draw, bool pretransformed);
@@ -147,6 +148,7 @@ private:
     std::unordered_map<ProgramKey, CachedProgram, ProgramKeyHash> programs_;
     std::list<ProgramKey> programAge_;  // most recent first
     bool lost_ = false;
+    std::vector<std::pair<GLenum, float>> biasSteps_;
 };
 
 // D3DCOLOR to four floats (r, g, b, a).

@@ -123,6 +123,8 @@ bool FormatOf(std::uint8_t declType, AttributeFormat* f)
 
 void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat)
 {
+    const bool bias = depthFormat && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f);
+    const float biasStep = bias ? BiasStep(depthFormat->internal) : 0.0f;  // first: it draws
     const raster::Viewport& v = s.viewport;
     glViewportIndexedf(0, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
                        static_cast<float>(v.height));
@@ -143,16 +145,12 @@ void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed,
 
     const bool hasDepth = depthFormat != nullptr;
     const bool hasStencil = hasDepth && depthFormat->stencil;
-    if (hasDepth && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f)) {
-        // D3D's bias is in depth units; GL's is in steps of the buffer's resolution.
-        float steps = 16777215.0f;
-        if (depthFormat->internal == GL_DEPTH_COMPONENT16) steps = 65535.0f;
-        else if (depthFormat->internal == GL_DEPTH_COMPONENT32) steps = 4294967295.0f;
-        else if (depthFormat->internal == GL_DEPTH_COMPONENT32F) steps = 8388608.0f;
+    if (bias) {
+        // D3D's bias is in depth units; GL's in steps that the driver chooses per format.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
         glEnable(GL_POLYGON_OFFSET_POINT);
-        glPolygonOffset(s.slopeScaleDepthBias, s.depthBias * steps);
+        glPolygonOffset(s.slopeScaleDepthBias, s.depthBias / biasStep);
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
@@ -226,6 +224,67 @@ void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed,
         else
             glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
     }
+}
+
+float Backend::BiasStep(GLenum depthFormat)
+{
+    for (const auto& [format, step] : biasSteps_)
+        if (format == depthFormat)
+            return step;
+    // Measured: one triangle over a 1x1 buffer at depth 0.5, offset by 1024 steps.
+    constexpr float kUnits = 1024.0f;
+    const GLuint texture = CreateObject(ObjectKind::Texture, GL_TEXTURE_2D);
+    glTextureStorage2D(texture, 1, depthFormat, 1, 1);
+    const GLuint fbo = CreateObject(ObjectKind::Framebuffer);
+    glNamedFramebufferTexture(fbo, depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              texture, 0);
+    glNamedFramebufferDrawBuffer(fbo, GL_NONE);
+    std::string log;
+    const GLuint program = CreateObject(ObjectKind::Program);
+    const char* vertex = "#version 450\nout gl_PerVertex { vec4 gl_Position; };\n"
+                         "void main() { const vec2 p[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));\n"
+                         "gl_Position = vec4(p[gl_VertexID], 0.5, 1.0); }\n";
+    const char* pixel = "#version 450\nvoid main() {}\n";
+    GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+    glShaderSource(shaders[0], 1, &vertex, nullptr);
+    glShaderSource(shaders[1], 1, &pixel, nullptr);
+    for (GLuint sh : shaders) {
+        glCompileShader(sh);
+        glAttachShader(program, sh);
+    }
+    glLinkProgram(program);
+    for (GLuint sh : shaders) {
+        glDetachShader(program, sh);
+        glDeleteShader(sh);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glViewportIndexedf(0, 0, 0, 1, 1);
+    glDepthRangef(0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    for (int i = 0; i < 6; ++i)
+        glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.0f, kUnits);
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    float depth = 0.5f;
+    glGetTextureImage(texture, 0, GL_DEPTH_COMPONENT, GL_FLOAT, sizeof depth, &depth);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    DeleteObject(ObjectKind::Program, program);
+    DeleteObject(ObjectKind::Framebuffer, fbo);
+    DeleteObject(ObjectKind::Texture, texture);
+    float step = (depth - 0.5f) / kUnits;
+    if (!(step > 0.0f))
+        step = 1.0f / 16777216.0f;
+    biasSteps_.push_back({depthFormat, step});
+    return step;
 }
 
 GLuint Backend::Sampler(const raster::SamplerState& s)
@@ -390,8 +449,12 @@ void Backend::UploadConstants(const raster::DrawCall& draw, bool pretransformed)
     static_assert(sizeof(params) == 176);
     const float w = static_cast<float>(std::max(1u, s.viewport.width));
     const float h = static_cast<float>(std::max(1u, s.viewport.height));
+    // Half a pixel, so that pixel centres fall on integer coordinates. Vertically one
+    // 1/256 sub-pixel step less: GL breaks ties on horizontal edges towards the bottom
+    // edge (in rows), D3D towards the top one, and on the rasterizers' shared 1/256 grid
+    // that step turns one rule into the other.
     params.screenOffset[0] = 1.0f / w;
-    params.screenOffset[1] = -1.0f / h;
+    params.screenOffset[1] = -(1.0f - 2.0f / 256.0f) / h;
     params.viewport[0] = static_cast<float>(s.viewport.x);
     params.viewport[1] = static_cast<float>(s.viewport.y);
     params.viewport[2] = w;

@@ -62,7 +62,7 @@ TEST(GlCopies, ClearsDepthAndStencil)
     SKIP_WITHOUT_GL();
     for (std::uint32_t format : kDepthFormats) {
         // D32: GL's conversion of the clear depth is single-float, one 2^-24 step off.
-        const Tolerance tolerance{format == d::FMT_D32 ? 1 : 0, 0};
+        const Tolerance tolerance{0, 0, format == d::FMT_D32 ? 1 : 0};
         Compare(FindFormat(format)->name, [&](Device& dev) {
             Image& depth = dev.Target(format, 19, 17);
             raster::ClearCall clear;
