@@ -59,8 +59,9 @@ void TargetColor(std::uint32_t format, std::uint32_t argb, float out[4])
     if (raster::FillRect(one, {0, 0, 1, 1}, argb) && !raster::IsCompressed(format))
         raster::ReadPixel(one, 0, 0, &held);
     ColorToFloats(held, out);
-    // Without an alpha channel, alpha stays the one asked for (GL drops it anyway).
-    out[3] = static_cast<float>(argb >> 24) / 255.0f;
+    // Alpha as asked for; formats without alpha hold 1 there (destination alpha reads it).
+    const raster::FormatInfo* info = raster::FindFormat(format);
+    out[3] = info && !info->hasAlpha ? 1.0f : static_cast<float>(argb >> 24) / 255.0f;
 }
 
 void ColorToFloats(std::uint32_t argb, float out[4])
@@ -110,7 +111,8 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i), blocks_[i]);
     }
     streamBuffer_ = CreateObject(ObjectKind::Buffer);
-    glNamedBufferData(streamBuffer_, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    streamSize_ = kStreamBytes;
+    glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
     const GLenum targets[2] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP};
     const std::uint32_t black = 0xFF000000u;
     for (int i = 0; i < 2; ++i) {
@@ -276,15 +278,27 @@ raster::Result Backend::Clear(const raster::ClearCall& clear, const d3d9::ClearR
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFFFFFFFF);
-    glEnable(GL_SCISSOR_TEST);
     shadow_.valid = false;
     const bool clearZ = clear.flags & raster::kClearZBuffer;
     const bool clearS = (clear.flags & raster::kClearStencil) && depthFormat && depthFormat->stencil;
     const auto stencil = static_cast<GLint>(clear.stencil & 0xFF);
     const float z = std::clamp(clear.z, 0.0f, 1.0f);
+    // The attachments' common size: a clear of all of it needs no scissor (drivers clear
+    // whole buffers fast and scissored ones by drawing).
+    raster::Rect whole{0, 0, 1 << 30, 1 << 30};
+    for (int i = 0; i < colorCount; ++i)
+        if (colors[i])
+            Intersect(&whole, {0, 0, std::int32_t(clear.colorTargets[i].width), std::int32_t(clear.colorTargets[i].height)});
+    if (depth)
+        Intersect(&whole, {0, 0, std::int32_t(clear.depthStencil.width), std::int32_t(clear.depthStencil.height)});
     for (raster::Rect r : rects) {
         if (!Intersect(&r, full))
             continue;
+        const bool all = r.left <= 0 && r.top <= 0 && r.right >= whole.right && r.bottom >= whole.bottom;
+        if (all)
+            glDisable(GL_SCISSOR_TEST);
+        else
+            glEnable(GL_SCISSOR_TEST);
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         for (int i = 0; i < colorCount; ++i)
             if (colors[i]) {
@@ -378,24 +392,26 @@ bool Backend::ColorFill(BackendResource& dest, const raster::Rect& rect, std::ui
     return true;
 }
 
+void Backend::ReserveStream(std::size_t bytes)
+{
+    // Everything one draw streams fits at once, so no orphaning in between loses a part.
+    const auto need = static_cast<GLintptr>(bytes + 256 * raster::kMaxStreams);
+    if (need > streamSize_) {
+        streamSize_ = std::max<GLintptr>(need, kStreamBytes);
+        glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
+        streamHead_ = 0;
+    } else if (streamHead_ + need > streamSize_) {
+        glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
+        streamHead_ = 0;
+    }
+}
+
 GLintptr Backend::Stream(const void* data, std::size_t bytes, GLuint* buffer)
 {
     *buffer = streamBuffer_;
-    const auto size = static_cast<GLintptr>((bytes + 255) & ~std::size_t(255));
-    if (size > kStreamBytes) {
-        // Larger than the ring: a buffer of its own size for this draw.
-        glNamedBufferData(streamBuffer_, size, nullptr, GL_STREAM_DRAW);
-        glNamedBufferSubData(streamBuffer_, 0, static_cast<GLsizeiptr>(bytes), data);
-        streamHead_ = kStreamBytes;  // the next small draw orphans it back
-        return 0;
-    }
-    if (streamHead_ + size > kStreamBytes) {
-        glNamedBufferData(streamBuffer_, kStreamBytes, nullptr, GL_STREAM_DRAW);
-        streamHead_ = 0;
-    }
     const GLintptr at = streamHead_;
     glNamedBufferSubData(streamBuffer_, at, static_cast<GLsizeiptr>(bytes), data);
-    streamHead_ += size;
+    streamHead_ += static_cast<GLintptr>((bytes + 255) & ~std::size_t(255));
     return at;
 }
 

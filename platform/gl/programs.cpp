@@ -121,6 +121,8 @@ const LinkedProgram* Backend::Program(const raster::DrawCall& draw, bool pretran
 
     if (programs_.size() >= kMaxPrograms) {
         auto oldest = programs_.find(programAge_.back());
+        if (vertexLayout_.program == &oldest->second.linked)
+            vertexLayout_.program = nullptr;
         DeleteObject(ObjectKind::Program, oldest->second.linked.program);
         programs_.erase(oldest);
         programAge_.pop_back();

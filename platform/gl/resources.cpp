@@ -266,6 +266,9 @@ void Backend::Forget(GlResource* g)
     for (Attached& a : drawAttached_)
         if (a.texture == g->texture)
             a = {};
+    for (VertexLayout::Binding& b : vertexLayout_.bindings)
+        if (g->buffer && b.buffer == g->buffer)
+            b = {};
     DeleteObject(ObjectKind::Texture, g->texture);
     DeleteObject(ObjectKind::Buffer, g->buffer);
     g->owner->backendObject = nullptr;

@@ -121,7 +121,8 @@ bool FormatOf(std::uint8_t declType, AttributeFormat* f)
 
 }  // namespace
 
-void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat)
+void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat,
+                            std::uint32_t keepAlpha)
 {
     const bool bias = depthFormat && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f);
     const float biasStep = bias ? BiasStep(depthFormat->internal) : 0.0f;  // first: it draws
@@ -189,8 +190,24 @@ void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed,
         glEnable(GL_BLEND);
         GLenum src, dst, srcA, dstA;
         BlendPair(s.srcBlend, s.destBlend, &src, &dst);
+        // Targets without alpha (X8R8G8B8...) read a destination alpha of 1, whatever the
+        // GL copy holds there.
+        const bool opaque = keepAlpha & 1;
+        auto opaqueFactor = [opaque](GLenum f) {
+            if (!opaque)
+                return f;
+            if (f == GL_DST_ALPHA)
+                return GLenum(GL_ONE);
+            if (f == GL_ONE_MINUS_DST_ALPHA || f == GL_SRC_ALPHA_SATURATE)
+                return GLenum(GL_ZERO);
+            return f;
+        };
+        src = opaqueFactor(src);
+        dst = opaqueFactor(dst);
         if (s.separateAlphaBlendEnable) {
             BlendPair(s.srcBlendAlpha, s.destBlendAlpha, &srcA, &dstA);
+            srcA = opaqueFactor(srcA);
+            dstA = opaqueFactor(dstA);
             glBlendEquationSeparate(BlendOp(s.blendOp), BlendOp(s.blendOpAlpha));
         } else {
             srcA = src;
@@ -332,12 +349,14 @@ GLuint Backend::Sampler(const raster::SamplerState& s)
 }
 
 bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources,
-                              const LinkedProgram& p, std::uint32_t firstVertex, std::uint32_t vertexCount)
+                              const LinkedProgram& p)
 {
-    (void)firstVertex;
-    (void)vertexCount;
-    std::uint32_t wanted = 0;
-    std::uint32_t boundStreams = 0;
+    // The layout (which element feeds which location) changes with the program and the
+    // declaration only; the buffers behind the streams with every draw of program memory.
+    const bool sameLayout = vertexLayout_.program == &p && vertexLayout_.elementCount == draw.elementCount &&
+                            std::memcmp(vertexLayout_.elements, draw.elements,
+                                        draw.elementCount * sizeof(raster::VertexElement)) == 0;
+    std::uint32_t wanted = 0, streams = 0;
     for (std::size_t i = 0; i < p.vertexInputs.size(); ++i) {
         const shader::Semantic& want = p.vertexInputs[i];
         const auto location = static_cast<GLuint>(p.inputLocations[i]);
@@ -351,30 +370,38 @@ bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawReso
             }
         }
         AttributeFormat f;
-        if (!element || element->stream >= raster::kMaxStreams || !FormatOf(element->type, &f))
+        if (!element || element->stream >= raster::kMaxStreams || !FormatOf(element->type, &f) ||
+            !draw.streams[element->stream].data)
             continue;
-        const raster::VertexStream& stream = draw.streams[element->stream];
-        if (!stream.data)
-            continue;
-        if (!(boundStreams & (1u << element->stream))) {
-            boundStreams |= 1u << element->stream;
-            GLuint buffer;
-            GLintptr offset;
-            d3d9::BackendResource* r = resources.streams[element->stream];
-            if (r && r->bytes && stream.data >= r->bytes && stream.data <= r->bytes + r->byteCount) {
-                GlResource* g = Ensure(*r);
-                if (!g)
-                    return false;
-                buffer = g->buffer;
-                offset = stream.data - r->bytes;
-            } else {
-                offset = Stream(stream.data, stream.size, &buffer);
-            }
-            glVertexArrayVertexBuffer(vao_, element->stream, buffer, offset, static_cast<GLsizei>(stream.stride));
-        }
-        glVertexArrayAttribFormat(vao_, location, f.size, f.type, f.normalized, element->offset);
-        glVertexArrayAttribBinding(vao_, location, element->stream);
+        streams |= 1u << element->stream;
         wanted |= 1u << location;
+        if (!sameLayout) {
+            glVertexArrayAttribFormat(vao_, location, f.size, f.type, f.normalized, element->offset);
+            glVertexArrayAttribBinding(vao_, location, element->stream);
+        }
+    }
+    for (GLuint s = 0; s < raster::kMaxStreams; ++s) {
+        if (!(streams & (1u << s)))
+            continue;
+        const raster::VertexStream& stream = draw.streams[s];
+        GLuint buffer;
+        GLintptr offset;
+        d3d9::BackendResource* r = resources.streams[s];
+        if (Holds(r, stream.data)) {
+            GlResource* g = Ensure(*r);
+            if (!g)
+                return false;
+            buffer = g->buffer;
+            offset = stream.data - r->bytes;
+        } else {
+            offset = Stream(stream.data, stream.size, &buffer);
+        }
+        const auto stride = static_cast<GLsizei>(stream.stride);
+        VertexLayout::Binding& b = vertexLayout_.bindings[s];
+        if (b.buffer != buffer || b.offset != offset || b.stride != stride) {
+            glVertexArrayVertexBuffer(vao_, s, buffer, offset, stride);
+            b = {buffer, offset, stride};
+        }
     }
     for (GLuint l = 0; l < 16; ++l) {
         const bool on = wanted & (1u << l), was = enabledAttributes_ & (1u << l);
@@ -384,6 +411,9 @@ bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawReso
             glDisableVertexArrayAttrib(vao_, l);
     }
     enabledAttributes_ = wanted;
+    vertexLayout_.program = &p;
+    vertexLayout_.elementCount = draw.elementCount;
+    std::memcpy(vertexLayout_.elements, draw.elements, draw.elementCount * sizeof(raster::VertexElement));
     return true;
 }
 
