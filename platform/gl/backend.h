@@ -46,13 +46,48 @@ struct LinkedProgram {
     std::vector<std::int8_t> inputLocations;     // (pre-transformed: element i at location i)
 };
 
-// GL state as last set, so that draws change only what differs.
+// The fixed-function GL state of a draw, in groups that are set together.
+struct GlPipeline {
+    struct {
+        float viewport[4];
+        float depthRange[2];
+    } view;
+    struct {
+        GLenum cull;  // 0: none
+        GLenum fill;
+        bool offset;
+        float factor, units;
+        std::uint32_t clip;  // GL_CLIP_DISTANCEi enabled
+    } raster;
+    struct {
+        bool test, write;
+        GLenum func;
+    } depth;
+    struct {
+        bool test;
+        GLenum func[2];  // front, back
+        GLenum ops[2][3];
+        GLint ref;
+        GLuint mask, writeMask;
+    } stencil;
+    struct {
+        bool enable;
+        GLenum factors[4];  // source, destination; then for alpha
+        GLenum ops[2];
+        std::uint32_t color;
+    } blend;
+    std::uint32_t colorMask;
+    struct {
+        bool enable;
+        GLint rect[4];
+    } scissor;
+};
+
+// GL state as last set, so that draws change only what differs. Clears and copies set
+// what they need and mark it unknown.
 struct StateShadow {
     bool valid = false;
-    raster::PipelineState pipeline;
-    bool pretransformed = false;
-    std::uint32_t depthBits = 0;
-    bool hasDepth = false, hasStencil = false;
+    GlPipeline pipeline;
 };
 
 class Backend final : public d3d9::DeviceBackend {

@@ -121,125 +121,164 @@ bool FormatOf(std::uint8_t declType, AttributeFormat* f)
 
 }  // namespace
 
+namespace {
+
+// Compares and copies as bytes: made with memset, so padding is zero too.
+template <typename T>
+bool Changed(T* have, const T& want, bool valid)
+{
+    if (valid && std::memcmp(have, &want, sizeof(T)) == 0)
+        return false;
+    std::memcpy(have, &want, sizeof(T));
+    return true;
+}
+
+}  // namespace
+
 void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat,
                             std::uint32_t keepAlpha)
 {
     const bool bias = depthFormat && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f);
     const float biasStep = bias ? BiasStep(depthFormat->internal) : 0.0f;  // first: it draws
-    const raster::Viewport& v = s.viewport;
-    glViewportIndexedf(0, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
-                       static_cast<float>(v.height));
-    if (pretransformed)
-        glDepthRangef(0.0f, 1.0f);
-    else
-        glDepthRangef(v.minZ, v.maxZ);
 
-    if (s.cullMode == d::CULL_NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(s.cullMode == d::CULL_CW ? GL_FRONT : GL_BACK);
+    GlPipeline p;
+    std::memset(&p, 0, sizeof p);
+    const raster::Viewport& v = s.viewport;
+    p.view.viewport[0] = static_cast<float>(v.x);
+    p.view.viewport[1] = static_cast<float>(v.y);
+    p.view.viewport[2] = static_cast<float>(v.width);
+    p.view.viewport[3] = static_cast<float>(v.height);
+    p.view.depthRange[0] = pretransformed ? 0.0f : v.minZ;
+    p.view.depthRange[1] = pretransformed ? 1.0f : v.maxZ;
+    p.raster.cull = s.cullMode == d::CULL_NONE ? 0 : s.cullMode == d::CULL_CW ? GL_FRONT : GL_BACK;
+    p.raster.fill = s.fillMode == d::FILL_POINT ? GL_POINT : s.fillMode == d::FILL_WIREFRAME ? GL_LINE : GL_FILL;
+    p.raster.offset = bias;
+    if (bias) {
+        // D3D's bias is in depth units; GL's in steps that the driver chooses per format.
+        p.raster.factor = s.slopeScaleDepthBias;
+        p.raster.units = s.depthBias / biasStep;
     }
-    glPolygonMode(GL_FRONT_AND_BACK, s.fillMode == d::FILL_POINT       ? GL_POINT
-                                     : s.fillMode == d::FILL_WIREFRAME ? GL_LINE
-                                                                       : GL_FILL);
+    p.raster.clip = pretransformed ? 0 : s.clipPlaneEnable & 0x3F;
 
     const bool hasDepth = depthFormat != nullptr;
     const bool hasStencil = hasDepth && depthFormat->stencil;
-    if (bias) {
-        // D3D's bias is in depth units; GL's in steps that the driver chooses per format.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        glEnable(GL_POLYGON_OFFSET_POINT);
-        glPolygonOffset(s.slopeScaleDepthBias, s.depthBias / biasStep);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-        glDisable(GL_POLYGON_OFFSET_POINT);
+    p.depth.test = hasDepth && s.zEnable;
+    p.depth.func = p.depth.test ? Compare(s.zFunc) : GL_ALWAYS;
+    p.depth.write = p.depth.test && s.zWriteEnable;
+
+    p.stencil.test = hasStencil && s.stencilEnable;
+    if (p.stencil.test) {
+        p.stencil.ref = static_cast<GLint>(s.stencilRef & 0xFF);
+        p.stencil.mask = s.stencilMask;
+        p.stencil.writeMask = s.stencilWriteMask;
+        p.stencil.func[0] = Compare(s.stencilFunc);
+        p.stencil.ops[0][0] = StencilOp(s.stencilFail);
+        p.stencil.ops[0][1] = StencilOp(s.stencilZFail);
+        p.stencil.ops[0][2] = StencilOp(s.stencilPass);
+        // Front faces are D3D's clockwise ones; the counter-clockwise state goes to the back.
+        const bool two = s.twoSidedStencil;
+        p.stencil.func[1] = Compare(two ? s.ccwStencilFunc : s.stencilFunc);
+        p.stencil.ops[1][0] = StencilOp(two ? s.ccwStencilFail : s.stencilFail);
+        p.stencil.ops[1][1] = StencilOp(two ? s.ccwStencilZFail : s.stencilZFail);
+        p.stencil.ops[1][2] = StencilOp(two ? s.ccwStencilPass : s.stencilPass);
     }
 
-    if (hasDepth && s.zEnable) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(Compare(s.zFunc));
-        glDepthMask(s.zWriteEnable ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-    }
-
-    if (hasStencil && s.stencilEnable) {
-        glEnable(GL_STENCIL_TEST);
-        const auto ref = static_cast<GLint>(s.stencilRef & 0xFF);
-        glStencilFuncSeparate(GL_FRONT, Compare(s.stencilFunc), ref, s.stencilMask);
-        glStencilOpSeparate(GL_FRONT, StencilOp(s.stencilFail), StencilOp(s.stencilZFail), StencilOp(s.stencilPass));
-        if (s.twoSidedStencil) {
-            glStencilFuncSeparate(GL_BACK, Compare(s.ccwStencilFunc), ref, s.stencilMask);
-            glStencilOpSeparate(GL_BACK, StencilOp(s.ccwStencilFail), StencilOp(s.ccwStencilZFail),
-                                StencilOp(s.ccwStencilPass));
-        } else {
-            glStencilFuncSeparate(GL_BACK, Compare(s.stencilFunc), ref, s.stencilMask);
-            glStencilOpSeparate(GL_BACK, StencilOp(s.stencilFail), StencilOp(s.stencilZFail),
-                                StencilOp(s.stencilPass));
-        }
-        glStencilMask(s.stencilWriteMask);
-    } else {
-        glDisable(GL_STENCIL_TEST);
-    }
-
+    p.blend.enable = s.alphaBlendEnable;
     if (s.alphaBlendEnable) {
-        glEnable(GL_BLEND);
-        GLenum src, dst, srcA, dstA;
-        BlendPair(s.srcBlend, s.destBlend, &src, &dst);
+        BlendPair(s.srcBlend, s.destBlend, &p.blend.factors[0], &p.blend.factors[1]);
+        p.blend.ops[0] = BlendOp(s.blendOp);
+        if (s.separateAlphaBlendEnable) {
+            BlendPair(s.srcBlendAlpha, s.destBlendAlpha, &p.blend.factors[2], &p.blend.factors[3]);
+            p.blend.ops[1] = BlendOp(s.blendOpAlpha);
+        } else {
+            p.blend.factors[2] = p.blend.factors[0];
+            p.blend.factors[3] = p.blend.factors[1];
+            p.blend.ops[1] = p.blend.ops[0];
+        }
         // Targets without alpha (X8R8G8B8...) read a destination alpha of 1, whatever the
         // GL copy holds there.
-        const bool opaque = keepAlpha & 1;
-        auto opaqueFactor = [opaque](GLenum f) {
-            if (!opaque)
-                return f;
-            if (f == GL_DST_ALPHA)
-                return GLenum(GL_ONE);
-            if (f == GL_ONE_MINUS_DST_ALPHA || f == GL_SRC_ALPHA_SATURATE)
-                return GLenum(GL_ZERO);
-            return f;
-        };
-        src = opaqueFactor(src);
-        dst = opaqueFactor(dst);
-        if (s.separateAlphaBlendEnable) {
-            BlendPair(s.srcBlendAlpha, s.destBlendAlpha, &srcA, &dstA);
-            srcA = opaqueFactor(srcA);
-            dstA = opaqueFactor(dstA);
-            glBlendEquationSeparate(BlendOp(s.blendOp), BlendOp(s.blendOpAlpha));
-        } else {
-            srcA = src;
-            dstA = dst;
-            glBlendEquation(BlendOp(s.blendOp));
-        }
-        glBlendFuncSeparate(src, dst, srcA, dstA);
-        float factor[4];
-        ColorToFloats(s.blendFactor, factor);
-        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-    } else {
-        glDisable(GL_BLEND);
+        if (keepAlpha & 1)
+            for (GLenum& f : p.blend.factors) {
+                if (f == GL_DST_ALPHA)
+                    f = GL_ONE;
+                else if (f == GL_ONE_MINUS_DST_ALPHA || f == GL_SRC_ALPHA_SATURATE)
+                    f = GL_ZERO;
+            }
+        p.blend.color = s.blendFactor;
     }
-
-    const std::uint32_t m = s.colorWriteEnable;
-    glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
-    for (GLuint i = 1; i < raster::kMaxRenderTargets; ++i)
-        glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
+    p.colorMask = s.colorWriteEnable & 0xF;
+    p.scissor.enable = s.scissorTestEnable;
     if (s.scissorTestEnable) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
-                  std::max(0, s.scissor.bottom - s.scissor.top));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+        p.scissor.rect[0] = s.scissor.left;
+        p.scissor.rect[1] = s.scissor.top;
+        p.scissor.rect[2] = std::max(0, s.scissor.right - s.scissor.left);
+        p.scissor.rect[3] = std::max(0, s.scissor.bottom - s.scissor.top);
     }
 
-    for (int i = 0; i < 6; ++i) {
-        if (!pretransformed && (s.clipPlaneEnable & (1u << i)))
-            glEnable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
-        else
-            glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    GlPipeline& have = shadow_.pipeline;
+    const bool valid = shadow_.valid;
+    shadow_.valid = true;
+    if (Changed(&have.view, p.view, valid)) {
+        glViewportIndexedfv(0, p.view.viewport);
+        glDepthRangef(p.view.depthRange[0], p.view.depthRange[1]);
+    }
+    if (Changed(&have.raster, p.raster, valid)) {
+        if (p.raster.cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(p.raster.cull);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        glPolygonMode(GL_FRONT_AND_BACK, p.raster.fill);
+        for (GLenum cap : {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT})
+            p.raster.offset ? glEnable(cap) : glDisable(cap);
+        glPolygonOffset(p.raster.factor, p.raster.units);
+        for (GLenum i = 0; i < 6; ++i)
+            (p.raster.clip & (1u << i)) ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
+    }
+    if (Changed(&have.depth, p.depth, valid)) {
+        p.depth.test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        glDepthFunc(p.depth.func);
+        glDepthMask(p.depth.write ? GL_TRUE : GL_FALSE);
+    }
+    if (Changed(&have.stencil, p.stencil, valid)) {
+        if (p.stencil.test) {
+            glEnable(GL_STENCIL_TEST);
+            const GLenum faces[2] = {GL_FRONT, GL_BACK};
+            for (int f = 0; f < 2; ++f) {
+                glStencilFuncSeparate(faces[f], p.stencil.func[f], p.stencil.ref, p.stencil.mask);
+                glStencilOpSeparate(faces[f], p.stencil.ops[f][0], p.stencil.ops[f][1], p.stencil.ops[f][2]);
+            }
+            glStencilMask(p.stencil.writeMask);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+    }
+    if (Changed(&have.blend, p.blend, valid)) {
+        if (p.blend.enable) {
+            glEnable(GL_BLEND);
+            glBlendEquationSeparate(p.blend.ops[0], p.blend.ops[1]);
+            glBlendFuncSeparate(p.blend.factors[0], p.blend.factors[1], p.blend.factors[2], p.blend.factors[3]);
+            float factor[4];
+            ColorToFloats(p.blend.color, factor);
+            glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    if (Changed(&have.colorMask, p.colorMask, valid)) {
+        const std::uint32_t m = p.colorMask;
+        glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        for (GLuint i = 1; i < raster::kMaxRenderTargets; ++i)
+            glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    if (Changed(&have.scissor, p.scissor, valid)) {
+        if (p.scissor.enable) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(p.scissor.rect[0], p.scissor.rect[1], p.scissor.rect[2], p.scissor.rect[3]);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
     }
 }
 
@@ -294,6 +333,7 @@ float Backend::BiasStep(GLenum depthFormat)
     float depth = 0.5f;
     glGetTextureImage(texture, 0, GL_DEPTH_COMPONENT, GL_FLOAT, sizeof depth, &depth);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    shadow_.valid = false;
     DeleteObject(ObjectKind::Program, program);
     DeleteObject(ObjectKind::Framebuffer, fbo);
     DeleteObject(ObjectKind::Texture, texture);
