@@ -338,6 +338,11 @@ bool Backend::StretchRect(BackendResource& source, const raster::Rect& sourceRec
         mask = GL_DEPTH_BUFFER_BIT | (from.format->internal == GL_DEPTH24_STENCIL8 ? GL_STENCIL_BUFFER_BIT : 0);
     } else if (!to.format->renderable) {
         return false;
+    } else if (!linear && (sourceRect.right - sourceRect.left != destRect.right - destRect.left ||
+                           sourceRect.bottom - sourceRect.top != destRect.bottom - destRect.top)) {
+        // Scaled point copies: where a destination centre falls exactly between two source
+        // texels GL's blit may take the other one. Rare; the runtime copies those exactly.
+        return false;
     } else if (from.format->d3d != to.format->d3d && !Wide(*to.format)) {
         // GL may round to fewer bits another way than the reference device does: the
         // runtime converts those on the CPU.

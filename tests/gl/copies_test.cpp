@@ -100,11 +100,10 @@ TEST(GlCopies, ColorFillAndStretchRectBetweenFormats)
         {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, {2, 3, 14, 10}, {5, 1, 17, 8}, false, {}},
         {d::FMT_A8R8G8B8, d::FMT_R5G6B5, {0, 0, 16, 16}, {0, 0, 16, 16}, false, {1, 0}},
         {d::FMT_X8R8G8B8, d::FMT_A16B16G16R16F, {0, 0, 16, 16}, {2, 2, 18, 18}, false, {}},
-        // Scaling: point sampling picks the same source texel but where a destination
-        // centre falls exactly between two texels (the scale is 2:3 or 2:1 here), where
-        // GL's blit takes the other one; linear filters differently in its last bits.
-        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 24, 20}, false, {255, 0}},
-        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {1, 1, 9, 9}, false, {255, 0}},
+        // Scaling: point copies go to the runtime (exact); linear ones filter differently
+        // in their last bits.
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 24, 20}, false, {}},
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {1, 1, 9, 9}, false, {}},
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 24, 20}, true, {2, 0}},
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 8, 8}, true, {2, 0}},
     };

@@ -128,7 +128,8 @@ TEST(GlDraw, CoverageAndInterpolation)
         // Coverage: horizontal edges through pixel centres are exact (GL's tie rule is turned
         // into D3D's by a 1/256-pixel step up, see the backend's screen offset); that step
         // moves a sample that lies less than 1/256 pixel below a sloped edge to its other
-        // side, a few pixels of random triangles.
+        // side: about one in 256 of the pixels along the edges (60 triangles here have some
+        // 9,000), each off by one count.
         {"random triangles at sub-pixel positions", [](Device& dev) {
              Image& target = dev.Target(d::FMT_A8R8G8B8, 64, 48);
              Prepare(dev, target, nullptr, 0);
@@ -143,7 +144,7 @@ TEST(GlDraw, CoverageAndInterpolation)
                      draw.vertices.push_back(V(float(next() % (70 * 256)) / 256.0f - 3.0f,
                                                float(next() % (54 * 256)) / 256.0f - 3.0f, 0x01010101));
              ASSERT_EQ(draw.Run(dev), Result::Ok);
-         }, {0, 20}},
+         }, {0, 40}},
         {"gouraud colours", [](Device& dev) {
              Image& target = dev.Target(d::FMT_A8R8G8B8, 32, 32);
              Prepare(dev, target);
