@@ -249,6 +249,7 @@ void Backend::DownloadSurface(BackendResource& surface)
 void Backend::Download(BackendResource& resource)
 {
     context_->MakeCurrent();
+    // Only what the device wrote is newer there; everything else is up to date already.
     if (resource.kind == Kind::Texture || resource.kind == Kind::CubeTexture) {
         for (BackendResource* level : resource.subresources)
             if (level && level->deviceNewer)
@@ -256,7 +257,7 @@ void Backend::Download(BackendResource& resource)
         resource.deviceNewer = false;
         return;
     }
-    if (resource.kind == Kind::Surface)
+    if (resource.kind == Kind::Surface && resource.deviceNewer)
         DownloadSurface(resource);
     resource.deviceNewer = false;
 }

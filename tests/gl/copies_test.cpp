@@ -198,19 +198,25 @@ TEST(GlCopies, UploadsAndDownloadsKeepEveryLayout)
                 }
                 expected.push_back(setBits(image->bytes, image->surface));
             }
+            // Download reads what the device holds when it holds something newer: said so
+            // here, it uploads what is dirty first, then reads.
+            auto download = [&](std::size_t i) {
+                dev.Level(t, i).deviceNewer = true;
+                dev.backend().Download(dev.Level(t, i));
+            };
             for (std::size_t i = 0; i < t.images.size(); ++i) {
-                dev.backend().Download(dev.Level(t, i));  // uploads what is dirty, then reads
+                download(i);
                 EXPECT_EQ(Pixels(t.images[i]->bytes, t.images[i]->surface), expected[i]) << name << " level " << i << " after upload";
             }
             for (std::size_t i = 0; i < t.images.size(); ++i) {
                 std::fill(t.images[i]->bytes.begin(), t.images[i]->bytes.end(), 0);
-                dev.backend().Download(dev.Level(t, i));
+                download(i);
                 EXPECT_EQ(Pixels(t.images[i]->bytes, t.images[i]->surface), expected[i]) << name << " level " << i << " read back";
             }
             Image& level1 = *t.images[1];
             std::fill(level1.bytes.begin(), level1.bytes.end(), 0xA5);
             dev.Level(t, 1).MarkDirty(Rect{4, 0, 8, 4});
-            dev.backend().Download(dev.Level(t, 1));
+            download(1);
             std::vector<std::uint8_t> want = t.images[1]->bytes;
             {
                 // What GL held (expected[1], without padding) with the rectangle written over.

@@ -510,6 +510,35 @@ TEST(GlDraw, PixelOperations)
                          draw.Quad(0, 0, 16, 16, 0x80FFFFFF);
                          ASSERT_EQ(draw.Run(dev), Result::Ok);
                      }, {}});
+    cases.push_back({"rendered into a texture level, then sampled from it", [](Device& dev) {
+                         // The demo's way: pass 0 into a render-target texture, pass 1 reads it.
+                         OwnedTexture& rendered = dev.Texture(d::FMT_A8R8G8B8, 16, 16, 2);
+                         Image& level1 = rendered.Level(1);
+                         Screen first(rendered.Level(0), DiffuseProgram());
+                         first.vertices = {V(0, 0, 0xFFFF0000), V(16, 0, 0x8000FF00), V(0, 16, 0x400000FF),
+                                           V(16, 0, 0x8000FF00), V(16, 16, 0xFFFFFFFF), V(0, 16, 0x400000FF)};
+                         ASSERT_EQ(first.Run(dev), Result::Ok);
+                         Screen second(level1, DiffuseProgram());
+                         second.Quad(0, 0, 8, 8, 0xFF808080);
+                         ASSERT_EQ(second.Run(dev), Result::Ok);
+                         Image& target = dev.Target(d::FMT_A8R8G8B8, 16, 16);
+                         Prepare(dev, target);
+                         Screen sample(target, TextureProgram());
+                         sample.call.pixelSamplers[0].texture = &rendered.texture;
+                         sample.Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+                         ASSERT_EQ(sample.Run(dev), Result::Ok);
+                     }, {1, 0}});
+    cases.push_back({"two render targets", [](Device& dev) {
+                         Image& a = dev.Target(d::FMT_A8R8G8B8, 16, 16);
+                         Image& b = dev.Target(d::FMT_A16B16G16R16F, 16, 16);
+                         Prepare(dev, a);
+                         Prepare(dev, b);
+                         Screen draw(a, Program("ps_3_0\ndcl_color v0\ndcl_texcoord v1.xy\nmov oC0, v0\n"
+                                                "mov oC1, v1.xyxy\n"));
+                         draw.call.colorTargets[1] = b.surface;
+                         draw.Quad(2, 2, 14, 14, 0xFF8040C0);
+                         ASSERT_EQ(draw.Run(dev), Result::Ok);
+                     }, {1, 0}});
     cases.push_back({"viewport offset", [](Device& dev) {
                          Image& target = dev.Target(d::FMT_A8R8G8B8, 32, 32);
                          Prepare(dev, target);
