@@ -291,6 +291,43 @@ TEST(GlDraw, Sampling)
                              ASSERT_EQ(draw.Run(dev), Result::Ok);
                          },
                          {mip == 0 ? 2 : mip == 2 ? 12 : 0, mip == 0 ? 40 : mip == 2 ? 60 : 48}});
+    cases.push_back({"most detailed level and LOD bias", [](Device& dev) {
+                         OwnedTexture& tex = dev.Texture(d::FMT_A8R8G8B8, 16, 16, 5);
+                         const std::uint32_t colors[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+                         for (std::uint32_t l = 0; l < 5; ++l)
+                             tex.Level(l).Fill(colors[l]);
+                         Image& target = dev.Target(d::FMT_A8R8G8B8, 16, 8);
+                         Prepare(dev, target);
+                         for (int half = 0; half < 2; ++half) {
+                             Screen draw(target, TextureProgram());
+                             SamplerBinding& s = draw.call.pixelSamplers[0];
+                             s.texture = &tex.texture;
+                             s.state.mipFilter = d::TEXF_POINT;
+                             s.state.maxMipLevel = half ? 0 : 2;
+                             s.state.mipLodBias = half ? 1.0f : 0.0f;
+                             // Left: one texel per pixel; right: four.
+                             draw.Quad(0, float(4 * half), 8, float(4 * half + 4), 0xFFFFFFFF, 0, 0, 0, 0.5f, 0.25f);
+                             draw.Quad(8, float(4 * half), 16, float(4 * half + 4), 0xFFFFFFFF, 0, 0, 0, 2.0f, 1.0f);
+                             ASSERT_EQ(draw.Run(dev), Result::Ok);
+                         }
+                     }, {}});
+    cases.push_back({"vertex texture fetch", [](Device& dev) {
+                         OwnedTexture& tex = dev.Texture(d::FMT_A32B32G32R32F, 4, 1);
+                         const float heights[4][4] = {{0.1f, 0, 0, 1}, {0.4f, 0, 0, 1}, {0.7f, 0, 0, 1}, {1, 0, 0, 1}};
+                         std::memcpy(tex.Level(0).bytes.data(), heights, sizeof heights);
+                         Image& target = dev.Target(d::FMT_A8R8G8B8, 16, 16);
+                         Prepare(dev, target);
+                         MeshDraw draw(target, ColorProgram());
+                         draw.call.vertexProgram = Program(
+                             "vs_3_0\ndcl_position v0\ndcl_color v1\ndcl_texcoord v2\ndcl_2d s0\n"
+                             "dcl_position o0\ndcl_color o1\ndef c8, 0, 0, 0, 0\nmov r0, v2.xyyy\nmov r0.zw, c8.x\n"
+                             "texldl r1, r0, s0\nmov o0, v0\nmul o1, v1, r1.x\n");
+                         draw.call.vertexSamplers[0].texture = &tex.texture;
+                         draw.vertices = {{-1, 1, 0.5f, 0xFFFFFFFF, 0.1f, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 0.4f, 0},
+                                          {-1, -1, 0.5f, 0xFFFFFFFF, 0.6f, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 0.4f, 0},
+                                          {1, -1, 0.5f, 0xFFFFFFFF, 0.9f, 0}, {-1, -1, 0.5f, 0xFFFFFFFF, 0.6f, 0}};
+                         ASSERT_EQ(draw.Run(dev), Result::Ok);
+                     }, {1, 0}});
     cases.push_back({"no texture bound reads (0, 0, 0, 1)", [](Device& dev) {
                          Image& target = dev.Target(d::FMT_A8R8G8B8, 8, 8);
                          Prepare(dev, target);
