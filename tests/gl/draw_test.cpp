@@ -37,7 +37,7 @@ void Prepare(Device& dev, Image& target, Image* depth = nullptr, std::uint32_t c
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<void(Device&)> body;
     Tolerance tolerance;
 };
@@ -241,10 +241,8 @@ TEST(GlDraw, Sampling)
     for (std::uint32_t mode : {d::TADDRESS_WRAP, d::TADDRESS_MIRROR, d::TADDRESS_CLAMP, d::TADDRESS_BORDER,
                                d::TADDRESS_MIRRORONCE})
         for (std::uint32_t filter : {d::TEXF_POINT, d::TEXF_LINEAR}) {
-            static std::string names[32];
-            std::string& name = names[mode * 3 + filter];
-            name = "address mode " + std::to_string(mode) + (filter == d::TEXF_POINT ? " point" : " linear");
-            cases.push_back({name.c_str(), [mode, filter](Device& dev) {
+            const std::string name = "address mode " + std::to_string(mode) + (filter == d::TEXF_POINT ? " point" : " linear");
+            cases.push_back({name, [mode, filter](Device& dev) {
                                  OwnedTexture& tex = dev.Texture(d::FMT_A8R8G8B8, 4, 4);
                                  Gradient(tex.Level(0));
                                  Image& target = dev.Target(d::FMT_A8R8G8B8, 24, 24);
@@ -516,10 +514,8 @@ TEST(GlDraw, PixelOperations)
 {
     SKIP_WITHOUT_GL();
     std::vector<Case> cases;
-    static std::string alphaNames[9];
     for (std::uint32_t func = d::CMP_NEVER; func <= d::CMP_ALWAYS; ++func) {
-        alphaNames[func] = "alpha test " + std::to_string(func);
-        cases.push_back({alphaNames[func].c_str(), [func](Device& dev) {
+        cases.push_back({"alpha test " + std::to_string(func), [func](Device& dev) {
                              Image& target = dev.Target(d::FMT_A8R8G8B8, 32, 4);
                              Prepare(dev, target);
                              Screen draw(target, DiffuseProgram());
@@ -593,16 +589,13 @@ TEST(GlDraw, DepthAndStencil)
 {
     SKIP_WITHOUT_GL();
     std::vector<Case> cases;
-    static std::string names[64];
-    int n = 0;
     for (std::uint32_t format : {d::FMT_D16, d::FMT_D24S8, d::FMT_D24X8, d::FMT_D32})
         for (std::uint32_t func : {d::CMP_LESS, d::CMP_EQUAL, d::CMP_GREATEREQUAL, d::CMP_NOTEQUAL}) {
-            std::string& name = names[n++];
-            name = std::string(FindFormat(format)->name) + " z func " + std::to_string(func);
+            const std::string name = std::string(FindFormat(format)->name) + " z func " + std::to_string(func);
             // Depth: interpolated z differs by GL's 1/256-pixel vertical step (and its own
             // rounding): 8 steps of D16, 2048 of 2^-24 otherwise; where the triangles cross,
             // a test of nearly equal depths may go either way.
-            cases.push_back({name.c_str(), [format, func](Device& dev) {
+            cases.push_back({name, [format, func](Device& dev) {
                                  Image& target = dev.Target(d::FMT_A8R8G8B8, 24, 24);
                                  Image& depth = dev.Target(format, 24, 24);
                                  Prepare(dev, target, &depth);
@@ -671,11 +664,8 @@ TEST(GlDraw, TransformClipAndCull)
 {
     SKIP_WITHOUT_GL();
     std::vector<Case> cases;
-    static std::string names[8];
-    int n = 0;
     for (std::uint32_t cull : {d::CULL_NONE, d::CULL_CW, d::CULL_CCW}) {
-        names[n] = "cull " + std::to_string(cull) + " with vFace";
-        cases.push_back({names[n++].c_str(), [cull](Device& dev) {
+        cases.push_back({"cull " + std::to_string(cull) + " with vFace", [cull](Device& dev) {
                              Image& target = dev.Target(d::FMT_A8R8G8B8, 32, 32);
                              Prepare(dev, target);
                              MeshDraw draw(target, Program("ps_3_0\ndcl_color v0\n"
