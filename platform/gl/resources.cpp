@@ -55,10 +55,12 @@ GlResource* Backend::Ensure(BackendResource& r)
             made.texture = CreateObject(ObjectKind::Texture, made.target);
             glTextureStorage2D(made.texture, static_cast<GLsizei>(made.levels), f->internal,
                                static_cast<GLsizei>(r.surface.width), static_cast<GLsizei>(r.surface.height));
-            if (!f->depth) {
+            // Immutable storage bounds the levels already; a swizzle only where it is needed
+            // (drivers sample unswizzled textures on their fastest paths).
+            const bool identity = f->swizzle[0] == GL_RED && f->swizzle[1] == GL_GREEN && f->swizzle[2] == GL_BLUE &&
+                                  f->swizzle[3] == GL_ALPHA;
+            if (!f->depth && !identity)
                 glTextureParameteriv(made.texture, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
-            }
-            glTextureParameteri(made.texture, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(made.levels - 1));
             if (r.kind == Kind::Surface) {
                 r.MarkAllDirty();
             } else {

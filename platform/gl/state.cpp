@@ -375,11 +375,16 @@ GLuint Backend::Sampler(const raster::SamplerState& s)
     else
         minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.maxMipLevel));
-    float border[4];
-    ColorToFloats(s.borderColor, border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    // Only what differs from GL's defaults, which drivers have their fastest paths for.
+    if (s.mipLodBias != 0.0f)
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
+    if (s.maxMipLevel)
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.maxMipLevel));
+    if (s.addressU == 4 || s.addressV == 4 || s.addressW == 4) {
+        float border[4];
+        ColorToFloats(s.borderColor, border);
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    }
     const DriverInfo* driver = Probe();
     if (driver && driver->maxAnisotropy > 1.0f && (s.minFilter == 3 || s.magFilter == 3))
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,
