@@ -1,8 +1,9 @@
 // The demo frame on the reference device, without the wait for the vertical blank (the
 // simulated raster is always in the blank): frames per second with the 512x512 window
-// of the demo and with a 1920x1080 back buffer; and the time from the start of the
-// program (construction of the application) to its first presented frame, media loading,
-// effect compilation and enumeration included. Runs in the media folder.
+// of the demo and with a 1920x1080 back buffer, also with 4, 8 and 16 samples a pixel;
+// and the time from the start of the program (construction of the application) to its
+// first presented frame, media loading, effect compilation and enumeration included. Runs
+// in the media folder.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/process_state.h"
 #include "demo/demo_app.h"
@@ -36,6 +38,7 @@ void StartHost()
         options.backend = platform::Backend::Headless;
         options.immediateVBlank = true;
         options.desktop = {2560, 1600, 60, 22};
+        options.halDevice = false;  // the reference device, unless a case asks for the hardware one
         platform::MutableOptions() = options;
         platform::host::ActiveBackend();
         platform::win32::StartRun();
@@ -64,7 +67,9 @@ void CloseDemo(CDemoApp& app)
     UnregisterClassA("D3D Window", GetModuleHandleA(nullptr));
 }
 
-void DemoFrame(benchmark::State& state)
+// The demo's frames; with a multisample type other than NONE the device is rebuilt with it
+// first, as the settings dialog would do.
+void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples)
 {
     StartHost();
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
@@ -74,6 +79,16 @@ void DemoFrame(benchmark::State& state)
     if (!CreateDemo(app, width, height)) {
         state.SkipWithError("the demo did not start");
         return;
+    }
+    if (samples != D3DMULTISAMPLE_NONE) {
+        app.TearDownDevice();
+        app.settings.SetCurrentMultisampleType(samples);
+        app.settings.SetCurrentMultisampleQuality(0);
+        if (FAILED(app.BringUpDevice()) || app.presentParams.MultiSampleType != samples) {
+            state.SkipWithError("the multisampled device did not start");
+            CloseDemo(app);
+            return;
+        }
     }
     for (auto _ : state)
         if (FAILED(app.RenderFrame())) {
@@ -86,6 +101,7 @@ void DemoFrame(benchmark::State& state)
     CloseDemo(app);
     platform::MutableOptions().rasterThreads = 0;
 }
+void DemoFrame(benchmark::State& state) { RunDemoFrames(state, D3DMULTISAMPLE_NONE); }
 // threads 0: one per core.
 BENCHMARK(DemoFrame)
     ->ArgNames({"w", "h", "threads"})
@@ -96,6 +112,22 @@ BENCHMARK(DemoFrame)
     ->Args({512, 512, 4})
     ->Args({512, 512, 8})
     ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// samples 0 is the frame without multisampling, to compare with.
+void DemoFrameMultisampled(benchmark::State& state)
+{
+    RunDemoFrames(state, static_cast<D3DMULTISAMPLE_TYPE>(state.range(3)));
+}
+BENCHMARK(DemoFrameMultisampled)
+    ->ArgNames({"w", "h", "threads", "samples"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (auto [w, h] : {std::pair{512, 512}, {1920, 1080}})
+            for (std::int64_t threads : {0, 1})
+                for (std::int64_t samples : {0, 4, 8, 16})
+                    b->Args({w, h, threads, samples});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -120,5 +152,38 @@ void StartToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same frame on each device in one run: hal 1 is the hardware device (OpenGL; Mesa's
+// software driver where there is no GPU), 0 the reference device at one thread per core.
+// The hardware frame includes reading the back buffer back for the window.
+void DemoFrameOnDevice(benchmark::State& state)
+{
+    StartHost();
+    const bool hal = state.range(2) != 0;
+    platform::MutableOptions().halDevice = hal;
+    platform::MutableOptions().refDevice = !hal;
+    CDemoApp app;
+    if (!CreateDemo(app, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError(hal ? "no hardware device here" : "the demo did not start");
+    } else {
+        for (auto _ : state)
+            if (FAILED(app.RenderFrame())) {
+                state.SkipWithError("a frame failed");
+                break;
+            }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        CloseDemo(app);
+    }
+    platform::MutableOptions().halDevice = false;
+    platform::MutableOptions().refDevice = true;
+}
+BENCHMARK(DemoFrameOnDevice)
+    ->ArgNames({"w", "h", "hal"})
+    ->Args({512, 512, 0})
+    ->Args({512, 512, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "d3d9/direct3d.h"
+#include "d3d9/fault_injection.h"
 #include "d3d9/format_support.h"
 #include "d3d9/host_link.h"
 #include "d3d9/state_block.h"
@@ -20,6 +21,18 @@ namespace d3d9 {
 void HoldDevice(Device* device, bool blocksReset) { device->Hold(blocksReset); }
 void UnholdDevice(Device* device, bool blocksReset) { device->Unhold(blocksReset); }
 IDirect3DDevice9* DeviceInterface(Device* device) { return device; }
+
+void SyncForCpu(Device* device, BackendResource& resource)
+{
+    if (resource.deviceNewer && device->backend()) device->backend()->Download(resource);
+}
+
+void ReleaseBacking(Device* device, BackendResource& resource)
+{
+    // Nothing to free where the backend keeps no copy, or has gone and forgotten it (the
+    // device may be gone too: a resource the program held longest outlives it).
+    if (resource.backendObject) device->backend()->Release(resource);
+}
 
 namespace {
 
@@ -82,6 +95,7 @@ Device::~Device()
     autoDepth_.reset();
     backBuffer_.reset();
     swapChain_.reset();
+    backend_.reset();
 }
 
 void Device::OnLastPublicRef()
@@ -97,7 +111,6 @@ void Device::OnLastPublicRef()
         host_link::LeaveFullScreen(PresentWindow());
         hostFullScreen_ = false;
     }
-    renderer_.reset();
     Direct3D* d3d = d3d_;
     d3d_ = nullptr;
     d3d->Release();
@@ -117,7 +130,7 @@ void Device::Unhold(bool blocksReset)
 
 bool Device::TakeVideoMemory(std::size_t bytes)
 {
-    if (injected::TakeVideoMemoryFailure()) return false;
+    if (FaultInjector* faults = InstalledFaultInjector(); faults && faults->TakeVideoMemoryFailure()) return false;
     videoMemoryUsed_ += bytes;
     return true;
 }
@@ -125,6 +138,8 @@ bool Device::TakeVideoMemory(std::size_t bytes)
 HRESULT Device::Initialize(const D3DPRESENT_PARAMETERS& pp)
 {
     pp_ = pp;
+    backend_ = CreateBackend(type_);
+    if (!backend_) return D3DERR_NOTAVAILABLE;
     swapChain_ = std::make_unique<SwapChain>(this);
     const Adapter* adapter = d3d_->FindAdapter(adapter_);
     if (FullScreen() && adapter && adapter->hostDisplay) {
@@ -147,11 +162,13 @@ HRESULT Device::CreateSwapChainSurfaces()
     desc.Usage = D3DUSAGE_RENDERTARGET;
     desc.Pool = D3DPOOL_DEFAULT;
     desc.MultiSampleType = pp_.MultiSampleType;
+    desc.MultiSampleQuality = pp_.MultiSampleQuality;
     desc.Width = pp_.BackBufferWidth;
     desc.Height = pp_.BackBufferHeight;
+    const std::size_t samples = SampleCountOf(pp_.MultiSampleType, pp_.MultiSampleQuality);
     auto back = std::make_unique<Surface>(this, Ownership::InDevice, nullptr, desc,
                                           (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
-    if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height)) || !back->Allocate())
+    if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height) * samples) || !back->Allocate())
         return D3DERR_OUTOFVIDEOMEMORY;
     std::unique_ptr<Surface> depth;
     if (pp_.EnableAutoDepthStencil) {
@@ -159,7 +176,7 @@ HRESULT Device::CreateSwapChainSurfaces()
         desc.Usage = D3DUSAGE_DEPTHSTENCIL;
         const FormatTraits* traits = FindFormatTraits(desc.Format);
         depth = std::make_unique<Surface>(this, Ownership::InDevice, nullptr, desc, traits && traits->lockableDepth);
-        if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height)) || !depth->Allocate())
+        if (!TakeVideoMemory(FormatSurfaceBytes(desc.Format, desc.Width, desc.Height) * samples) || !depth->Allocate())
             return D3DERR_OUTOFVIDEOMEMORY;
     }
     backBuffer_ = std::move(back);
@@ -212,6 +229,11 @@ void Device::UpdateLostState()
         lost_ = false;
         needsReset_ = true;
     }
+    // A GPU that lost its context (a driver reset) needs a Reset, which makes a new one.
+    if (!backendLost_ && backend_ && backend_->DeviceLost()) {
+        backendLost_ = true;
+        needsReset_ = true;
+    }
 }
 
 HRESULT Device::TestCooperativeLevel()
@@ -228,10 +250,12 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     UpdateLostState();
     if (lost_) return D3DERR_DEVICELOST;
     // From here on a failure leaves the device waiting for a successful Reset.
-    HRESULT injectedFailure = injected::TakeResetFailure();
-    if (FAILED(injectedFailure)) {
-        needsReset_ = true;
-        return injectedFailure;
+    if (FaultInjector* faults = InstalledFaultInjector()) {
+        HRESULT injected = faults->TakeResetFailure();
+        if (FAILED(injected)) {
+            needsReset_ = true;
+            return injected;
+        }
     }
     if (resetBlockers_ > 0 || recording_) {
         needsReset_ = true;
@@ -266,6 +290,16 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
         }
         hostFullScreen_ = true;
     }
+    if (backendLost_) {
+        // Resources that survive a Reset are mirrored again from their CPU copies.
+        std::unique_ptr<DeviceBackend> fresh = CreateBackend(type_);
+        if (!fresh) {
+            needsReset_ = true;
+            return D3DERR_DRIVERINTERNALERROR;
+        }
+        backend_ = std::move(fresh);
+        backendLost_ = false;
+    }
     hr = CreateSwapChainSurfaces();
     if (FAILED(hr)) {
         needsReset_ = true;
@@ -297,7 +331,9 @@ D3DDISPLAYMODE Device::DisplayMode() const
 
 HRESULT Device::RasterStatus(D3DRASTER_STATUS* status)
 {
-    if (!status || injected::RasterStatusFails()) return D3DERR_INVALIDCALL;
+    if (!status) return D3DERR_INVALIDCALL;
+    if (FaultInjector* faults = InstalledFaultInjector(); faults && faults->RasterStatusFails())
+        return D3DERR_INVALIDCALL;
     if (platform::GetOptions().immediateVBlank) {
         *status = {TRUE, 0};
         return D3D_OK;
@@ -321,6 +357,7 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     if (FullScreen() && (src || dst || overrideWindow)) return D3DERR_INVALIDCALL;
     HWND window = overrideWindow ? overrideWindow : PresentWindow();
     Surface* back = backBuffer_.get();
+    back->SyncForCpu();
 
     // The back buffer (or its source rectangle) as 0xAARRGGBB pixels.
     RECT s = {0, 0, LONG(back->desc().Width), LONG(back->desc().Height)};
@@ -332,6 +369,8 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     }
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
     raster::Surface view = back->view();
+    // What is shown of a multisampled back buffer is the average of each pixel's samples.
+    if (view.samples > 1 && !Resolve(back->view(), &presentResolve_, &view)) return D3DERR_INVALIDCALL;
     const raster::FormatInfo* format = raster::FindFormat(view.format);
     if (!format || format->kind == raster::FormatClass::Compressed) return D3DERR_INVALIDCALL;
     view.bits += std::size_t(s.top) * view.pitch + std::size_t(s.left) * format->bytes;
@@ -494,7 +533,7 @@ HRESULT Device::SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* bit
     const D3DSURFACE_DESC& desc = surface->desc();
     if (hotX >= desc.Width || hotY >= desc.Height) return D3DERR_INVALIDCALL;
     D3DLOCKED_RECT locked;
-    if (FAILED(surface->LockInternal(&locked, nullptr))) return D3DERR_INVALIDCALL;
+    if (FAILED(surface->LockInternal(&locked, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
     cursorPixels_.resize(std::size_t(desc.Width) * desc.Height);
     for (UINT y = 0; y < desc.Height; ++y)
         std::memcpy(&cursorPixels_[std::size_t(y) * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,

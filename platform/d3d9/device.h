@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d9/adapters.h"
+#include "d3d9/device_backend.h"
 #include "d3d9/device_state.h"
 #include "raster/fixed_function_cache.h"
 #include "raster/renderer.h"
@@ -157,6 +158,7 @@ public:
     DeviceState& state() { return state_; }
     const D3DPRESENT_PARAMETERS& presentParameters() const { return pp_; }
     Surface* backBuffer() const { return backBuffer_.get(); }
+    DeviceBackend* backend() const { return backend_.get(); }
     void StateBlockApplied() { dirty_ = kDirtyAll; }
 
     // Present and raster status, shared with the swap chain.
@@ -188,7 +190,14 @@ private:
 
     HRESULT SetTextureSlot(int slot, IDirect3DBaseTexture9* texture);
     HRESULT CreateSurfaceObject(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
-                                bool lockable, IDirect3DSurface9** out);
+                                bool lockable, IDirect3DSurface9** out,
+                                D3DMULTISAMPLE_TYPE multisample = D3DMULTISAMPLE_NONE, DWORD quality = 0);
+    // Whether surfaces of `format` may have this multisample type and quality, as the
+    // checks answer for this device.
+    bool MultisampleAllowed(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD quality);
+    // Averages the samples of a multisampled colour surface into `memory`, described by
+    // `resolved`; false when the surface cannot be resolved.
+    bool Resolve(const raster::Surface& multisampled, std::vector<std::uint8_t>* memory, raster::Surface* resolved);
     bool RecordingLight(DWORD index, LightSlot** slot);
 
     // Draws.
@@ -202,6 +211,9 @@ private:
     void FillFixedFunctionState(shader::FixedFunctionState* ff) const;
     HRESULT Execute(raster::DrawCall& call);
     const VertexDeclaration* CurrentDeclaration();
+
+    // Executes the clears and draws; outlives every surface of the device.
+    std::unique_ptr<DeviceBackend> backend_;
 
     Direct3D* d3d_;
     UINT adapter_;
@@ -226,6 +238,7 @@ private:
     bool lost_ = false;            // lost until the window is back
     bool needsReset_ = false;      // the window is back: Reset is due
     bool focusLossSimulated_ = false;
+    bool backendLost_ = false;     // the backend lost its device (a GPU reset)
     bool hostFullScreen_ = false;  // the host's display was switched for this device
     bool dialogBoxMode_ = false;
     bool softwareVertexProcessing_ = false;
@@ -233,6 +246,7 @@ private:
     // Cursor.
     std::vector<std::uint32_t> cursorPixels_;
     std::vector<std::uint32_t> presentPixels_;  // the frame Present hands to the window, reused
+    std::vector<std::uint8_t> presentResolve_;  // a multisampled back buffer resolved, reused
     UINT cursorWidth_ = 0, cursorHeight_ = 0, cursorHotX_ = 0, cursorHotY_ = 0;
     int cursorX_ = 0, cursorY_ = 0;
     bool cursorVisible_ = false;
@@ -241,10 +255,10 @@ private:
     std::int64_t lastPresentVBlank_ = -1;
 
     // Drawing.
-    std::unique_ptr<raster::Renderer> renderer_;
     raster::FixedFunctionCache fixedFunctionCache_;
     std::uint32_t dirty_ = kDirtyAll;
     std::unique_ptr<raster::DrawCall> call_;
+    DrawResources drawResources_;
     shader::FixedFunctionState ffState_;
     shader::FixedFunctionVertexKey ffVertexKey_;
     shader::FixedFunctionPixelKey ffPixelKey_;

@@ -13,7 +13,10 @@
 //   `deviceNewer`. Before the runtime reads or partly overwrites the CPU copy it calls
 //   Download, which brings the copy up to date and clears the flag.
 // - The runtime calls Release before a resource's memory goes away; the backend frees what
-//   it made for it (`backendObject`).
+//   it made for it (`backendObject`). A backend that goes away itself (the device is
+//   destroyed, or Reset replaces a backend that lost its device) forgets every resource
+//   it still mirrors: it nulls `backendObject` and marks the resource wholly dirty (and
+//   not `deviceNewer`), so that a new backend mirrors it again from the CPU copy.
 // - Levels of a texture are surfaces whose `parent` is the texture; the texture lists them
 //   in `subresources` (face-major: face f, level l is f * levelCount + l) and has
 //   `subresourcesDirty` set while any of them is dirty.
@@ -31,14 +34,14 @@
 // - ReleaseProgram(program): the GL device links a program per (vertex, pixel, variant)
 //   and caches it with a bound; without a call when a shader object dies the cache keeps
 //   its CompiledProgram alive until it is evicted.
-// - A backend destroyed while resources still point at it (`backendObject`) frees their
-//   GL copies and clears the pointers; the runtime should Release them first all the same.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "raster/multisample.h"
 #include "raster/renderer.h"
 #include "shader/ir.h"
 
@@ -128,6 +131,12 @@ public:
     virtual bool StretchRect(BackendResource& source, const raster::Rect& sourceRect, BackendResource& dest,
                              const raster::Rect& destRect, bool linear) = 0;
     virtual bool ColorFill(BackendResource& dest, const raster::Rect& rect, std::uint32_t color) = 0;
+    // Resolves the CPU copy of a multisampled surface (brought up to date by the runtime)
+    // into `dest`, memory of the runtime's.
+    virtual raster::Result Resolve(const raster::Surface& source, const raster::Surface& dest)
+    {
+        return raster::ResolveSamples(source, dest) ? raster::Result::Ok : raster::Result::InvalidCall;
+    }
 
     // Brings the CPU copy of `resource` up to date and clears `deviceNewer`.
     virtual void Download(BackendResource& resource) = 0;
@@ -136,5 +145,9 @@ public:
     // True once the device was lost under the backend (a GPU reset); Reset makes a new backend.
     virtual bool DeviceLost() = 0;
 };
+
+struct AdapterDeviceType;
+// The backend of a new device of that type; null when it cannot be made.
+std::unique_ptr<DeviceBackend> CreateBackend(const AdapterDeviceType& type);
 
 }  // namespace d3d9

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d9/com_object.h"
+#include "d3d9/device_backend.h"
 
 namespace d3d9 {
 
@@ -13,6 +14,11 @@ class Device;
 void HoldDevice(Device* device, bool blocksReset);
 void UnholdDevice(Device* device, bool blocksReset);
 IDirect3DDevice9* DeviceInterface(Device* device);
+
+// A resource's side of the device backend: bring the CPU copy up to date before the
+// runtime reads or partly overwrites it, and let the backend free its copy.
+void SyncForCpu(Device* device, BackendResource& resource);
+void ReleaseBacking(Device* device, BackendResource& resource);
 
 template <class Interface>
 class DeviceChild : public ComObject<Interface> {

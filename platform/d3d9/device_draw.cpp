@@ -90,9 +90,13 @@ HRESULT Device::EndScene()
 void Device::BuildTargets()
 {
     raster::DrawCall& call = *call_;
-    for (int i = 0; i < raster::kMaxRenderTargets; ++i)
-        call.colorTargets[i] = renderTargets_[i] ? renderTargets_[i]->view() : raster::Surface{};
+    for (int i = 0; i < raster::kMaxRenderTargets; ++i) {
+        Surface* target = renderTargets_[i].get();
+        call.colorTargets[i] = target ? target->view() : raster::Surface{};
+        drawResources_.colorTargets[i] = target ? &target->backing() : nullptr;
+    }
     call.depthStencil = depthStencil_ ? depthStencil_->view() : raster::Surface{};
+    drawResources_.depthStencil = depthStencil_ ? &depthStencil_->backing() : nullptr;
 }
 
 HRESULT Device::Clear(DWORD count, CONST D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
@@ -106,8 +110,8 @@ HRESULT Device::Clear(DWORD count, CONST D3DRECT* rects, DWORD flags, D3DCOLOR c
     if ((flags & D3DCLEAR_ZBUFFER) && !(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
     if (lost_ || needsReset_) return D3D_OK;  // nothing is drawn on a lost device
 
-    if (!renderer_) renderer_ = std::make_unique<raster::Renderer>();
     raster::ClearCall clear;
+    ClearResources resources;
     clear.flags = flags;
     clear.color = color;
     clear.z = z;
@@ -124,10 +128,15 @@ HRESULT Device::Clear(DWORD count, CONST D3DRECT* rects, DWORD flags, D3DCOLOR c
     clear.scissorTestEnable = state_.renderStates[D3DRS_SCISSORTESTENABLE] != FALSE;
     clear.scissor = {state_.scissor.left, state_.scissor.top, state_.scissor.right, state_.scissor.bottom};
     for (int i = 0; i < raster::kMaxRenderTargets; ++i)
-        if (flags & D3DCLEAR_TARGET)
-            clear.colorTargets[i] = renderTargets_[i] ? renderTargets_[i]->view() : raster::Surface{};
-    if (depth) clear.depthStencil = depth->view();
-    HRESULT hr = ToHresult(renderer_->Clear(clear));
+        if ((flags & D3DCLEAR_TARGET) && renderTargets_[i]) {
+            clear.colorTargets[i] = renderTargets_[i]->view();
+            resources.colorTargets[i] = &renderTargets_[i]->backing();
+        }
+    if (depth) {
+        clear.depthStencil = depth->view();
+        resources.depthStencil = &depth->backing();
+    }
+    HRESULT hr = ToHresult(backend_->Clear(clear, resources));
     if (flags & D3DCLEAR_TARGET)
         for (auto& rt : renderTargets_)
             if (rt && rt->container()) rt->container()->MarkAutoMipsStale();
@@ -195,6 +204,11 @@ void Device::BuildPipelineState()
     p.blendOpAlpha = rs[D3DRS_BLENDOPALPHA];
     p.blendFactor = rs[D3DRS_BLENDFACTOR];
     p.colorWriteEnable = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    p.multisampleAntialias = rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE;
+    // Samples of a nonmaskable target cannot be masked off one by one.
+    const bool nonMaskable =
+        renderTargets_[0] && renderTargets_[0]->desc().MultiSampleType == D3DMULTISAMPLE_NONMASKABLE;
+    p.multisampleMask = nonMaskable ? 0xFFFFFFFF : rs[D3DRS_MULTISAMPLEMASK];
     p.lastPixel = rs[D3DRS_LASTPIXEL] != FALSE;
     p.scissorTestEnable = rs[D3DRS_SCISSORTESTENABLE] != FALSE;
     p.scissor = {state_.scissor.left, state_.scissor.top, state_.scissor.right, state_.scissor.bottom};
@@ -217,8 +231,10 @@ bool Device::BuildVertexLayout()
         const StreamBinding& b = state_.streams[s];
         if (b.buffer && b.offset <= b.buffer->size()) {
             call.streams[s] = {b.buffer->data() + b.offset, b.buffer->size() - b.offset, b.stride};
+            drawResources_.streams[s] = &b.buffer->backing();
         } else {
             call.streams[s] = {};
+            drawResources_.streams[s] = nullptr;
         }
     }
     pretransformed_ = decl->summary().pretransformed;
@@ -333,11 +349,18 @@ void Device::BuildSamplers()
     raster::DrawCall& call = *call_;
     for (int slot = 0; slot < kSamplerSlots; ++slot) {
         raster::SamplerBinding* binding = nullptr;
-        if (slot < raster::kMaxPixelSamplers) binding = &call.pixelSamplers[slot];
-        else if (slot > 16) binding = &call.vertexSamplers[slot - 17];
+        BackendResource** resource = nullptr;
+        if (slot < raster::kMaxPixelSamplers) {
+            binding = &call.pixelSamplers[slot];
+            resource = &drawResources_.pixelTextures[slot];
+        } else if (slot > 16) {
+            binding = &call.vertexSamplers[slot - 17];
+            resource = &drawResources_.vertexTextures[slot - 17];
+        }
         if (!binding) continue;  // the displacement map sampler is not used
         BaseTexture* texture = state_.textures[slot].texture;
         binding->texture = texture ? &texture->SamplerView() : nullptr;
+        *resource = texture ? &texture->backing() : nullptr;
         if (!(dirty_ & kDirtySamplers)) continue;
         const DWORD* s = state_.samplerStates[slot];
         binding->state.addressU = s[D3DSAMP_ADDRESSU];
@@ -366,7 +389,6 @@ HRESULT Device::PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* ve
     if (*vertexCount == 0 || primitiveCount > type_.caps.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     if (!CurrentDeclaration() || !renderTargets_[0]) return D3DERR_INVALIDCALL;
     if (lost_ || needsReset_) return S_FALSE;
-    if (!renderer_) renderer_ = std::make_unique<raster::Renderer>();
 
     if (dirty_ & (kDirtyVertexLayout | kDirtyShaders)) {
         if (!BuildVertexLayout()) return D3DERR_INVALIDCALL;
@@ -378,7 +400,10 @@ HRESULT Device::PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* ve
         if (!BuildPrograms()) return D3DERR_INVALIDCALL;
     }
     BuildSamplers();
-    if (userStream) call_->streams[0] = *userStream;
+    if (userStream) {
+        call_->streams[0] = *userStream;
+        drawResources_.streams[0] = nullptr;
+    }
     // Every element's stream must be bound (user-memory draws bind stream 0 themselves).
     for (UINT i = 0; i < call_->elementCount; ++i)
         if (!call_->streams[call_->elements[i].stream].data) return D3DERR_INVALIDCALL;
@@ -390,7 +415,7 @@ HRESULT Device::PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* ve
 
 HRESULT Device::Execute(raster::DrawCall& call)
 {
-    HRESULT hr = ToHresult(renderer_->Draw(call));
+    HRESULT hr = ToHresult(backend_->Draw(call, drawResources_));
     for (auto& rt : renderTargets_)
         if (rt && rt->container()) rt->container()->MarkAutoMipsStale();
     return hr;
@@ -423,6 +448,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     if (std::uint64_t(startIndex) + vertices > available) return D3DERR_INVALIDCALL;
     raster::DrawCall& call = *call_;
     call.indices = ib->data();
+    drawResources_.indices = &ib->backing();
     call.indexSize = indexSize;
     call.indexCount = available;
     call.startIndex = startIndex;
@@ -478,6 +504,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     if (hr != D3D_OK) return SUCCEEDED(hr) ? D3D_OK : hr;
     raster::DrawCall& call = *call_;
     call.indices = indexData;
+    drawResources_.indices = nullptr;
     call.indexSize = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
     call.indexCount = vertices;
     call.startIndex = 0;

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "d3d9/device.h"
+#include "d3d9/direct3d.h"
 #include "d3d9/format_support.h"
 #include "raster/formats.h"
+#include "raster/multisample.h"
 #include "shader/bytecode.h"
+#include "windows.h"
 
 namespace d3d9 {
 
@@ -41,9 +44,13 @@ bool SameShape(const D3DSURFACE_DESC& a, const D3DSURFACE_DESC& b)
     return a.Format == b.Format && a.Width == b.Width && a.Height == b.Height;
 }
 
+raster::Rect ToRaster(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 // Byte copy of a rectangle between two surfaces of one format (whole blocks for DXT).
 void CopyBytes(Surface& src, const RECT& r, Surface& dst, LONG dx, LONG dy)
 {
+    src.SyncForCpu();
+    dst.PrepareCpuWrite({dx, dy, dx + (r.right - r.left), dy + (r.bottom - r.top)});
     const FormatTraits* f = FindFormatTraits(src.desc().Format);
     const UINT block = f->compressed ? 4 : 1;
     const std::size_t rowBytes = std::size_t((r.right - r.left + block - 1) / block) * f->bytes;
@@ -62,8 +69,6 @@ bool RectInside(const RECT& r, const D3DSURFACE_DESC& d)
 }
 
 RECT WholeRect(const D3DSURFACE_DESC& d) { return {0, 0, LONG(d.Width), LONG(d.Height)}; }
-
-raster::Rect ToRaster(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -178,12 +183,20 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     return D3D_OK;
 }
 
+bool Device::MultisampleAllowed(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD quality)
+{
+    DWORD levels = 0;
+    return SUCCEEDED(d3d_->CheckDeviceMultiSampleType(adapter_, type_.type, format, pp_.Windowed, type, &levels)) &&
+           quality < levels && SampleCountOf(type, quality) != 0;
+}
+
 HRESULT Device::CreateSurfaceObject(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
-                                    bool lockable, IDirect3DSurface9** out)
+                                    bool lockable, IDirect3DSurface9** out, D3DMULTISAMPLE_TYPE multisample,
+                                    DWORD quality)
 {
     if (width == 0 || height == 0 || width > type_.caps.MaxTextureWidth || height > type_.caps.MaxTextureHeight)
         return D3DERR_INVALIDCALL;
-    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0, width, height};
+    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, multisample, quality, width, height};
     auto* surface = new Surface(this, Ownership::Standalone, nullptr, desc, lockable);
     surface->AddRef();
     if (!surface->Allocate()) {
@@ -203,8 +216,10 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
 {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (shared || ms != D3DMULTISAMPLE_NONE || quality != 0 || !IsRenderTargetFormat(format)) return D3DERR_INVALIDCALL;
-    return CreateSurfaceObject(width, height, format, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable != FALSE, out);
+    if (shared || !IsRenderTargetFormat(format) || !MultisampleAllowed(format, ms, quality)) return D3DERR_INVALIDCALL;
+    if (lockable && ms != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;  // multisampled targets cannot be locked
+    return CreateSurfaceObject(width, height, format, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable != FALSE, out,
+                               ms, quality);
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
@@ -212,10 +227,9 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
 {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (shared || ms != D3DMULTISAMPLE_NONE || quality != 0 || !IsDepthStencilFormat(format))
-        return D3DERR_INVALIDCALL;
+    if (shared || !IsDepthStencilFormat(format) || !MultisampleAllowed(format, ms, quality)) return D3DERR_INVALIDCALL;
     return CreateSurfaceObject(width, height, format, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL,
-                               FindFormatTraits(format)->lockableDepth, out);
+                               FindFormatTraits(format)->lockableDepth, out, ms, quality);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -237,7 +251,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, CONST RECT* sourceRect,
     if (!src || !dst || src->device() != this || dst->device() != this) return D3DERR_INVALIDCALL;
     if (src->pool() != D3DPOOL_SYSTEMMEM || dst->pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
     if (src->desc().Format != dst->desc().Format || (dst->usage() & D3DUSAGE_DEPTHSTENCIL) || src->locked() ||
-        dst->locked())
+        dst->locked() || dst->samples() > 1)
         return D3DERR_INVALIDCALL;
     RECT r = sourceRect ? *sourceRect : WholeRect(src->desc());
     if (!RectInside(r, src->desc())) return D3DERR_INVALIDCALL;
@@ -279,8 +293,9 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
     Surface* src = AsSurface(renderTarget);
     Surface* dst = AsSurface(destSurface);
     if (!src || !dst || src->device() != this || dst->device() != this) return D3DERR_INVALIDCALL;
+    // A multisampled target is read by resolving it with StretchRect first.
     if (!(src->usage() & D3DUSAGE_RENDERTARGET) || dst->pool() != D3DPOOL_SYSTEMMEM ||
-        !SameShape(src->desc(), dst->desc()) || dst->locked())
+        !SameShape(src->desc(), dst->desc()) || dst->locked() || src->samples() > 1)
         return D3DERR_INVALIDCALL;
     CopyBytes(*src, WholeRect(src->desc()), *dst, 0, 0);
     return D3D_OK;
@@ -290,6 +305,15 @@ HRESULT Device::GetFrontBufferData(UINT, IDirect3DSurface9*)
 {
     // Reading the screen back is not supported; GetRenderTargetData reads the back buffer.
     return D3DERR_NOTAVAILABLE;
+}
+
+bool Device::Resolve(const raster::Surface& multisampled, std::vector<std::uint8_t>* memory, raster::Surface* resolved)
+{
+    *resolved = multisampled;
+    resolved->samples = 1;
+    memory->resize(raster::SampleImageBytes(multisampled));
+    resolved->bits = memory->data();
+    return backend_->Resolve(multisampled, *resolved) == raster::Result::Ok;
 }
 
 HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, IDirect3DSurface9* dest,
@@ -308,15 +332,29 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, I
     if (!RectInside(s, src->desc()) || !RectInside(d, dst->desc())) return D3DERR_INVALIDCALL;
     const bool depth = (src->usage() | dst->usage()) & D3DUSAGE_DEPTHSTENCIL;
     if (depth) {
-        // Depth buffers are copied whole, same size and format, without filtering.
-        if (sourceRect || destRect || !SameShape(src->desc(), dst->desc()) || filter > D3DTEXF_POINT)
+        // Depth buffers are copied whole, same size, format and samples, without filtering.
+        if (sourceRect || destRect || !SameShape(src->desc(), dst->desc()) || src->samples() != dst->samples() ||
+            filter > D3DTEXF_POINT)
             return D3DERR_INVALIDCALL;
-        CopyBytes(*src, s, *dst, 0, 0);
+        std::memcpy(dst->bits(), src->bits(), src->bytes());
         return D3D_OK;
     }
     if (!IsRenderTargetFormat(dst->desc().Format) && dst->desc().Format != src->desc().Format) return D3DERR_INVALIDCALL;
-    if (!raster::CopyRect(src->view(), ToRaster(s), dst->view(), ToRaster(d), DWORD(filter)))
-        return D3DERR_INVALIDCALL;
+    // Colours leave a multisampled surface resolved; a multisampled destination takes the
+    // copy in every sample.
+    if (src->samples() > 1 && dst->samples() > 1) return D3DERR_INVALIDCALL;
+    if (src->samples() > 1 || dst->samples() > 1 ||
+        !backend_->StretchRect(src->backing(), ToRaster(s), dst->backing(), ToRaster(d), filter == D3DTEXF_LINEAR)) {
+        src->SyncForCpu();
+        dst->PrepareCpuWrite(ToRaster(d));
+        raster::Surface from = src->view();
+        std::vector<std::uint8_t> resolved;
+        if (src->samples() > 1 && !Resolve(src->view(), &resolved, &from)) return D3DERR_INVALIDCALL;
+        const raster::Surface to = dst->view();
+        for (std::uint32_t i = 0; i < to.samples; ++i)
+            if (!raster::CopyRect(from, ToRaster(s), raster::SampleImage(to, i), ToRaster(d), DWORD(filter)))
+                return D3DERR_INVALIDCALL;
+    }
     if (dst->container()) dst->container()->MarkAutoMipsStale();
     return D3D_OK;
 }
@@ -329,7 +367,10 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, CONST RECT* rect, D3DCOLOR
     if (s->ownership() == Ownership::InTexture && !(s->usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
     RECT r = rect ? *rect : WholeRect(s->desc());
     if (!RectInside(r, s->desc())) return D3DERR_INVALIDCALL;
-    if (!raster::FillRect(s->view(), ToRaster(r), color)) return D3DERR_INVALIDCALL;
+    if (!backend_->ColorFill(s->backing(), ToRaster(r), color)) {
+        s->PrepareCpuWrite(ToRaster(r));
+        if (!raster::FillRect(s->view(), ToRaster(r), color)) return D3DERR_INVALIDCALL;
+    }
     if (s->container()) s->container()->MarkAutoMipsStale();
     return D3D_OK;
 }
@@ -407,6 +448,10 @@ HRESULT CreateShader(Device* device, const DWORD* function, bool pixel, Interfac
         return D3DERR_INVALIDCALL;
     std::shared_ptr<const raster::CompiledProgram> compiled = raster::CompileProgram(program, &error);
     if (!compiled) return D3DERR_INVALIDCALL;
+    if (!device->backend()->AcceptsProgram(program, &error)) {
+        OutputDebugStringA(("Direct3D9: CreateShader: the device cannot run this program: " + error + "\n").c_str());
+        return D3DERR_INVALIDCALL;
+    }
     auto* s = new ShaderType(device, std::vector<DWORD>(function, function + length), std::move(compiled));
     s->AddRef();
     *out = s;

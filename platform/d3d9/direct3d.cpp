@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d3d9/device.h"
+#include "d3d9/fault_injection.h"
 #include "d3d9/format_support.h"
 #include "d3d9/host_link.h"
 
@@ -103,7 +104,7 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     return D3D_OK;
 }
 
-HRESULT Direct3D::Answer(const AdapterDeviceType& device, const test::Check& check, HRESULT reference,
+HRESULT Direct3D::Answer(const AdapterDeviceType& device, const DeviceCheck& check, HRESULT reference,
                          DWORD* quality) const
 {
     if (!device.checks) return reference;
@@ -132,8 +133,8 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapt
     } else {
         if (!HasModes(*a, adapterFormat) || DisplayFormatOf(bbFormat) != adapterFormat) hr = D3DERR_NOTAVAILABLE;
     }
-    test::Check check;
-    check.kind = test::Check::DeviceType;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DeviceType;
     check.adapter = adapter;
     check.deviceType = type;
     check.adapterFormat = adapterFormat;
@@ -182,8 +183,8 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ada
         if (!texture) hr = D3DERR_NOTAVAILABLE;
         else if (f->compressed) hr = D3DOK_NOAUTOGEN;
     }
-    test::Check check;
-    check.kind = test::Check::DeviceFormat;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DeviceFormat;
     check.adapter = adapter;
     check.deviceType = type;
     check.adapterFormat = adapterFormat;
@@ -201,15 +202,13 @@ HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DF
     const AdapterDeviceType* device = a->Find(type);
     if (!device) return D3DERR_NOTAVAILABLE;
 
-    // Multisampling is not implemented: only D3DMULTISAMPLE_NONE, with one quality level.
-    const FormatTraits* f = FindFormatTraits(surfaceFormat);
+    // The same answer windowed and full-screen: the rasterizer draws both alike.
     HRESULT hr = D3D_OK;
     DWORD quality = 0;
     if (msType > D3DMULTISAMPLE_16_SAMPLES) hr = D3DERR_INVALIDCALL;
-    else if (!f || !(f->renderTarget || f->depthStencil) || msType != D3DMULTISAMPLE_NONE) hr = D3DERR_NOTAVAILABLE;
-    else quality = 1;
-    test::Check check;
-    check.kind = test::Check::MultiSampleType;
+    else if ((quality = MultisampleQualityLevels(surfaceFormat, msType)) == 0) hr = D3DERR_NOTAVAILABLE;
+    DeviceCheck check;
+    check.kind = DeviceCheck::MultiSampleType;
     check.adapter = adapter;
     check.deviceType = type;
     check.format = surfaceFormat;
@@ -232,8 +231,8 @@ HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMA
                          IsDepthStencilFormat(depthStencilFormat)
                      ? D3D_OK
                      : D3DERR_NOTAVAILABLE;
-    test::Check check;
-    check.kind = test::Check::DepthStencilMatch;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DepthStencilMatch;
     check.adapter = adapter;
     check.deviceType = type;
     check.adapterFormat = adapterFormat;
@@ -250,8 +249,8 @@ HRESULT Direct3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3D
     if (!device) return D3DERR_NOTAVAILABLE;
     // StretchRect converts between any two render target formats.
     HRESULT hr = IsBackBufferFormat(source) && IsBackBufferFormat(target) ? D3D_OK : D3DERR_NOTAVAILABLE;
-    test::Check check;
-    check.kind = test::Check::DeviceFormatConversion;
+    DeviceCheck check;
+    check.kind = DeviceCheck::DeviceFormatConversion;
     check.adapter = adapter;
     check.deviceType = type;
     check.format = source;
@@ -292,11 +291,9 @@ HRESULT Direct3D::ValidatePresentParameters(UINT adapter, D3DDEVTYPE type, HWND 
     if (pp->SwapEffect < D3DSWAPEFFECT_DISCARD || pp->SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
     if (pp->SwapEffect == D3DSWAPEFFECT_COPY && pp->BackBufferCount > 1) return D3DERR_INVALIDCALL;
     if (pp->Flags & ~kKnownPresentFlags) return D3DERR_INVALIDCALL;
-    if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) {
-        // Refused like every multisample type the checks refuse.
-        return D3DERR_INVALIDCALL;
-    }
-    if (pp->MultiSampleQuality != 0) return D3DERR_INVALIDCALL;
+    if (pp->MultiSampleType != D3DMULTISAMPLE_NONE &&
+        (pp->SwapEffect != D3DSWAPEFFECT_DISCARD || (pp->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)))
+        return D3DERR_INVALIDCALL;  // only a discarded, unlockable back buffer is multisampled
 
     const D3DDISPLAYMODE current = CurrentMode(adapter);
     if (pp->Windowed) {
@@ -339,6 +336,17 @@ HRESULT Direct3D::ValidatePresentParameters(UINT adapter, D3DDEVTYPE type, HWND 
     }
     if (pp->BackBufferWidth > device->caps.MaxTextureWidth || pp->BackBufferHeight > device->caps.MaxTextureHeight)
         return D3DERR_INVALIDCALL;
+    // The multisample type and quality as the checks answer them, for the back buffer and
+    // the automatic depth buffer alike.
+    auto multisampled = [&](D3DFORMAT format) {
+        DWORD levels = 0;
+        return SUCCEEDED(self->CheckDeviceMultiSampleType(adapter, type, format, pp->Windowed, pp->MultiSampleType,
+                                                          &levels)) &&
+               pp->MultiSampleQuality < levels && SampleCountOf(pp->MultiSampleType, pp->MultiSampleQuality) != 0;
+    };
+    if (!multisampled(pp->BackBufferFormat) ||
+        (pp->EnableAutoDepthStencil && !multisampled(pp->AutoDepthStencilFormat)))
+        return D3DERR_INVALIDCALL;
     if (pp->EnableAutoDepthStencil) {
         D3DFORMAT adapterFormat = pp->Windowed ? current.Format : DisplayFormatOf(pp->BackBufferFormat);
         if (FAILED(self->CheckDeviceFormat(adapter, type, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
@@ -374,8 +382,10 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !(device->caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
         return D3DERR_INVALIDCALL;
 
-    HRESULT injectedFailure = injected::TakeCreateDeviceFailure();
-    if (FAILED(injectedFailure)) return injectedFailure;
+    if (FaultInjector* faults = InstalledFaultInjector()) {
+        HRESULT injected = faults->TakeCreateDeviceFailure(type);
+        if (FAILED(injected)) return injected;
+    }
 
     D3DPRESENT_PARAMETERS params = *pp;
     HRESULT hr = ValidatePresentParameters(adapter, type, focusWindow, &params);
@@ -398,7 +408,8 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
 {
     // 31 is the version of the earlier headers of the same interfaces.
     if (SDKVersion != 31 && SDKVersion != D3D_SDK_VERSION) return nullptr;
-    if (d3d9::injected::Direct3DCreateFails()) return nullptr;
+    if (d3d9::FaultInjector* faults = d3d9::InstalledFaultInjector(); faults && faults->Direct3DCreateFails())
+        return nullptr;
     auto* d3d = new d3d9::Direct3D(d3d9::SnapshotAdapters());
     d3d->AddRef();
     return d3d;

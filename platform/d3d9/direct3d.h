@@ -52,7 +52,7 @@ protected:
     bool Supports(REFIID riid) const override { return riid == IID_IDirect3D9; }
 
 private:
-    HRESULT Answer(const AdapterDeviceType& device, const test::Check& check, HRESULT reference,
+    HRESULT Answer(const AdapterDeviceType& device, const DeviceCheck& check, HRESULT reference,
                    DWORD* quality = nullptr) const;
     bool HasModes(const Adapter& adapter, D3DFORMAT format) const;
 

@@ -111,6 +111,30 @@ bool IsDepthStencilFormat(D3DFORMAT format)
     return f && f->depthStencil;
 }
 
+std::uint32_t SampleCountOf(D3DMULTISAMPLE_TYPE type, DWORD quality)
+{
+    constexpr std::uint32_t kNonMaskableCounts[kNonMaskableQualityLevels] = {2, 4, 8, 16};
+    switch (type) {
+    case D3DMULTISAMPLE_NONE: return quality == 0 ? 1 : 0;
+    case D3DMULTISAMPLE_NONMASKABLE: return quality < kNonMaskableQualityLevels ? kNonMaskableCounts[quality] : 0;
+    case D3DMULTISAMPLE_2_SAMPLES:
+    case D3DMULTISAMPLE_4_SAMPLES:
+    case D3DMULTISAMPLE_8_SAMPLES:
+    case D3DMULTISAMPLE_16_SAMPLES: return quality == 0 ? std::uint32_t(type) : 0;
+    default: return 0;
+    }
+}
+
+DWORD MultisampleQualityLevels(D3DFORMAT format, D3DMULTISAMPLE_TYPE type)
+{
+    const FormatTraits* f = FindFormatTraits(format);
+    if (!f || !(f->renderTarget || f->depthStencil)) return 0;
+    if (type == D3DMULTISAMPLE_NONE) return 1;
+    if (f->depthStencil && f->lockableDepth) return 0;
+    if (type == D3DMULTISAMPLE_NONMASKABLE) return kNonMaskableQualityLevels;
+    return SampleCountOf(type, 0) ? 1 : 0;
+}
+
 D3DFORMAT DisplayFormatOf(D3DFORMAT backBufferFormat)
 {
     switch (backBufferFormat) {

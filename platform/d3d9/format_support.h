@@ -41,6 +41,16 @@ bool IsRenderTargetFormat(D3DFORMAT format);
 bool IsTextureFormat(D3DFORMAT format);
 bool IsDepthStencilFormat(D3DFORMAT format);
 
+// Multisampling. The rasterizer renders 2, 4, 8 and 16 samples; D3DMULTISAMPLE_NONMASKABLE
+// has one quality level per count, in that order. Every render target format and every
+// depth format that cannot be locked can be multisampled.
+constexpr DWORD kNonMaskableQualityLevels = 4;
+// The samples of a type and quality level; 0 when the rasterizer has no such mode.
+std::uint32_t SampleCountOf(D3DMULTISAMPLE_TYPE type, DWORD quality);
+// Quality levels of `type` for surfaces of `format` (D3DMULTISAMPLE_NONE: 1); 0 when a
+// surface of that format cannot have that type.
+DWORD MultisampleQualityLevels(D3DFORMAT format, D3DMULTISAMPLE_TYPE type);
+
 // The display format a back buffer format is shown in (alpha dropped), or UNKNOWN.
 D3DFORMAT DisplayFormatOf(D3DFORMAT backBufferFormat);
 

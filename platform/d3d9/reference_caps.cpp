@@ -1,8 +1,8 @@
 // The caps of the reference device: what the software rasterizer and the fixed-function
 // program generator really do.
-#include "d3d9/test_control.h"
+#include "d3d9/adapters.h"
 
-namespace d3d9::test {
+namespace d3d9 {
 
 D3DCAPS9 ReferenceCaps(UINT adapterOrdinal)
 {
@@ -24,7 +24,8 @@ D3DCAPS9 ReferenceCaps(UINT adapterOrdinal)
                           D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
                           D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_PERSTAGECONSTANT | D3DPMISCCAPS_SEPARATEALPHABLEND;
     c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_COLORPERSPECTIVE |
-                   D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_DEPTHBIAS;
+                   D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_DEPTHBIAS |
+                   D3DPRASTERCAPS_MULTISAMPLE_TOGGLE;
     const DWORD allCompares = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
                               D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL |
                               D3DPCMPCAPS_ALWAYS;
@@ -112,4 +113,4 @@ D3DCAPS9 ReferenceCaps(UINT adapterOrdinal)
     return c;
 }
 
-}  // namespace d3d9::test
+}  // namespace d3d9

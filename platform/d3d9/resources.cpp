@@ -76,18 +76,25 @@ Surface::Surface(Device* device, Ownership ownership, BaseTexture* container, co
     : Resource(device, desc.Pool, desc.Usage), ownership_(ownership), container_(container), desc_(desc),
       lockable_(lockable)
 {
+    backing_.kind = BackendResource::Kind::Surface;
+    backing_.usage = desc.Usage;
+    backing_.pool = desc.Pool;
 }
+
+Surface::~Surface() { ReleaseBacking(device_, backing_); }
 
 bool Surface::Allocate()
 {
     pitch_ = FormatRowPitch(desc_.Format, desc_.Width);
-    const std::size_t bytes = FormatSurfaceBytes(desc_.Format, desc_.Width, desc_.Height);
+    samples_ = SampleCountOf(desc_.MultiSampleType, desc_.MultiSampleQuality);
+    const std::size_t bytes = FormatSurfaceBytes(desc_.Format, desc_.Width, desc_.Height) * samples_;
     if (bytes == 0) return false;
     try {
         memory_.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    backing_.surface = view();
     return true;
 }
 
@@ -141,10 +148,10 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
     return D3D_OK;
 }
 
-HRESULT Surface::LockInternal(D3DLOCKED_RECT* out, const RECT* rect)
+HRESULT Surface::LockInternal(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
 {
     if (!out) return D3DERR_INVALIDCALL;
-    if (locked_) return D3DERR_INVALIDCALL;
+    if (locked_ || samples_ > 1) return D3DERR_INVALIDCALL;  // samples are read through a resolve only
     const FormatTraits* traits = FindFormatTraits(desc_.Format);
     if (!traits) return D3DERR_INVALIDCALL;
     std::size_t offset = 0;
@@ -163,6 +170,15 @@ HRESULT Surface::LockInternal(D3DLOCKED_RECT* out, const RECT* rect)
             offset = std::size_t(rect->top) * pitch_ + std::size_t(rect->left) * traits->bytes;
         }
     }
+    // A discarding lock leaves the contents undefined: the device's copy is not fetched.
+    if (flags & D3DLOCK_DISCARD)
+        backing_.deviceNewer = false;
+    else
+        SyncForCpu();
+    if (!(flags & D3DLOCK_READONLY)) {
+        const raster::Rect whole = {0, 0, LONG(desc_.Width), LONG(desc_.Height)};
+        backing_.MarkDirty(rect ? raster::Rect{rect->left, rect->top, rect->right, rect->bottom} : whole);
+    }
     locked_ = true;
     out->Pitch = INT(pitch_);
     out->pBits = memory_.data() + offset;
@@ -178,7 +194,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* out, CONST RECT* rect, DWORD flags)
     if (flags & ~DWORD(D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK |
                        D3DLOCK_DONOTWAIT | D3DLOCK_NO_DIRTY_UPDATE))
         return D3DERR_INVALIDCALL;
-    return LockInternal(out, rect);
+    return LockInternal(out, rect, flags);
 }
 
 HRESULT Surface::UnlockRect()
@@ -227,6 +243,12 @@ bool BaseTexture::Build(Device* device, IDirect3DBaseTexture9*, UINT width, UINT
     levelCount_ = (levels == 0 || autoMips_) ? full : std::min(levels, full);
     if (levelCount_ > raster::kMaxMipLevels) return false;
     faces_ = faces;
+    owner_ = device;
+    backing_.kind = faces == 6 ? BackendResource::Kind::CubeTexture : BackendResource::Kind::Texture;
+    backing_.usage = usage;
+    backing_.pool = pool;
+    backing_.surface = {UINT(format), width, height, 0, nullptr};
+    backing_.levelCount = levelCount_;
     const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
     view_.kind = faces == 6 ? raster::TextureKind::Cube : raster::TextureKind::Texture2D;
     view_.format = format;
@@ -240,12 +262,22 @@ bool BaseTexture::Build(Device* device, IDirect3DBaseTexture9*, UINT width, UINT
                                                    lockable && !(usage & D3DUSAGE_RENDERTARGET));
             if (!level->Allocate()) return false;
             view_.levels[f * levelCount_ + l] = level->view();
+            level->backing().parent = &backing_;
+            level->backing().subresource = f * levelCount_ + l;
+            backing_.subresources.push_back(&level->backing());
             levels_.push_back(std::move(level));
             w = std::max(1u, w / 2);
             h = std::max(1u, h / 2);
         }
     }
     return true;
+}
+
+BaseTexture::~BaseTexture()
+{
+    // Levels first: their backings refer to the texture's.
+    levels_.clear();
+    if (owner_) ReleaseBacking(owner_, backing_);
 }
 
 const raster::Texture& BaseTexture::SamplerView()
@@ -258,7 +290,11 @@ void BaseTexture::RegenerateMips()
 {
     autoMipsStale_ = false;
     for (UINT f = 0; f < faces_; ++f)
-        for (UINT l = 1; l < levelCount_; ++l) raster::DownsampleBox(Level(f, l - 1)->view(), Level(f, l)->view());
+        for (UINT l = 1; l < levelCount_; ++l) {
+            Level(f, l - 1)->SyncForCpu();
+            Level(f, l)->PrepareCpuWrite();
+            raster::DownsampleBox(Level(f, l - 1)->view(), Level(f, l)->view());
+        }
 }
 
 BaseTexture* AsBaseTexture(IDirect3DBaseTexture9* texture)
@@ -366,6 +402,8 @@ bool Buffer<Interface, Desc>::Allocate()
     } catch (const std::bad_alloc&) {
         return false;
     }
+    backing_.bytes = memory_.data();
+    backing_.byteCount = size_;
     return true;
 }
 
@@ -383,6 +421,8 @@ HRESULT Buffer<Interface, Desc>::Lock(UINT offset, UINT size, void** data, DWORD
         return D3DERR_INVALIDCALL;
     if (offset > size_ || (size && size > size_ - offset)) return D3DERR_INVALIDCALL;
     ++lockCount_;
+    if (!(flags & D3DLOCK_READONLY))
+        backing_.MarkDirty({LONG(offset), 0, LONG(size ? offset + size : size_), 1});
     *data = memory_.data() + offset;
     return D3D_OK;
 }

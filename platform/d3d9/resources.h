@@ -1,8 +1,10 @@
 // Resources: surfaces, textures, cube textures, vertex and index buffers.
 //
-// Every resource's memory is plain system memory that the rasterizer reads and writes
-// directly (draws finish before they return, so nothing is ever in flight). A standalone
-// resource holds a public reference on its device while the program holds one on it.
+// Every resource's memory is plain system memory: the reference rasterizer reads and writes
+// it directly (draws finish before they return, so nothing is ever in flight), and a
+// backend with memory of its own mirrors it through the resource's `backing()`. A
+// standalone resource holds a public reference on its device while the program holds one
+// on it.
 #pragma once
 
 #include <map>
@@ -81,6 +83,7 @@ class Surface final : public Resource<IDirect3DSurface9> {
 public:
     // `container` is the texture for InTexture surfaces, null otherwise.
     Surface(Device* device, Ownership ownership, BaseTexture* container, const D3DSURFACE_DESC& desc, bool lockable);
+    ~Surface() override;
 
     // Allocates the memory; false when it cannot be had.
     bool Allocate();
@@ -94,7 +97,8 @@ public:
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_SURFACE; }
 
     const D3DSURFACE_DESC& desc() const { return desc_; }
-    raster::Surface view() { return {UINT(desc_.Format), desc_.Width, desc_.Height, pitch_, memory_.data()}; }
+    raster::Surface view() { return {UINT(desc_.Format), desc_.Width, desc_.Height, pitch_, memory_.data(), samples_}; }
+    std::uint32_t samples() const { return samples_; }
     std::uint8_t* bits() { return memory_.data(); }
     UINT pitch() const { return pitch_; }
     bool locked() const { return locked_; }
@@ -103,7 +107,18 @@ public:
     std::size_t bytes() const { return memory_.size(); }
 
     // Locks made by the runtime itself (no lockability rule).
-    HRESULT LockInternal(D3DLOCKED_RECT* out, const RECT* rect);
+    HRESULT LockInternal(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags = 0);
+
+    BackendResource& backing() { return backing_; }
+    // Before the runtime reads the memory: the device's copy comes back when it is newer.
+    void SyncForCpu() { d3d9::SyncForCpu(device_, backing_); }
+    // Before the runtime writes `r` of the memory (the rest keeps its contents).
+    void PrepareCpuWrite(const raster::Rect& r)
+    {
+        SyncForCpu();
+        backing_.MarkDirty(r);
+    }
+    void PrepareCpuWrite() { PrepareCpuWrite({0, 0, LONG(desc_.Width), LONG(desc_.Height)}); }
 
 protected:
     bool Supports(REFIID riid) const override
@@ -122,13 +137,15 @@ private:
     bool lockable_;
     bool locked_ = false;
     UINT pitch_ = 0;
+    std::uint32_t samples_ = 1;  // multisampled: one image per sample (raster/multisample.h)
     std::vector<std::uint8_t> memory_;
+    BackendResource backing_;
 };
 
 // What 2D and cube textures share: their levels as surfaces and their sampler view.
 class BaseTexture {
 public:
-    virtual ~BaseTexture() = default;
+    virtual ~BaseTexture();
     virtual IDirect3DBaseTexture9* AsInterface() = 0;
     virtual RefCounted* AsObject() = 0;
     virtual D3DPOOL Pool() const = 0;
@@ -141,8 +158,9 @@ public:
     UINT FaceCount() const { return faces_; }
     Surface* Level(UINT face, UINT level) { return levels_[face * levelCount_ + level].get(); }
     void MarkAutoMipsStale() { autoMipsStale_ = true; }
-    // Copies every level from `source` (same shape); for UpdateTexture.
+    // Rebuilds the levels below the first from it.
     void RegenerateMips();
+    BackendResource& backing() { return backing_; }
 
 protected:
     bool Build(Device* device, IDirect3DBaseTexture9* self, UINT width, UINT height, UINT levels, UINT faces,
@@ -152,6 +170,8 @@ protected:
     UINT levelCount_ = 0;
     UINT faces_ = 1;
     raster::Texture view_;
+    BackendResource backing_;
+    Device* owner_ = nullptr;  // the device, for the backing
     bool autoMips_ = false;
     bool autoMipsStale_ = false;
     D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
@@ -242,7 +262,14 @@ Surface* AsSurface(IDirect3DSurface9* surface);
 template <class Interface, class Desc>
 class Buffer : public Resource<Interface> {
 public:
-    Buffer(Device* device, D3DPOOL pool, DWORD usage, UINT size) : Resource<Interface>(device, pool, usage), size_(size) {}
+    Buffer(Device* device, D3DPOOL pool, DWORD usage, UINT size, BackendResource::Kind kind)
+        : Resource<Interface>(device, pool, usage), size_(size)
+    {
+        backing_.kind = kind;
+        backing_.usage = usage;
+        backing_.pool = pool;
+    }
+    ~Buffer() override { ReleaseBacking(this->device_, backing_); }
     bool Allocate();
 
     HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
@@ -250,16 +277,21 @@ public:
 
     const std::uint8_t* data() const { return memory_.data(); }
     UINT size() const { return size_; }
+    BackendResource& backing() { return backing_; }
 
 protected:
     UINT size_;
     UINT lockCount_ = 0;
     std::vector<std::uint8_t> memory_;
+    BackendResource backing_;
 };
 
 class VertexBuffer final : public Buffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> {
 public:
-    VertexBuffer(Device* device, D3DPOOL pool, DWORD usage, UINT size, DWORD fvf) : Buffer(device, pool, usage, size), fvf_(fvf) {}
+    VertexBuffer(Device* device, D3DPOOL pool, DWORD usage, UINT size, DWORD fvf)
+        : Buffer(device, pool, usage, size, BackendResource::Kind::VertexBuffer), fvf_(fvf)
+    {
+    }
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
@@ -275,7 +307,10 @@ private:
 
 class IndexBuffer final : public Buffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> {
 public:
-    IndexBuffer(Device* device, D3DPOOL pool, DWORD usage, UINT size, D3DFORMAT format) : Buffer(device, pool, usage, size), format_(format) {}
+    IndexBuffer(Device* device, D3DPOOL pool, DWORD usage, UINT size, D3DFORMAT format)
+        : Buffer(device, pool, usage, size, BackendResource::Kind::IndexBuffer), format_(format)
+    {
+    }
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
     HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
     D3DFORMAT format() const { return format_; }

@@ -4,7 +4,7 @@
 
 #include "d3d9/adapters.h"
 #include "d3d9/device.h"
-#include "d3d9/host_link.h"
+#include "d3d9/fault_injection.h"
 
 namespace d3d9 {
 
@@ -13,16 +13,20 @@ namespace {
 struct Injection {
     HRESULT code = S_OK;
     bool always = false;
+    D3DDEVTYPE type = D3DDEVTYPE(0);  // 0: every device type
 
-    HRESULT Take()
+    HRESULT Take(D3DDEVTYPE of = D3DDEVTYPE(0))
     {
+        if (type != D3DDEVTYPE(0) && of != type) return S_OK;
         HRESULT hr = code;
         if (!always) code = S_OK;
         return hr;
     }
 };
 
-struct ControlState {
+// The test control's settings, installed as the runtime's fault injector while any is set.
+class Control final : public FaultInjector {
+public:
     bool useVirtual = false;
     std::vector<test::VirtualAdapter> adapters;
     bool failCreate = false;
@@ -30,91 +34,62 @@ struct ControlState {
     Injection reset;
     int videoMemoryCountdown = -1;
     bool failRasterStatus = false;
+
+    bool Adapters(std::vector<Adapter>* out) override;
+    bool Direct3DCreateFails() override { return failCreate; }
+    HRESULT TakeCreateDeviceFailure(D3DDEVTYPE type) override { return createDevice.Take(type); }
+    HRESULT TakeResetFailure() override { return reset.Take(); }
+    bool TakeVideoMemoryFailure() override
+    {
+        if (videoMemoryCountdown < 0) return false;
+        if (videoMemoryCountdown == 0) return true;
+        --videoMemoryCountdown;
+        return false;
+    }
+    bool RasterStatusFails() override { return failRasterStatus; }
 };
 
-ControlState& Control()
+Control& Settings()
 {
-    static ControlState state;
-    return state;
+    static Control control;
+    InstallFaultInjector(&control);
+    return control;
 }
 
-std::vector<D3DDISPLAYMODE> HostModes(const host_link::DisplayInfo& display)
+bool Control::Adapters(std::vector<Adapter>* out)
 {
-    std::vector<D3DDISPLAYMODE> modes;
-    for (const D3DDISPLAYMODE& m : display.modes) modes.push_back(m);
-    return modes;
+    if (!useVirtual) return false;
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        const test::VirtualAdapter& v = adapters[i];
+        Adapter a;
+        a.description = v.description;
+        a.driver = v.driver;
+        if (v.deviceName.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "\\\\.\\DISPLAY%u", unsigned(i + 1));
+            a.deviceName = name;
+        } else {
+            a.deviceName = v.deviceName;
+        }
+        a.desktop = v.desktop;
+        a.modes = v.modes;
+        for (const test::VirtualDevice& d : v.devices) {
+            D3DCAPS9 caps = d.useReferenceCaps ? ReferenceCaps(UINT(i)) : d.caps;
+            caps.DeviceType = d.type;
+            caps.AdapterOrdinal = UINT(i);
+            caps.MasterAdapterOrdinal = UINT(i);
+            a.deviceTypes.push_back({d.type, caps, d.checks});
+        }
+        out->push_back(std::move(a));
+    }
+    return true;
 }
 
 }  // namespace
 
-std::vector<Adapter> SnapshotAdapters()
-{
-    std::vector<Adapter> result;
-    const ControlState& control = Control();
-    if (control.useVirtual) {
-        for (std::size_t i = 0; i < control.adapters.size(); ++i) {
-            const test::VirtualAdapter& v = control.adapters[i];
-            Adapter a;
-            a.description = v.description;
-            a.driver = v.driver;
-            if (v.deviceName.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "\\\\.\\DISPLAY%u", unsigned(i + 1));
-                a.deviceName = name;
-            } else {
-                a.deviceName = v.deviceName;
-            }
-            a.desktop = v.desktop;
-            a.modes = v.modes;
-            for (const test::VirtualDevice& d : v.devices) {
-                D3DCAPS9 caps = d.useReferenceCaps ? test::ReferenceCaps(UINT(i)) : d.caps;
-                caps.DeviceType = d.type;
-                caps.AdapterOrdinal = UINT(i);
-                caps.MasterAdapterOrdinal = UINT(i);
-                a.deviceTypes.push_back({d.type, caps, d.checks});
-            }
-            result.push_back(std::move(a));
-        }
-        return result;
-    }
-    const std::vector<host_link::DisplayInfo> displays = host_link::Displays();
-    for (std::size_t i = 0; i < displays.size(); ++i) {
-        Adapter a;
-        a.description = displays[i].name + " (Afterimage reference rasterizer)";
-        a.driver = "afterimage_d3d9";
-        char name[32];
-        std::snprintf(name, sizeof name, "\\\\.\\DISPLAY%u", unsigned(i + 1));
-        a.deviceName = name;
-        a.desktop = displays[i].desktop;
-        a.modes = HostModes(displays[i]);
-        a.hostDisplay = true;
-        a.hostIndex = unsigned(i);
-        a.deviceTypes.push_back({D3DDEVTYPE_REF, test::ReferenceCaps(UINT(i)), nullptr});
-        result.push_back(std::move(a));
-    }
-    return result;
-}
-
-namespace injected {
-
-bool Direct3DCreateFails() { return Control().failCreate; }
-HRESULT TakeCreateDeviceFailure() { return Control().createDevice.Take(); }
-HRESULT TakeResetFailure() { return Control().reset.Take(); }
-
-bool TakeVideoMemoryFailure()
-{
-    int& countdown = Control().videoMemoryCountdown;
-    if (countdown < 0) return false;
-    if (countdown == 0) return true;
-    --countdown;
-    return false;
-}
-
-bool RasterStatusFails() { return Control().failRasterStatus; }
-
-}  // namespace injected
-
 namespace test {
+
+D3DCAPS9 ReferenceCaps(UINT adapterOrdinal) { return d3d9::ReferenceCaps(adapterOrdinal); }
 
 VirtualDevice VirtualDevice::Reference() { return VirtualDevice{}; }
 
@@ -137,21 +112,24 @@ VirtualDevice VirtualDevice::Software(const D3DCAPS9& caps, CheckHook checks)
 
 void SetAdapters(std::vector<VirtualAdapter> adapters)
 {
-    Control().useVirtual = true;
-    Control().adapters = std::move(adapters);
+    Settings().useVirtual = true;
+    Settings().adapters = std::move(adapters);
 }
 
 void UseHostAdapters()
 {
-    Control().useVirtual = false;
-    Control().adapters.clear();
+    Settings().useVirtual = false;
+    Settings().adapters.clear();
 }
 
-void FailDirect3DCreate(bool fail) { Control().failCreate = fail; }
-void FailCreateDevice(HRESULT code, bool always) { Control().createDevice = {code, always && code != S_OK}; }
-void FailReset(HRESULT code, bool always) { Control().reset = {code, always && code != S_OK}; }
-void FailVideoMemoryAfter(int succeedFirst) { Control().videoMemoryCountdown = succeedFirst < 0 ? -1 : succeedFirst; }
-void FailRasterStatus(bool fail) { Control().failRasterStatus = fail; }
+void FailDirect3DCreate(bool fail) { Settings().failCreate = fail; }
+void FailCreateDevice(HRESULT code, bool always, D3DDEVTYPE type)
+{
+    Settings().createDevice = {code, always && code != S_OK, type};
+}
+void FailReset(HRESULT code, bool always) { Settings().reset = {code, always && code != S_OK}; }
+void FailVideoMemoryAfter(int succeedFirst) { Settings().videoMemoryCountdown = succeedFirst < 0 ? -1 : succeedFirst; }
+void FailRasterStatus(bool fail) { Settings().failRasterStatus = fail; }
 
 void LoseDevice(IDirect3DDevice9* device)
 {
@@ -163,7 +141,11 @@ void RegainFocus(IDirect3DDevice9* device)
     if (device) static_cast<Device*>(device)->SimulateFocusLoss(false);
 }
 
-void Reset() { Control() = ControlState{}; }
+void Reset()
+{
+    static_cast<Control&>(Settings()) = Control{};
+    InstallFaultInjector(nullptr);
+}
 
 }  // namespace test
 

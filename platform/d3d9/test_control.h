@@ -1,9 +1,10 @@
 // Test control of the Direct3D 9 runtime: virtual adapters and injected failures.
 //
 // Not part of the API surface: tests (and the shell's tests) include it as
-// "d3d9/test_control.h" and link `platform_internal`. Every setting lasts until Reset()
-// or the end of a ScopedTestControl; adapters are read when Direct3DCreate9 runs, so set
-// them up before creating the Direct3D object.
+// "d3d9/test_control.h" and link `platform_internal`. The first setting installs it as the
+// runtime's fault injector (fault_injection.h); every setting lasts until Reset() or the
+// end of a ScopedTestControl, which remove it again. Adapters are read when
+// Direct3DCreate9 runs, so set them up before creating the Direct3D object.
 //
 //   d3d9::test::ScopedTestControl control;
 //   d3d9::test::VirtualAdapter adapter;
@@ -19,27 +20,13 @@
 #include <vector>
 
 #include "d3d9.h"
+#include "d3d9/adapters.h"
 
 namespace d3d9::test {
 
-// One question of IDirect3D9's checks, as a device type's check hook sees it.
-struct Check {
-    enum Kind { DeviceType, DeviceFormat, DepthStencilMatch, MultiSampleType, DeviceFormatConversion };
-    Kind kind = DeviceType;
-    UINT adapter = 0;
-    D3DDEVTYPE deviceType = D3DDEVTYPE_REF;
-    D3DFORMAT adapterFormat = D3DFMT_UNKNOWN;  // DeviceType, DeviceFormat, DepthStencilMatch
-    D3DFORMAT format = D3DFMT_UNKNOWN;         // back buffer / checked / render target / surface / source format
-    D3DFORMAT otherFormat = D3DFMT_UNKNOWN;    // depth/stencil format, conversion target
-    BOOL windowed = FALSE;                     // DeviceType, MultiSampleType
-    DWORD usage = 0;                           // DeviceFormat
-    D3DRESOURCETYPE resourceType = D3DRTYPE_SURFACE;
-    D3DMULTISAMPLE_TYPE multiSampleType = D3DMULTISAMPLE_NONE;
-};
-
-// Decides a check: receives the reference device's own answer and returns the one to
-// give. For MultiSampleType, *qualityLevels (never null here) may be changed too.
-using CheckHook = std::function<HRESULT(const Check& check, HRESULT referenceAnswer, DWORD* qualityLevels)>;
+// The questions of IDirect3D9's checks and a device type's hook on them (adapters.h).
+using Check = DeviceCheck;
+using CheckHook = d3d9::CheckHook;
 
 // A device type of a virtual adapter. Whatever its type, it is executed by the reference
 // rasterizer; it reports its own caps and answers the checks through its hook.
@@ -74,9 +61,9 @@ void UseHostAdapters();
 // Direct3DCreate9 returns null while set.
 void FailDirect3DCreate(bool fail = true);
 
-// CreateDevice / Reset fail with `code`: the next call only, or every call while `always`.
-// S_OK clears the injection.
-void FailCreateDevice(HRESULT code, bool always = false);
+// CreateDevice / Reset fail with `code`: the next call only, or every call while `always`;
+// CreateDevice only for devices of `type` when one is given. S_OK clears the injection.
+void FailCreateDevice(HRESULT code, bool always = false, D3DDEVTYPE type = D3DDEVTYPE(0));
 void FailReset(HRESULT code, bool always = false);
 
 // Creation of D3DPOOL_DEFAULT resources (textures, surfaces, buffers) fails with

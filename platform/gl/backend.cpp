@@ -96,7 +96,8 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
     glEnable(GL_PROGRAM_POINT_SIZE);
     glDisable(GL_DITHER);
     glDisable(GL_MULTISAMPLE);
-    // D3D's clockwise (on screen, rows down) is the front.
+    // D3D's clockwise (on the screen, y down) is the front. GL finds the winding in window
+    // coordinates with y up whatever the clip-control origin, so it sees that clockwise too.
     glFrontFace(GL_CW);
     drawFbo_ = CreateObject(ObjectKind::Framebuffer);
     readFbo_ = CreateObject(ObjectKind::Framebuffer);
@@ -134,10 +135,16 @@ Backend::~Backend()
     for (GlResource* g : resources_) {
         DeleteObject(ObjectKind::Texture, g->texture);
         DeleteObject(ObjectKind::Buffer, g->buffer);
-        g->owner->backendObject = nullptr;
+        // A backend made after this one (a Reset after a lost context) mirrors it again.
+        auto forget = [](BackendResource* r) {
+            r->backendObject = nullptr;
+            r->deviceNewer = false;
+            r->MarkAllDirty();
+        };
+        forget(g->owner);
         for (BackendResource* level : g->owner->subresources)
             if (level)
-                level->backendObject = nullptr;
+                forget(level);
         delete g;
     }
     resources_.clear();

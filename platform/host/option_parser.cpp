@@ -25,6 +25,7 @@ constexpr OptionSpec kOptions[] = {
     {"immediate-vblank", "AFTERIMAGE_IMMEDIATE_VBLANK", true},
     {"threads", "AFTERIMAGE_THREADS", false},
     {"registry", "AFTERIMAGE_REGISTRY", false},
+    {"devices", "AFTERIMAGE_DEVICES", false},
 };
 
 bool ParseUnsigned(const std::string& text, std::uint64_t max, std::uint64_t* value)
@@ -106,6 +107,23 @@ bool Apply(const std::string& name, const std::string& value, Options* o, std::s
         o->rasterThreads = static_cast<unsigned>(n);
     } else if (name == "registry") {
         o->registryFile = value;
+    } else if (name == "devices") {
+        bool hal = false, ref = false;
+        std::size_t start = 0;
+        while (start <= value.size()) {
+            std::size_t comma = value.find(',', start);
+            const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (item == "hal")
+                hal = true;
+            else if (item == "ref")
+                ref = true;
+            else
+                return bad("expected hal,ref, hal or ref");
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        o->halDevice = hal;
+        o->refDevice = ref;
     }
     return true;
 }

@@ -28,6 +28,8 @@ struct Options {
     bool immediateVBlank = false;     // the simulated raster always reports the vertical blank
     unsigned rasterThreads = 0;       // worker threads of the rasterizer (0: one per core)
     std::string registryFile;         // the read-only registry's text file (empty: the default location)
+    bool halDevice = true;            // D3DDEVTYPE_HAL may be offered (where a GPU context can be made)
+    bool refDevice = true;            // D3DDEVTYPE_REF is offered
 };
 
 // The process-wide options; defaults until platform_main (or a test) sets them.

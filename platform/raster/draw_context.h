@@ -7,6 +7,7 @@
 #include "raster/color_write.h"
 #include "raster/depth_test.h"
 #include "raster/formats.h"
+#include "raster/multisample.h"
 #include "raster/pipeline.h"
 #include "raster/quad_batch.h"
 
@@ -42,13 +43,19 @@ struct DrawContext {
     void ShadeTile(std::uint32_t tile, Worker& w);
     void RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeTriangleReference(const Primitive& p, const Rect& area, Worker& w);
+    void RasterizeTriangleSamples(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w);
     // Adds the covered quads of the block at (bx, by) to `batch`, shading it whenever it
     // fills up (or shades the block as it is without quad packing).
+    // `coverage` holds each lane's covered samples; null: every sample of sampleMask.
     void EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, QuadBatch& batch,
-                   Worker& w);
+                   Worker& w, const std::uint32_t* coverage = nullptr);
     void FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w);  // shades what is left
     void ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w);
+    // Multisampled targets: depth and stencil of each covered sample (z: the pixel
+    // centre's, unclamped; perSample: moved to each sample position), then the colours.
+    void TestSamples(const Primitive& p, QuadBatch& batch, const float* z, bool perSample);
+    void WriteSamples(const QuadBatch& batch, Machine& m);
 
     Engine& e;
     const DrawCall& d;
@@ -71,6 +78,14 @@ struct DrawContext {
     ColorWriter colorWriter[kMaxRenderTargets] = {};  // null: not written
     bool usesPosition = false, usesFace = false;
     bool interpolateDepth = false;           // the depth stage reads interpolated z
+
+    // Multisampling (raster/multisample.h): images of sample s of each target.
+    std::uint32_t samples = 1;
+    std::uint32_t sampleMask = 1;  // samples written: D3DRS_MULTISAMPLEMASK
+    bool sampleSpread = false;     // samples at their positions, not all at the centre
+    float sampleX[kMaxSamples] = {}, sampleY[kMaxSamples] = {};  // offsets from the centre
+    ColorTarget sampleTargets[kMaxSamples][kMaxRenderTargets];
+    DepthSetup sampleDepth[kMaxSamples];
     std::vector<std::uint16_t> pixelZeroList;  // what a pixel run clears first
 
     // Varyings: pixel input register and where its value comes from.

@@ -9,6 +9,7 @@
 #include "raster/d3d_values.h"
 #include "raster/draw_context.h"
 #include "raster/formats.h"
+#include "raster/multisample.h"
 
 namespace raster {
 
@@ -30,6 +31,7 @@ Renderer::~Renderer() = default;
 
 Result Renderer::Clear(const ClearCall& clear) { return engine_->Clear(clear); }
 Result Renderer::Draw(const DrawCall& draw) { return engine_->Draw(draw); }
+Result Renderer::Resolve(const Surface& source, const Surface& dest) { return engine_->Resolve(source, dest); }
 unsigned Renderer::threadCount() const { return engine_->threads(); }
 
 Engine::Engine(unsigned threads, bool fastPaths) : fast_(fastPaths), pool_(threads)
@@ -76,11 +78,17 @@ void MaskRows(const Surface& s, const Rect& r, T keep, T set)
     }
 }
 
-void ClearDepthStencil(const Surface& s, const Rect& r, std::uint32_t flags, float z, std::uint32_t stencil)
+void ClearDepthStencil(const Surface& surface, const Rect& r, std::uint32_t flags, float z, std::uint32_t stencil)
 {
-    const FormatInfo* f = FindFormat(s.format);
-    if (!f || f->kind != FormatClass::Depth || !s.bits)
+    const FormatInfo* f = FindFormat(surface.format);
+    if (!f || f->kind != FormatClass::Depth || !surface.bits)
         return;
+    if (surface.samples > 1) {
+        for (std::uint32_t i = 0; i < surface.samples; ++i)
+            ClearDepthStencil(SampleImage(surface, i), r, flags, z, stencil);
+        return;
+    }
+    const Surface& s = surface;
     bool clearZ = flags & kClearZBuffer, clearS = (flags & kClearStencil) && f->stencilBits;
     if (!clearZ && !clearS)
         return;
@@ -163,6 +171,23 @@ Result Engine::Clear(const ClearCall& clear)
         else
             ClearRect(clear, r);
     }
+    return Result::Ok;
+}
+
+Result Engine::Resolve(const Surface& source, const Surface& dest)
+{
+    if (!ResolveRows(source, dest, 0, 0))  // checks the pair, resolving no row
+        return Result::InvalidCall;
+    constexpr std::uint32_t kBandRows = 16;
+    const std::uint32_t bands = (source.height + kBandRows - 1) / kBandRows;
+    auto job = [&](std::uint32_t band, unsigned) {
+        const std::uint32_t first = band * kBandRows;
+        ResolveRows(source, dest, first, std::min(source.height, first + kBandRows));
+    };
+    if (static_cast<std::uint64_t>(source.width) * source.height * source.samples >= 65536 && bands > 1)
+        pool_.ParallelFor(bands, job);
+    else
+        ResolveRows(source, dest, 0, source.height);
     return Result::Ok;
 }
 
@@ -327,7 +352,7 @@ Result DrawContext::Prepare()
     if (!pretransformed && (!d.vertexProgram || d.vertexProgram->source.stage != shader::Stage::Vertex))
         return Result::InvalidCall;
 
-    // Targets: the size is that of the first bound surface.
+    // Targets: the size is that of the first bound surface, and so is the sample count.
     std::uint32_t tw = 0, th = 0;
     for (int i = 0; i < kMaxRenderTargets; ++i) {
         const Surface& t = d.colorTargets[i];
@@ -339,7 +364,10 @@ Result DrawContext::Prepare()
         if (!tw) {
             tw = t.width;
             th = t.height;
+            samples = t.samples;
         }
+        if (t.samples != samples)
+            return Result::InvalidCall;
         colorTarget[i].surface = t;
         colorTarget[i].store = StoreFor(t.format);
         colorTarget[i].fetch = FetchFor(t.format);
@@ -354,9 +382,18 @@ Result DrawContext::Prepare()
         if (!tw) {
             tw = ds.width;
             th = ds.height;
+            samples = ds.samples;
         }
+        if (ds.samples != samples)
+            return Result::InvalidCall;
     }
-    if (!tw) {
+    if (!SupportsSampleCount(samples))
+        return Result::InvalidCall;
+    if (samples > 1) {
+        sampleMask = st.multisampleMask & ((1u << samples) - 1);
+        sampleSpread = st.multisampleAntialias;
+    }
+    if (!tw || !sampleMask) {
         empty = true;
         return Result::Ok;
     }
@@ -411,6 +448,19 @@ Result DrawContext::Prepare()
         depth.stencilMask = st.stencilMask;
         depth.stencilWriteMask = st.stencilWriteMask;
         depthTester = ChooseDepthTester(depth, e.fast_);
+    }
+    if (samples > 1) {
+        const SampleOffset* pattern = SamplePattern(samples);
+        for (std::uint32_t s = 0; s < samples; ++s) {
+            sampleX[s] = sampleSpread ? static_cast<float>(pattern[s].x) / 16.0f : 0.0f;
+            sampleY[s] = sampleSpread ? static_cast<float>(pattern[s].y) / 16.0f : 0.0f;
+            for (int i = 0; i < kMaxRenderTargets; ++i) {
+                sampleTargets[s][i] = colorTarget[i];
+                sampleTargets[s][i].surface = SampleImage(colorTarget[i].surface, s);
+            }
+            sampleDepth[s] = depth;
+            sampleDepth[s].surface = SampleImage(depth.surface, s);
+        }
     }
     for (const shader::Instruction& in : ps.source.code)
         for (int i = 0; i < 4; ++i) {

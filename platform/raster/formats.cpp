@@ -670,6 +670,15 @@ bool FillRect(const Surface& surface, const Rect& rect, std::uint32_t argb)
     StoreTexel store = StoreFor(surface.format);
     if (!store || !ValidSurface(surface))
         return false;
+    if (surface.samples > 1) {
+        for (std::uint32_t s = 0; s < surface.samples; ++s) {
+            Surface image = surface;
+            image.bits += s * static_cast<std::size_t>(surface.pitch) * surface.height;
+            image.samples = 1;
+            FillRect(image, rect, argb);
+        }
+        return true;
+    }
     std::int32_t x0 = std::max(rect.left, 0), y0 = std::max(rect.top, 0);
     std::int32_t x1 = std::min(rect.right, static_cast<std::int32_t>(surface.width));
     std::int32_t y1 = std::min(rect.bottom, static_cast<std::int32_t>(surface.height));

@@ -57,7 +57,8 @@ bool ReadPixel(const Surface& surface, std::uint32_t x, std::uint32_t y, std::ui
 // has none) into `out` with `outPitch` bytes per row. False for an unknown format.
 bool ConvertToA8R8G8B8(const Surface& source, std::uint32_t* out, std::uint32_t outPitch);
 
-// Writes a colour given as 0xAARRGGBB into every pixel of `rect` (clipped to the surface).
+// Writes a colour given as 0xAARRGGBB into every pixel of `rect` (clipped to the surface),
+// every sample of it on a multisampled surface.
 bool FillRect(const Surface& surface, const Rect& rect, std::uint32_t argb);
 
 // Copies src's srcRect into dst's dstRect, converting formats and scaling with point

@@ -94,6 +94,7 @@ public:
 
     Result Clear(const ClearCall& clear);
     Result Draw(const DrawCall& draw);
+    Result Resolve(const Surface& source, const Surface& dest);
     unsigned threads() const { return pool_.size(); }
 
 private:

@@ -43,6 +43,32 @@ inline bool AlphaPasses(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
     }
 }
 
+// Each edge's value at each lane of a block relative to its top-left pixel, and their range.
+void EdgeOffsets(const Primitive& p, std::int64_t off[3][kLanes], std::int64_t minOff[3], std::int64_t maxOff[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        minOff[k] = INT64_MAX;
+        maxOff[k] = INT64_MIN;
+        for (int i = 0; i < kLanes; ++i) {
+            off[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
+            minOff[k] = std::min(minOff[k], off[k][i]);
+            maxOff[k] = std::max(maxOff[k], off[k][i]);
+        }
+    }
+}
+
+// The lanes of `batch` that cover the sample `bit` as the mask of `one` (a copy of the
+// batch); false when there are none.
+inline bool SampleLanes(const QuadBatch& batch, std::uint32_t bit, QuadBatch* one)
+{
+    std::uint32_t any = 0;
+    for (int i = 0; i < kLanes; ++i) {
+        one->mask[i] = batch.mask[i] & (batch.coverage[i] & bit ? ~0u : 0u);
+        any |= one->mask[i];
+    }
+    return any != 0;
+}
+
 // Where each lane of a batch lies for interpolation: its block measured from the
 // primitive's reference point, and its offset inside that block.
 struct LanePositions {
@@ -119,11 +145,18 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
 }
 
 void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask,
-                            QuadBatch& batch, Worker& w)
+                            QuadBatch& batch, Worker& w, const std::uint32_t* coverage)
 {
+    std::uint32_t uniform[kLanes];
+    if (!coverage) {
+        for (int i = 0; i < kLanes; ++i)
+            uniform[i] = sampleMask;
+        coverage = uniform;
+    }
     if (!packQuads) {
         BlockBatch(bx, by, &batch);
         std::memcpy(batch.mask, mask, kLanes * sizeof(std::uint32_t));
+        std::memcpy(batch.coverage, coverage, kLanes * sizeof(std::uint32_t));
         ShadeBatch(p, batch, w);
         batch.count = 0;
         return;
@@ -143,6 +176,7 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
             // a row at a time.
             BlockBatch(bx, by, &batch);
             std::memcpy(batch.mask, mask, kLanes * sizeof(std::uint32_t));
+            std::memcpy(batch.coverage, coverage, kLanes * sizeof(std::uint32_t));
             ShadeBatch(p, batch, w);
             batch.count = 0;
             return;
@@ -155,6 +189,7 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
                 batch.x[at] = bx + kLane.x[i];
                 batch.y[at] = by + kLane.y[i];
                 batch.mask[at] = ~0u;
+                batch.coverage[at] = coverage[i];
                 at += mask[i] & 1;
             }
             batch.count = at;
@@ -168,6 +203,7 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
             batch.x[at] = bx + kLane.x[i];
             batch.y[at] = by + kLane.y[i];
             batch.mask[at] = ~0u;
+            batch.coverage[at] = coverage[i];
             flushIfFull();
         }
         return;
@@ -182,6 +218,7 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
             batch.x[at + j] = bx + (q & 1) * 2 + (j & 1);
             batch.y[at + j] = by + (q >> 1) * 2 + (j >> 1);
             batch.mask[at + j] = m[j];
+            batch.coverage[at + j] = coverage[q * 4 + j];
         }
         flushIfFull();
     }
@@ -196,6 +233,7 @@ void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
         batch.x[i] = batch.x[0];
         batch.y[i] = batch.y[0];
         batch.mask[i] = 0;
+        batch.coverage[i] = 0;
     }
     ShadeBatch(p, batch, w);
     batch.count = 0;
@@ -203,6 +241,10 @@ void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
 
 void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker& w)
 {
+    if (sampleSpread) {
+        RasterizeTriangleSamples(p, area, w);
+        return;
+    }
     if (!e.fast_) {
         RasterizeTriangleReference(p, area, w);
         return;
@@ -317,15 +359,7 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
 void DrawContext::RasterizeTriangleReference(const Primitive& p, const Rect& area, Worker& w)
 {
     std::int64_t off[3][kLanes], minOff[3], maxOff[3];
-    for (int k = 0; k < 3; ++k) {
-        minOff[k] = INT64_MAX;
-        maxOff[k] = INT64_MIN;
-        for (int i = 0; i < kLanes; ++i) {
-            off[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
-            minOff[k] = std::min(minOff[k], off[k][i]);
-            maxOff[k] = std::max(maxOff[k], off[k][i]);
-        }
-    }
+    EdgeOffsets(p, off, minOff, maxOff);
     std::uint32_t mask[kLanes];
     QuadBatch batch;
     const std::int32_t bx0 = area.left & ~3;
@@ -373,6 +407,69 @@ void DrawContext::RasterizeTriangleReference(const Primitive& p, const Rect& are
     FlushBatch(p, batch, w);
 }
 
+// Multisampled coverage: each edge at each sample position of the pattern. The edge
+// values are in 1/65536 pixel and a, b are multiples of 256, so moving an edge to a
+// sample 1/16-pixel offset away is exact: c + (a * ox + b * oy) / 16.
+void DrawContext::RasterizeTriangleSamples(const Primitive& p, const Rect& area, Worker& w)
+{
+    const SampleOffset* pattern = SamplePattern(samples);
+    std::int64_t cs[kMaxSamples][3], cMin[3], cMax[3];
+    std::int64_t off[3][kLanes], minOff[3], maxOff[3];
+    for (int k = 0; k < 3; ++k) {
+        cMin[k] = INT64_MAX;
+        cMax[k] = INT64_MIN;
+        for (std::uint32_t s = 0; s < samples; ++s) {
+            cs[s][k] = p.c[k] + (p.a[k] * pattern[s].x + p.b[k] * pattern[s].y) / 16;
+            cMin[k] = std::min(cMin[k], cs[s][k]);
+            cMax[k] = std::max(cMax[k], cs[s][k]);
+        }
+    }
+    EdgeOffsets(p, off, minOff, maxOff);
+    const std::uint32_t allSamples = sampleMask;
+    std::uint32_t mask[kLanes], coverage[kLanes];
+    QuadBatch batch;
+    for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4)
+        for (std::int32_t bx = area.left & ~3; bx <= area.right; bx += 4) {
+            bool reject = false, full = true;
+            std::int64_t eb[3];
+            bool inside[3];
+            for (int k = 0; k < 3; ++k) {
+                eb[k] = p.a[k] * bx + p.b[k] * by;  // without c, which depends on the sample
+                reject |= eb[k] + cMax[k] + maxOff[k] < 0;
+                inside[k] = eb[k] + cMin[k] + minOff[k] >= 0;
+                full &= inside[k];
+            }
+            if (reject)
+                continue;
+            for (int i = 0; i < kLanes; ++i)
+                coverage[i] = allSamples;
+            if (!full)
+                for (std::uint32_t s = 0; s < samples; ++s) {
+                    const std::uint32_t bit = 1u << s;
+                    if (!(allSamples & bit))
+                        continue;
+                    for (int k = 0; k < 3; ++k) {
+                        if (inside[k])
+                            continue;
+                        const std::int64_t e0 = eb[k] + cs[s][k];
+                        for (int i = 0; i < kLanes; ++i)
+                            coverage[i] &= e0 + off[k][i] >= 0 ? ~0u : ~bit;
+                    }
+                }
+            std::uint32_t any = 0;
+            for (int i = 0; i < kLanes; ++i) {
+                const std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
+                const bool in = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+                coverage[i] = in ? coverage[i] : 0u;
+                mask[i] = coverage[i] ? ~0u : 0u;
+                any |= mask[i];
+            }
+            if (any)
+                EmitBlock(p, bx, by, mask, batch, w, coverage);
+        }
+    FlushBatch(p, batch, w);
+}
+
 void DrawContext::RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w)
 {
     std::uint32_t mask[kLanes];
@@ -407,7 +504,8 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
     float z[kLanes];
     if (interpolateDepth) {
         Eval(planes[0], at, z);
-        ClampLanes(z, 0.0f, 1.0f, z);
+        if (samples == 1)  // multisampled depth moves to the samples first
+            ClampLanes(z, 0.0f, 1.0f, z);
     }
     float invQ[kLanes];
     if (p.perspective) {
@@ -446,7 +544,10 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
         return any != 0;
     };
     if (depthTester && key.earlyDepth) {
-        depthTester(depth, batch, z, p.backFacing);
+        if (samples > 1)
+            TestSamples(p, batch, z, true);
+        else
+            depthTester(depth, batch, z, p.backFacing);
         if (!anyLeft())
             return;
     }
@@ -462,18 +563,63 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
                 mask[i] = 0;
     }
     if (depthTester && !key.earlyDepth) {
-        if (d.pixelProgram->writesDepth) {
+        const bool written = d.pixelProgram->writesDepth;
+        if (written)
             ClampLanes(m.Depth(), 0.0f, 1.0f, z);
-        }
-        depthTester(depth, batch, z, p.backFacing);
+        if (samples > 1)
+            TestSamples(p, batch, z, !written);  // a written depth holds for every sample
+        else
+            depthTester(depth, batch, z, p.backFacing);
     }
     if (!anyLeft())
         return;
+    if (samples > 1) {
+        WriteSamples(batch, m);
+        return;
+    }
     for (int t = 0; t < kMaxRenderTargets; ++t) {
         if (!colorWriter[t])
             continue;
         const float* color[4] = {m.Output(t, 0), m.Output(t, 1), m.Output(t, 2), m.Output(t, 3)};
         colorWriter[t](colorTarget[t], blend[t], batch, color);
+    }
+}
+
+void DrawContext::TestSamples(const Primitive& p, QuadBatch& batch, const float* z, bool perSample)
+{
+    const float dzdx = p.kind == Primitive::Triangle ? p.planeData[0].dx : 0.0f;
+    const float dzdy = p.kind == Primitive::Triangle ? p.planeData[0].dy : 0.0f;
+    QuadBatch one = batch;
+    for (std::uint32_t s = 0; s < samples; ++s) {
+        const std::uint32_t bit = 1u << s;
+        if (!SampleLanes(batch, bit, &one))
+            continue;
+        float zs[kLanes];
+        const float shift = perSample ? dzdx * sampleX[s] + dzdy * sampleY[s] : 0.0f;
+        for (int i = 0; i < kLanes; ++i)
+            zs[i] = z[i] + shift;
+        ClampLanes(zs, 0.0f, 1.0f, zs);
+        depthTester(sampleDepth[s], one, zs, p.backFacing);
+        for (int i = 0; i < kLanes; ++i)
+            batch.coverage[i] &= one.mask[i] ? ~0u : ~bit;
+    }
+    for (int i = 0; i < kLanes; ++i)
+        batch.mask[i] &= batch.coverage[i] ? ~0u : 0u;
+}
+
+void DrawContext::WriteSamples(const QuadBatch& batch, Machine& m)
+{
+    const float* color[kMaxRenderTargets][4];
+    for (int t = 0; t < kMaxRenderTargets; ++t)
+        for (int c = 0; c < 4; ++c)
+            color[t][c] = m.Output(t, c);
+    QuadBatch one = batch;
+    for (std::uint32_t s = 0; s < samples; ++s) {
+        if (!SampleLanes(batch, 1u << s, &one))
+            continue;
+        for (int t = 0; t < kMaxRenderTargets; ++t)
+            if (colorWriter[t])
+                colorWriter[t](sampleTargets[s][t], blend[t], one, color[t]);
     }
 }
 

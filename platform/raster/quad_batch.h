@@ -20,6 +20,7 @@ struct QuadBatch {
     // One slot past the lanes takes the writes of branch-free appending.
     std::int32_t x[kLanes + 1] = {}, y[kLanes + 1] = {};  // pixel of each lane in use
     std::uint32_t mask[kLanes + 1] = {};                  // 0 or ~0 per lane; 0 past `count`
+    std::uint32_t coverage[kLanes + 1] = {};              // multisampled: bit per covered sample
     std::uint32_t count = 0;                              // lanes in use (a multiple of 4 for quads)
     bool loose = false;                                   // lanes are single pixels, not 2x2 quads
 };

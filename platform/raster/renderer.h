@@ -34,12 +34,16 @@ struct Rect {
 
 // Memory of one 2D image (a render target, a depth buffer, one texture level or cube
 // face). For block-compressed formats `pitch` is the bytes of one row of 4x4 blocks.
+// A multisampled surface (render targets and depth buffers only) holds `samples` whole
+// images one after the other: sample s of every pixel lies in the image at
+// bits + s * pitch * height (raster/multisample.h).
 struct Surface {
     std::uint32_t format = 0;  // D3DFORMAT; 0 (D3DFMT_UNKNOWN): no surface
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t pitch = 0;
     std::uint8_t* bits = nullptr;
+    std::uint32_t samples = 1;  // 1, or a count SupportsSampleCount accepts
 };
 
 constexpr std::uint32_t kMaxMipLevels = 16;
@@ -153,6 +157,11 @@ struct PipelineState {
     std::uint32_t blendFactor = 0xFFFFFFFF;  // D3DCOLOR
 
     std::uint32_t colorWriteEnable = 0xF;  // D3DCOLORWRITEENABLE bits, for target 0
+    // On multisampled targets: coverage and depth per sample at the sample positions
+    // (false: at the pixel centre for every sample), and the samples that may be written
+    // (bit s: sample s). Single-sample targets ignore both.
+    bool multisampleAntialias = true;
+    std::uint32_t multisampleMask = 0xFFFFFFFF;
     bool lastPixel = true;                 // D3DRS_LASTPIXEL: lines draw their last pixel
     bool scissorTestEnable = false;
     Rect scissor;
@@ -189,6 +198,7 @@ struct DrawCall {
     SamplerBinding vertexSamplers[kMaxVertexSamplers];
 
     PipelineState state;
+    // Every bound surface has the same sample count.
     Surface colorTargets[kMaxRenderTargets];  // format 0: unbound
     Surface depthStencil;                     // format 0: none
 };
@@ -232,6 +242,9 @@ public:
 
     Result Clear(const ClearCall& clear);
     Result Draw(const DrawCall& draw);
+    // Averages the samples of a multisampled colour surface into a single-sample one of
+    // the same format and size (raster/multisample.h).
+    Result Resolve(const Surface& source, const Surface& dest);
 
     unsigned threadCount() const;
 

@@ -1,6 +1,7 @@
 // Primitive assembly, clipping, triangle/line/point setup and binning into tiles.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/d3d_values.h"
@@ -288,10 +289,13 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
         minY = std::min(minY, a.fy);
         maxY = std::max(maxY, a.fy);
     }
-    prim.minX = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minX + 255, 256), rect.left));
-    prim.minY = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minY + 255, 256), rect.top));
-    prim.maxX = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxX, 256), rect.right - 1));
-    prim.maxY = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxY, 256), rect.bottom - 1));
+    // Pixels whose centre (or, multisampled, one of whose samples: 8/16 before the centre
+    // to 7/16 after it) may lie inside.
+    const std::int64_t before = sampleSpread ? 128 : 0, after = sampleSpread ? 112 : 0;
+    prim.minX = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minX - after + 255, 256), rect.left));
+    prim.minY = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minY - after + 255, 256), rect.top));
+    prim.maxX = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxX + before, 256), rect.right - 1));
+    prim.maxY = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxY + before, 256), rect.bottom - 1));
     if (prim.minX > prim.maxX || prim.minY > prim.maxY)
         return;
     prim.x0 = p[0].x;
@@ -457,12 +461,14 @@ void DrawContext::Point(Sink& sink, const float* v)
 namespace {
 
 // Whether an edge of triangle p is negative at every pixel of [xa, xb] x [ya, yb]: its
-// largest value there is at the corner its gradient points to.
-bool OutsideAnEdge(const Primitive& p, std::int32_t xa, std::int32_t xb, std::int32_t ya, std::int32_t yb)
+// largest value there is at the corner its gradient points to. With `spread`, at every
+// sample position too: none is more than half a pixel from its centre in x and in y.
+bool OutsideAnEdge(const Primitive& p, std::int32_t xa, std::int32_t xb, std::int32_t ya, std::int32_t yb, bool spread)
 {
     for (int k = 0; k < 3; ++k) {
         const std::int64_t x = p.a[k] > 0 ? xb : xa, y = p.b[k] > 0 ? yb : ya;
-        if (p.a[k] * x + p.b[k] * y + p.c[k] < 0)
+        const std::int64_t slack = spread ? (std::llabs(p.a[k]) + std::llabs(p.b[k])) / 2 : 0;
+        if (p.a[k] * x + p.b[k] * y + p.c[k] + slack < 0)
             return true;
     }
     return false;
@@ -506,7 +512,7 @@ void DrawContext::Bin()
                     const std::int32_t xa = std::max(p.minX, tx * ts), xb = std::min(p.maxX, tx * ts + ts - 1);
                     // A tile where one edge is negative at every pixel holds none of the
                     // triangle (long slivers cross many tiles of their box).
-                    if (triangle && OutsideAnEdge(p, xa, xb, ya, yb))
+                    if (triangle && OutsideAnEdge(p, xa, xb, ya, yb, sampleSpread))
                         continue;
                     const auto t = static_cast<std::uint32_t>(ty) * tilesX + static_cast<std::uint32_t>(tx);
                     // Each tile's share of the primitive's bounding box estimates its work.

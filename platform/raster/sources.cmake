@@ -4,6 +4,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixed_function_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/multisample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sampler.cpp
@@ -15,6 +16,7 @@ target_sources(platform PRIVATE
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/color_write.cpp
   ${CMAKE_CURRENT_LIST_DIR}/depth_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/multisample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sampler.cpp

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "host/options.h"
 
 namespace d3d9test {
 namespace {
@@ -27,8 +28,24 @@ TEST_F(AdaptersTest, SdkVersionsAndInjectedCreationFailure)
     EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
 }
 
-TEST_F(AdaptersTest, TheHostDisplayIsAnAdapterWithOnlyTheReferenceDevice)
+// The device types a run offers, as --devices sets them.
+class DeviceTypesOption {
+public:
+    DeviceTypesOption(bool hal, bool ref)
+    {
+        platform::MutableOptions().halDevice = hal;
+        platform::MutableOptions().refDevice = ref;
+    }
+    ~DeviceTypesOption()
+    {
+        platform::MutableOptions().halDevice = true;
+        platform::MutableOptions().refDevice = true;
+    }
+};
+
+TEST_F(AdaptersTest, TheHostDisplayIsAnAdapterWithTheReferenceDevice)
 {
+    DeviceTypesOption referenceOnly(false, true);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     ASSERT_GE(d3d->GetAdapterCount(), 1u);
@@ -63,6 +80,50 @@ TEST_F(AdaptersTest, TheHostDisplayIsAnAdapterWithOnlyTheReferenceDevice)
                                                 D3DPRESENT_INTERVAL_FOUR));
     EXPECT_GE(caps.MaxTextureWidth, 4096u);
     EXPECT_GE(caps.MaxTextureHeight, 4096u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// Where an OpenGL context can be made, the host's adapter also offers the hardware device:
+// its description then names the GL renderer, and its checks are the driver's.
+TEST_F(AdaptersTest, TheHardwareDeviceIsOfferedWhereTheDriverHasOne)
+{
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DCAPS9 caps;
+    if (d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps) != D3D_OK) {
+        d3d->Release();
+        GTEST_SKIP() << "no OpenGL 4.5 context here";
+    }
+    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_PUREDEVICE);
+    EXPECT_EQ(caps.PixelShaderVersion, DWORD(D3DPS_VERSION(3, 0)));
+    D3DADAPTER_IDENTIFIER9 id;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
+    EXPECT_EQ(std::string(id.Description).find("reference rasterizer"), std::string::npos) << id.Description;
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, desktop.Format, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, desktop.Format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                     D3DFMT_D24S8),
+              D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, desktop.Format, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1), D3D_OK);
+    // What the reference rules refuse, the hardware device refuses too.
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, desktop.Format, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+                                     D3DFMT_DXT1),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->Release(), 0u);
+
+    // --devices=hal leaves the reference device out, --devices=ref the hardware one.
+    {
+        DeviceTypesOption hardwareOnly(true, false);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+        EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
+        EXPECT_EQ(d3d->Release(), 0u);
+    }
+    DeviceTypesOption referenceOnly(false, true);
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
@@ -120,11 +181,33 @@ TEST_F(AdaptersTest, ChecksAnswerWhatTheReferenceDeviceDoes)
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, &quality), D3D_OK);
     EXPECT_EQ(quality, 1u);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_D16, FALSE, D3DMULTISAMPLE_NONE, nullptr), D3D_OK);
-    for (int type = D3DMULTISAMPLE_NONMASKABLE; type <= D3DMULTISAMPLE_16_SAMPLES; ++type) {
-        EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(type), &quality),
-                  D3DERR_NOTAVAILABLE);
-        EXPECT_EQ(quality, 0u);
-    }
+    // 2, 4, 8 and 16 samples, and nonmaskable with a quality level for each count, for
+    // render targets and depth buffers that cannot be locked; the same windowed and not.
+    struct MultisampleCase {
+        D3DFORMAT format;
+        int type;
+        HRESULT expected;
+        DWORD levels;
+    };
+    std::vector<MultisampleCase> multisampleCases;
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A16B16G16R16F, D3DFMT_D24S8, D3DFMT_D16})
+        for (int type = D3DMULTISAMPLE_NONMASKABLE; type <= D3DMULTISAMPLE_16_SAMPLES; ++type) {
+            const bool counted = type == 2 || type == 4 || type == 8 || type == 16;
+            multisampleCases.push_back({format, type, type == 1 || counted ? D3D_OK : D3DERR_NOTAVAILABLE,
+                                        type == 1 ? 4u : counted ? 1u : 0u});
+        }
+    for (D3DFORMAT format : {D3DFMT_D16_LOCKABLE, D3DFMT_L8, D3DFMT_DXT1})
+        multisampleCases.push_back({format, D3DMULTISAMPLE_4_SAMPLES, D3DERR_NOTAVAILABLE, 0});
+    for (const MultisampleCase& c : multisampleCases)
+        for (BOOL windowed : {TRUE, FALSE}) {
+            quality = 99;
+            EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, c.format, windowed, D3DMULTISAMPLE_TYPE(c.type), &quality),
+                      c.expected)
+                << c.format << " type " << c.type;
+            EXPECT_EQ(quality, c.levels) << c.format << " type " << c.type;
+        }
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, R, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(17), &quality),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(d3d->Release(), 0u);
 }
 

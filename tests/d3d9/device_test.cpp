@@ -52,7 +52,23 @@ TEST_F(DeviceTest, CreateDeviceRefusesInvalidParameters)
         const char* what;
         void (*change)(D3DPRESENT_PARAMETERS&, DWORD&);
     } cases[] = {
-        {"multisampling", [](D3DPRESENT_PARAMETERS& p, DWORD&) { p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES; }},
+        {"three samples", [](D3DPRESENT_PARAMETERS& p, DWORD&) { p.MultiSampleType = D3DMULTISAMPLE_3_SAMPLES; }},
+        {"a quality level past the last", [](D3DPRESENT_PARAMETERS& p, DWORD&) {
+             p.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+             p.MultiSampleQuality = 4;
+         }},
+        {"a multisampled lockable back buffer", [](D3DPRESENT_PARAMETERS& p, DWORD&) {
+             p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+             p.Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+         }},
+        {"multisampling with a copied swap", [](D3DPRESENT_PARAMETERS& p, DWORD&) {
+             p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+             p.SwapEffect = D3DSWAPEFFECT_COPY;
+         }},
+        {"multisampling with a lockable depth buffer", [](D3DPRESENT_PARAMETERS& p, DWORD&) {
+             p.MultiSampleType = D3DMULTISAMPLE_8_SAMPLES;
+             p.AutoDepthStencilFormat = D3DFMT_D16_LOCKABLE;
+         }},
         {"no vertex processing", [](D3DPRESENT_PARAMETERS&, DWORD& f) { f = 0; }},
         {"two vertex processings", [](D3DPRESENT_PARAMETERS&, DWORD& f) { f |= D3DCREATE_SOFTWARE_VERTEXPROCESSING; }},
         {"pure software", [](D3DPRESENT_PARAMETERS&, DWORD& f) { f = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE; }},

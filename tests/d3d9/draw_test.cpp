@@ -16,11 +16,13 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 20);
 
-class DrawTest : public DeviceTest {
+// Every case runs on both devices with the same expectations.
+class DrawTest : public EachDeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
+        EachDeviceTest::SetUp();
+        if (IsSkipped()) return;
         CreateDevice(WindowedParameters(window.hwnd(), 16, 16));
         device->GetRenderTarget(0, &target);
     }
@@ -42,7 +44,7 @@ protected:
     IDirect3DSurface9* target = nullptr;
 };
 
-TEST_F(DrawTest, ClearFillsTheViewportAndRectangles)
+TEST_P(DrawTest, ClearFillsTheViewportAndRectangles)
 {
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0), D3D_OK);
     EXPECT_EQ(ReadPixel(target, 0, 0) & 0xFFFFFF, 0x102030u);
@@ -55,7 +57,7 @@ TEST_F(DrawTest, ClearFillsTheViewportAndRectangles)
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 2.0f, 0), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DrawTest, PretransformedVerticesFromUserMemory)
+TEST_P(DrawTest, PretransformedVerticesFromUserMemory)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -75,7 +77,7 @@ TEST_F(DrawTest, PretransformedVerticesFromUserMemory)
     EXPECT_EQ(stream, nullptr);
 }
 
-TEST_F(DrawTest, RenderStatesReachTheRasterizer)
+TEST_P(DrawTest, RenderStatesReachTheRasterizer)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -96,7 +98,7 @@ TEST_F(DrawTest, RenderStatesReachTheRasterizer)
     EXPECT_EQ(ReadPixel(target, 1, 1) & 0xFFFFFF, 0x0000FFu);
 }
 
-TEST_F(DrawTest, IndexedDrawsFromBuffersWithTheFixedFunctionPipeline)
+TEST_P(DrawTest, IndexedDrawsFromBuffersWithTheFixedFunctionPipeline)
 {
     struct Vertex {
         float x, y, z;
@@ -134,7 +136,7 @@ TEST_F(DrawTest, IndexedDrawsFromBuffersWithTheFixedFunctionPipeline)
     ib->Release();
 }
 
-TEST_F(DrawTest, SettingTheFirstTargetResetsTheViewport)
+TEST_P(DrawTest, SettingTheFirstTargetResetsTheViewport)
 {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
@@ -174,7 +176,7 @@ std::vector<DWORD> Assemble(const char* text)
     return std::vector<DWORD>(tokens.begin(), tokens.end());
 }
 
-TEST_F(DrawTest, ShadersFromBytecodeDrawWithTheirConstants)
+TEST_P(DrawTest, ShadersFromBytecodeDrawWithTheirConstants)
 {
     const std::vector<DWORD> vsCode = Assemble("vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, c3\n");
     const std::vector<DWORD> psCode = Assemble("ps_3_0\ndcl_color v0\nmov oC0, v0\n");
@@ -236,7 +238,7 @@ TEST_F(DrawTest, ShadersFromBytecodeDrawWithTheirConstants)
 namespace d3d9test {
 namespace {
 
-TEST_F(DrawTest, CopiesBetweenSurfacesKeepThePixels)
+TEST_P(DrawTest, CopiesBetweenSurfacesKeepThePixels)
 {
     // StretchRect scales a filled render target into another.
     IDirect3DSurface9* small = nullptr;
@@ -274,7 +276,7 @@ TEST_F(DrawTest, CopiesBetweenSurfacesKeepThePixels)
     staging->Release();
 }
 
-TEST_F(DrawTest, UpdateTextureCopiesEveryLevel)
+TEST_P(DrawTest, UpdateTextureCopiesEveryLevel)
 {
     IDirect3DTexture9* source = nullptr;
     IDirect3DTexture9* dest = nullptr;
@@ -298,7 +300,7 @@ TEST_F(DrawTest, UpdateTextureCopiesEveryLevel)
     dest->Release();
 }
 
-TEST_F(DrawTest, AutomaticMipMapsFollowTheTopLevel)
+TEST_P(DrawTest, AutomaticMipMapsFollowTheTopLevel)
 {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(16, 16, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
@@ -335,7 +337,7 @@ TEST_F(DrawTest, AutomaticMipMapsFollowTheTopLevel)
     texture->Release();
 }
 
-TEST_F(DrawTest, CubeTexturesHaveSixFacesOfLevels)
+TEST_P(DrawTest, CubeTexturesHaveSixFacesOfLevels)
 {
     IDirect3DCubeTexture9* cube = nullptr;
     ASSERT_EQ(device->CreateCubeTexture(8, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
@@ -353,6 +355,8 @@ TEST_F(DrawTest, CubeTexturesHaveSixFacesOfLevels)
     device->SetTexture(0, nullptr);
     cube->Release();
 }
+
+INSTANTIATE_ON_EACH_DEVICE(DrawTest);
 
 }  // namespace
 }  // namespace d3d9test

@@ -22,8 +22,26 @@ void DeviceTest::TearDown()
 
 void DeviceTest::CreateDevice(D3DPRESENT_PARAMETERS pp, DWORD flags)
 {
-    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, window.hwnd(), flags, &pp, &device), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, deviceType, window.hwnd(), flags, &pp, &device), D3D_OK);
     ASSERT_NE(device, nullptr);
+}
+
+bool DeviceTest::Offers(D3DDEVTYPE type)
+{
+    D3DCAPS9 caps;
+    return d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, type, &caps) == D3D_OK;
+}
+
+void EachDeviceTest::SetUp()
+{
+    DeviceTest::SetUp();
+    deviceType = GetParam();
+    if (!Offers(deviceType)) GTEST_SKIP() << "no such device here";
+}
+
+std::string DeviceTypeName(const ::testing::TestParamInfo<D3DDEVTYPE>& info)
+{
+    return info.param == D3DDEVTYPE_HAL ? "HAL" : info.param == D3DDEVTYPE_REF ? "REF" : "SW";
 }
 
 ULONG DeviceTest::ReleaseDevice()

@@ -18,8 +18,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates `device` on the reference device; fails the test when it cannot.
+    // Creates `device` of `deviceType`; fails the test when it cannot.
     void CreateDevice(D3DPRESENT_PARAMETERS pp, DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    // Whether the default adapter offers a device type (HAL needs an OpenGL context).
+    bool Offers(D3DDEVTYPE type);
     // Releases the device and returns the count Release gave (0 when all is clean).
     ULONG ReleaseDevice();
 
@@ -30,7 +32,20 @@ protected:
     TestWindow window;
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
+    D3DDEVTYPE deviceType = D3DDEVTYPE_REF;
 };
+
+// A test that runs once on each device type: the reference device is the oracle of the
+// hardware one. Skipped on HAL where the platform offers none.
+class EachDeviceTest : public DeviceTest, public ::testing::WithParamInterface<D3DDEVTYPE> {
+protected:
+    void SetUp() override;
+};
+
+std::string DeviceTypeName(const ::testing::TestParamInfo<D3DDEVTYPE>& info);
+
+#define INSTANTIATE_ON_EACH_DEVICE(suite) \
+    INSTANTIATE_TEST_SUITE_P(Devices, suite, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL), DeviceTypeName)
 
 // Reference count of an object, read through AddRef/Release.
 inline ULONG RefCount(IUnknown* object)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,6 +121,11 @@ Mask MakeMask(int width, int height, Test test)
 }
 
 
+// How far the hardware device's frame may be from the reference one: texture filtering and
+// blending at the GPU's precision, and the edges of the trail's blended copies.
+constexpr int kHardwarePerChannel = 4;
+constexpr double kHardwareBadFraction = 0.01;
+
 // 64 frames of 1/60 s from the start, at the start rotation; the capture is the last frame.
 TEST(DemoProgramFrame, AFixedRunDrawsTheGoldenFrameAndPrintsTheOverlay)
 {
@@ -140,6 +146,73 @@ TEST(DemoProgramFrame, AFixedRunDrawsTheGoldenFrameAndPrintsTheOverlay)
     // The text's glyphs come from the system's font files: a few of their pixels may differ.
     const testsupport::Tolerance tolerance{8, 0.002, false};
     EXPECT_EQ(testsupport::MatchGolden("tests/demo/golden/frame64.png", frame, tolerance), "");
+}
+
+// The same run on the hardware device: the overlay names it and the exact X8R8G8B8 back
+// buffer the initial choice prefers there, and the scene above the text is the reference
+// device's within the precision of the GPU's filtering and blending.
+TEST(DemoProgramFrame, OnTheHardwareDeviceTheFrameIsTheReferenceFrame)
+{
+    const std::string capture = ::testing::TempDir() + "demo_hal_run.png";
+    const ProgramResult run = RunProgram({"--backend=headless", "--devices=hal,ref", "--fixed-step=0.016666666666666666",
+                                          "--immediate-vblank", "--frames=64", "--capture=" + capture},
+                                         SourcePath("media"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (run.out.find("\nREF ") != std::string::npos) GTEST_SKIP() << "no hardware device here";
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("60.00 fps (512x512), X8R8G8B8 (D16)\nHAL (pure hw vp): Headless display (", 0), 0u)
+        << run.out;
+
+    testsupport::Image frame, golden;
+    ASSERT_TRUE(testsupport::LoadPng(capture, &frame));
+    std::remove(capture.c_str());
+    ASSERT_TRUE(testsupport::LoadPng(testsupport::SourcePath("tests/demo/golden/frame64.png"), &golden));
+    // The text lines differ; the rows above them hold the whole scene.
+    constexpr int kSceneRows = 440;
+    ASSERT_EQ(frame.width, golden.width);
+    frame.pixels.resize(std::size_t(frame.width) * kSceneRows);
+    golden.pixels.resize(std::size_t(golden.width) * kSceneRows);
+    frame.height = golden.height = kSceneRows;
+    const testsupport::Tolerance tolerance{kHardwarePerChannel, kHardwareBadFraction, false};
+    const testsupport::Comparison c = testsupport::Compare(frame, golden, tolerance);
+    EXPECT_TRUE(c.Matches(tolerance)) << "worst channel " << c.worstChannelDifference << ", " << c.badPixels
+                                      << " pixels past " << tolerance.perChannel;
+}
+
+// 4x multisampling chosen in the settings dialog by keys (Alt+M, three down from NONE:
+// NONMASKABLE, 2, 4). The screen quads start at whole pixels, so their first row and
+// column cover only the samples below and right of the pixel centres: half of them. The
+// frame line is composed about once a second, so the run goes on past a second after.
+TEST(DemoProgramFrame, FourSamplesChosenInTheDialogShowInTheFrameLineAndOnTheQuadEdges)
+{
+    const std::string script = ::testing::TempDir() + "demo_4x_script.txt";
+    const std::string capture = ::testing::TempDir() + "demo_4x_run.png";
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("3 key F2\n4 keydown ALT\n4 key M\n4 keyup ALT\n4 key DOWN\n4 key DOWN\n4 key DOWN\n4 key RETURN\n", f);
+    std::fclose(f);
+    const ProgramResult run =
+        RunProgram({"--backend=headless", "--fixed-step=0.016666666666666666", "--immediate-vblank", "--frames=90",
+                    "--input=" + script, "--capture=" + capture},
+                   SourcePath("media"));
+    std::remove(script.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    const std::string suffix = " (4x Multisample)";
+    ASSERT_GE(first.size(), suffix.size());
+    EXPECT_EQ(first.substr(first.size() - suffix.size()), suffix) << first;
+
+    testsupport::Image frame;
+    ASSERT_TRUE(testsupport::LoadPng(capture, &frame));
+    std::remove(capture.c_str());
+    double edge = 0, inner = 0;
+    for (int x = 200; x < 500; ++x)
+        for (int c = 0; c < 3; ++c) {
+            edge += Channel(frame.At(x, 0), c);
+            inner += Channel(frame.At(x, 1), c);
+        }
+    EXPECT_GT(edge, 0.35 * inner);
+    EXPECT_LT(edge, 0.65 * inner);
 }
 
 // Frames 63 and 64, and frame 83, half a circle later, at the start rotation. Where the

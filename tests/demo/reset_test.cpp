@@ -1,6 +1,8 @@
 // The running demo through lost devices and window resizes, on the headless host: it
 // keeps rendering, keeps its scene and the previous frame's matrix, and leaks nothing.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,30 @@ TEST_F(DemoRunTest, LostDevicesAndResizesKeepRenderingAndKeepTheScene)
     EXPECT_GE(sizes640, 10);
     EXPECT_GE(sizes300, 10) << "rendering goes on after every reset";
     EXPECT_NEAR(app.projection._22 / app.projection._11, 300.0f / 200.0f, 1e-5) << "the last back buffer's aspect";
+}
+
+// A hardware device that cannot be made: the warning of the switch, then the demo goes on
+// on the reference device in a window.
+TEST_F(DemoRunTest, AHardwareDeviceThatCannotBeMadeGivesWayToTheReferenceDevice)
+{
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DCAPS9 caps;
+    const bool hardware = d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps) == D3D_OK;
+    d3d->Release();
+    if (!hardware) GTEST_SKIP() << "no hardware device here";
+
+    d3d9::test::FailCreateDevice(D3DERR_NOTAVAILABLE, true, D3DDEVTYPE_HAL);
+    TestDemo app;
+    EXPECT_EQ(Run(app, 6), 0);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\n\nSwitching to the reference rasterizer,\na software device that implements the "
+                            "entire\nDirect3D feature set, but runs very slowly."),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(std::string(app.deviceLine).rfind("REF (simulated ", 0), 0u) << app.deviceLine;
+    EXPECT_GE(app.frames.size(), 5u) << "the demo goes on";
 }
 
 }  // namespace

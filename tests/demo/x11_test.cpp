@@ -192,4 +192,69 @@ TEST(DemoX11, TheDemoInAWindow)
     EXPECT_EQ(result.err.find("main: "), std::string::npos) << "no box: " << result.err;
 }
 
+// The same program on the hardware device: its frame in the window, Alt+Enter and back, a
+// resize, and the dialog's device box to the reference device and back to the hardware one.
+TEST(DemoX11, TheDemoOnTheHardwareDeviceInAWindow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    RunningProgram demo;
+    ASSERT_TRUE(demo.Start({"--backend=sdl", "--devices=hal,ref", "--seconds=240"}, SourcePath("media")));
+    const std::string id = FindXWindow("main");
+    ASSERT_FALSE(id.empty()) << demo.Wait(0).err;
+    constexpr int kMenu = 20;
+    EXPECT_TRUE(WaitForSize(id, 512, 512 + kMenu));
+    ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id));
+    Pause(2000);
+
+    // The scene and its text, as on the reference device.
+    auto sceneShown = [&](const testsupport::Image& shot, int width, int height) {
+        int yellow = 0, distinct = 0;
+        std::uint32_t last = 0;
+        for (int y = kMenu; y < kMenu + height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t c = shot.At(x, y);
+                yellow += y >= kMenu + height - 60 && Channel(c, 2) > 0xE0 && Channel(c, 1) > 0xE0 && Channel(c, 0) < 0x30;
+                distinct += !Close(c, last);
+                last = c;
+            }
+        return yellow > 500 && distinct > width * height / 20;
+    };
+    const testsupport::Image first = Screenshot(id);
+    ASSERT_EQ(first.height, 512 + kMenu);
+    EXPECT_GT(MenuBarShare(first, kMenu), 0.8) << "the menu bar beside the GPU's frame";
+    EXPECT_TRUE(sceneShown(first, 512, 512));
+
+    ASSERT_TRUE(RunCommand("xdotool key alt+Return"));
+    Pause(2500);
+    EXPECT_LT(MenuBarShare(Screenshot(id), kMenu), 0.3) << "full-screen: no menu bar";
+    ASSERT_TRUE(RunCommand("xdotool key alt+Return"));
+    EXPECT_TRUE(WaitForSize(id, 512, 512 + kMenu)) << "back to the window";
+    Pause(1500);
+
+    ASSERT_TRUE(RunCommand("xdotool windowsize " + id + " 640 " + std::to_string(480 + kMenu)));
+    EXPECT_TRUE(WaitForSize(id, 640, 480 + kMenu));
+    Pause(2500);
+    EXPECT_TRUE(sceneShown(Screenshot(id), 640, 480)) << "the device was reset to the new size";
+
+    // F2, Alt+D and End: the reference device (the box lists HAL, then REF); then Home: back.
+    for (const char* key : {"End", "Home"}) {
+        ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id + " key F2"));
+        const std::string dialog = FindXWindow("Direct3D Settings");
+        ASSERT_FALSE(dialog.empty()) << "F2 opens the dialog";
+        ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + dialog + " sleep 0.3 key alt+d sleep 0.3 key " + key +
+                               " sleep 0.3 key Return"));
+        EXPECT_TRUE(WindowGone("Direct3D Settings"));
+        Pause(2000);
+        EXPECT_TRUE(demo.Running());
+    }
+
+    ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id + " key Escape"));
+    const ProgramResult result = demo.Wait(60);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(" fps (640x480), X8R8G8B8 (D16)\nHAL (pure hw vp): "), std::string::npos)
+        << "the resized window, back on the hardware device: " << result.out;
+    EXPECT_EQ(result.err.find("main: "), std::string::npos) << "no box: " << result.err;
+}
+
 }  // namespace

@@ -225,15 +225,51 @@ TEST(Machines, CombinationListsOfTheReferenceRuntime)
             EXPECT_EQ(Values<D3DFORMAT>(combo.depthStencilFormats),
                       (std::vector<D3DFORMAT>{D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4,
                                               D3DFMT_D32}));
-            // No multisampling in the rasterizer: NONE alone, so nothing conflicts.
+            // The rasterizer's sample counts; every listed depth format takes each of them.
             EXPECT_EQ(Values<D3DMULTISAMPLE_TYPE>(combo.multisampleTypes),
-                      (std::vector<D3DMULTISAMPLE_TYPE>{D3DMULTISAMPLE_NONE}));
-            EXPECT_EQ(Values<DWORD>(combo.multisampleQualities), (std::vector<DWORD>{1}));
+                      (std::vector<D3DMULTISAMPLE_TYPE>{D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONMASKABLE,
+                                                        D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
+                                                        D3DMULTISAMPLE_8_SAMPLES, D3DMULTISAMPLE_16_SAMPLES}));
+            EXPECT_EQ(Values<DWORD>(combo.multisampleQualities), (std::vector<DWORD>{1, 4, 1, 1, 1, 1}));
             EXPECT_EQ(combo.conflicts->Size(), 0u);
             EXPECT_EQ(Values<VertexProcessingType>(combo.vertexProcessingTypes),
                       (std::vector<VertexProcessingType>{PURE_HARDWARE_VP, HARDWARE_VP, SOFTWARE_VP}));
         }
     }
+}
+
+TEST(Machines, ConflictsAreTheDepthFormatsAChecksHookRefusesASampleCount)
+{
+    // A HAL with the reference device's answers, except that D16 takes neither 8 nor 16
+    // samples and D24X4S4 is not nonmaskable in full-screen operation.
+    auto hook = [](const d3d9::test::Check& check, HRESULT reference, DWORD*) {
+        if (check.kind != d3d9::test::Check::MultiSampleType)
+            return reference;
+        const D3DMULTISAMPLE_TYPE type = check.multiSampleType;
+        if (check.format == D3DFMT_D16 && (type == D3DMULTISAMPLE_8_SAMPLES || type == D3DMULTISAMPLE_16_SAMPLES))
+            return D3DERR_NOTAVAILABLE;
+        if (check.format == D3DFMT_D24X4S4 && type == D3DMULTISAMPLE_NONMASKABLE && !check.windowed)
+            return D3DERR_NOTAVAILABLE;
+        return reference;
+    };
+    VirtualAdapter adapter = Adapter("hal32", kDesktop32, Modes(D3DFMT_X8R8G8B8), false);
+    adapter.devices.insert(adapter.devices.begin(), VirtualDevice::Hal(HalCaps(), hook));
+    Machine machine({adapter});
+    ASSERT_EQ(machine.result, S_OK);
+    const AdapterEntry& entry = AdapterAt(machine.enumerator, 0);
+    ASSERT_EQ(ComboTexts(DeviceAt(entry, 0))[0], "X8R8G8B8/A8R8G8B8 fs");
+    auto conflictsOf = [&](std::uint32_t device, std::uint32_t combo) {
+        Texts texts;
+        for (const DSMSConflict& c : Values<DSMSConflict>(ComboAt(DeviceAt(entry, device), combo).conflicts))
+            texts.push_back(std::string(FormatName(c.depthStencilFormat, false)) + " " +
+                            (MultisampleTypeName(c.multisampleType) + 15));  // after "D3DMULTISAMPLE_"
+        return texts;
+    };
+    EXPECT_EQ(conflictsOf(0, 0), (Texts{"D16 8_SAMPLES", "D16 16_SAMPLES", "D24X4S4 NONMASKABLE"}));
+    EXPECT_EQ(conflictsOf(0, 1), (Texts{"D16 8_SAMPLES", "D16 16_SAMPLES"}));
+    EXPECT_EQ(Values<DWORD>(ComboAt(DeviceAt(entry, 0), 0).multisampleQualities),
+              (std::vector<DWORD>{1, 4, 1, 1, 1, 1}));
+    EXPECT_TRUE(conflictsOf(1, 0).empty()) << "the reference device itself has none";
 }
 
 TEST(Machines, NoAdapterMeansNoUsableDevice)

@@ -62,6 +62,30 @@ TEST(SettingsDialogInTheShell, EscapeCancelsAndTheDeviceStays)
     std::remove(script.c_str());
 }
 
+// On the hardware device, Alt+D reaches the device box: End takes the reference device
+// (the box lists HAL first, then REF), and later Home takes the hardware one back.
+TEST(SettingsDialogInTheShell, TheDeviceBoxSwitchesBetweenTheHardwareAndTheReferenceDevice)
+{
+    const std::string script = ::testing::TempDir() + "settings_devices_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "3 key F2\n"
+                             "4 keydown ALT\n4 key D\n4 keyup ALT\n4 key END\n4 key RETURN\n"
+                             "8 key F2\n"
+                             "9 keydown ALT\n9 key D\n9 keyup ALT\n9 key HOME\n9 key RETURN\n"
+                             "12 keydown ALT\n12 key X\n12 keyup ALT\n";
+    ShellProbeRun probe;
+    ASSERT_TRUE(probe.Start({"--backend=headless", "--devices=hal,ref", "--input=" + script, "--seconds=30"}));
+    EXPECT_EQ(probe.Wait(30.0), 0);
+    std::remove(script.c_str());
+    std::vector<std::string> devices;
+    for (const std::string& line : DeviceEvents(probe))
+        if (line.rfind("device ", 0) == 0) devices.push_back(line);
+    if (!devices.empty() && devices[0].rfind("device REF", 0) == 0) GTEST_SKIP() << "no hardware device here";
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].rfind("device HAL (pure hw vp): Headless display (", 0), 0u) << devices[0];
+    EXPECT_EQ(devices[1], "device REF (simulated pure hw vp)");
+    EXPECT_EQ(devices[2], devices[0]);
+}
+
 #else
 
 // The X window of a title, once it exists.

@@ -422,6 +422,28 @@ TEST_F(SettingsDialogTest, MultisampleTypesThatConflictWithTheDepthFormatAreNotO
     EXPECT_EQ(result.windowedChoice.multisampleQuality, 0u);
 }
 
+TEST_F(SettingsDialogTest, TheReferenceDeviceOffersItsSampleCountsAndNonmaskableQualities)
+{
+    Enumerate({AdapterA()});
+    Run({[&](HWND d) { Choose(d, IDC_DEVICE_COMBO, "D3DDEVTYPE_REF"); },
+         [&](HWND d) {
+             EXPECT_EQ(Items(d, IDC_MULTISAMPLE_COMBO),
+                       (std::vector<std::string>{"D3DMULTISAMPLE_NONE", "D3DMULTISAMPLE_NONMASKABLE",
+                                                 "D3DMULTISAMPLE_2_SAMPLES", "D3DMULTISAMPLE_4_SAMPLES",
+                                                 "D3DMULTISAMPLE_8_SAMPLES", "D3DMULTISAMPLE_16_SAMPLES"}));
+             Choose(d, IDC_MULTISAMPLE_COMBO, "D3DMULTISAMPLE_NONMASKABLE");
+         },
+         [&](HWND d) {
+             EXPECT_EQ(Items(d, IDC_MULTISAMPLE_QUALITY_COMBO), (std::vector<std::string>{"0", "1", "2", "3"}));
+             Choose(d, IDC_MULTISAMPLE_QUALITY_COMBO, "1");
+         },
+         [&](HWND d) { Choose(d, IDC_MULTISAMPLE_COMBO, "D3DMULTISAMPLE_4_SAMPLES"); },
+         [&](HWND d) { EXPECT_EQ(Items(d, IDC_MULTISAMPLE_QUALITY_COMBO), std::vector<std::string>{"0"}); }});
+    EXPECT_EQ(result.windowedChoice.device->deviceType, D3DDEVTYPE_REF);
+    EXPECT_EQ(result.windowedChoice.multisampleType, D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(result.windowedChoice.multisampleQuality, 0u);
+}
+
 TEST_F(SettingsDialogTest, ATypeWithoutQualityLevelsLeavesTheQualityBoxEmptyAndTheQualityAsItWas)
 {
     Enumerate({AdapterA()});

@@ -51,11 +51,27 @@ TEST(OptionsTest, CommandLineWinsAndIsRemoved)
     EXPECT_EQ(p.options.rasterThreads, 3u);
 }
 
+TEST(OptionsTest, DeviceTypes)
+{
+    const struct {
+        const char* value;
+        bool hal, ref;
+    } cases[] = {{"hal,ref", true, true}, {"ref,hal", true, true}, {"hal", true, false}, {"ref", false, true}};
+    for (const auto& c : cases) {
+        Parsed p = Parse({}, {{"AFTERIMAGE_DEVICES", c.value}});
+        ASSERT_TRUE(p.ok) << c.value << ": " << p.error;
+        EXPECT_EQ(p.options.halDevice, c.hal) << c.value;
+        EXPECT_EQ(p.options.refDevice, c.ref) << c.value;
+    }
+    EXPECT_TRUE(Parse({}).options.halDevice && Parse({}).options.refDevice);
+}
+
 TEST(OptionsTest, MalformedValuesAreRefused)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--backend=gl"}, {"--frames=-1"}, {"--frames=ten"}, {"--seconds=nan"}, {"--desktop=800x600"},
         {"--desktop=0x600@60"}, {"--desktop=800x600@60:RGB"}, {"--threads=100000"}, {"--fixed-step=-0.1"},
+        {"--devices="}, {"--devices=hal,sw"}, {"--devices=ref,"},
     };
     for (const auto& args : bad) {
         Parsed p = Parse(args);

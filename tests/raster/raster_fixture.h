@@ -22,14 +22,25 @@ struct Image {
     std::vector<std::uint8_t> bytes;
     Surface surface;
 
-    Image(std::uint32_t format, std::uint32_t width, std::uint32_t height)
+    Image(std::uint32_t format, std::uint32_t width, std::uint32_t height, std::uint32_t samples = 1)
     {
         surface.format = format;
         surface.width = width;
         surface.height = height;
         surface.pitch = RowPitch(format, width);
-        bytes.assign(SurfaceBytes(format, width, height), 0);
+        surface.samples = samples;
+        bytes.assign(SurfaceBytes(format, width, height) * samples, 0);
         surface.bits = bytes.data();
+    }
+    // Sample s of pixel (x, y) of a multisampled image.
+    std::uint32_t SampleAt(std::uint32_t s, std::uint32_t x, std::uint32_t y) const
+    {
+        Surface image = surface;
+        image.bits += static_cast<std::size_t>(s) * surface.pitch * surface.height;
+        image.samples = 1;
+        std::uint32_t c = 0;
+        EXPECT_TRUE(ReadPixel(image, x, y, &c));
+        return c;
     }
     std::uint32_t At(std::uint32_t x, std::uint32_t y) const
     {
@@ -127,7 +138,9 @@ struct ScreenDraw {
     {
         ScreenVertex a{x0, y0, z, 1, color, u0, v0}, b{x1, y0, z, 1, color, u1, v0};
         ScreenVertex c{x1, y1, z, 1, color, u1, v1}, d{x0, y1, z, 1, color, u0, v1};
-        vertices.insert(vertices.end(), {a, b, c, a, c, d});
+        // One at a time: GCC 12 sees an overflow that is not there in insert() of a list.
+        for (const ScreenVertex& v : {a, b, c, a, c, d})
+            vertices.push_back(v);
     }
 
     Result Run(Renderer& r, std::uint32_t primitive = d3d::PT_TRIANGLELIST)

@@ -242,6 +242,185 @@ TEST_F(GlslCompile, BytecodePrograms)
     EXPECT_GT(read, 4);
 }
 
+// Random valid programs: every operation with random registers, swizzles, modifiers,
+// masks, saturation, predication and relative addressing, inside random nests of ifs,
+// loops and subroutine calls. Whatever Validate() accepts must compile and link.
+class RandomProgram {
+public:
+    explicit RandomProgram(unsigned seed) : state_(seed * 2654435761u + 1) {}
+
+    Program Make(Stage stage)
+    {
+        Builder b(stage);
+        const bool vertex = stage == Stage::Vertex;
+        for (std::uint16_t i = 0; i < 4; ++i)
+            b.DeclareInput(Input(i),
+                           {vertex && i == 0 ? Usage::Position : Usage::TexCoord, static_cast<std::uint8_t>(i)});
+        if (vertex)
+            for (std::uint16_t i = 0; i < 4; ++i)
+                b.DeclareOutput(Output(i), {i == 0 ? Usage::Position : Usage::TexCoord, static_cast<std::uint8_t>(i)});
+        b.DeclareSampler(0).DeclareSampler(1, TextureType::Cube).DeclareSampler(2, TextureType::Volume);
+        b.DefineFloat(5, 1.0f, -0.5f, 0.0f, 1e-40f).DefineInt(1, 3, 1, 2, 0).DefineBool(2, true);
+        vertex_ = vertex;
+        int depth = 0;
+        std::vector<Op> open;
+        for (int n = 0, count = 8 + Next(24); n < count; ++n) {
+            int pick = Next(10);
+            if (pick == 0 && open.size() < 3) {
+                static const Op kOpens[] = {Op::If, Op::IfC, Op::Loop, Op::Rep};
+                Op op = kOpens[Next(4)];
+                if (op == Op::If)
+                    b.EmitSource(Op::If, Next(2) ? Source(ConstBool(Index(16))) : Predicate(Next(2)));
+                else if (op == Op::IfC)
+                    b.EmitCompare(Op::IfC, static_cast<Compare>(1 + Next(6)), Value(), Value());
+                else if (op == Op::Loop)
+                    b.EmitSource(Op::Loop, LoopCounter(), ConstInt(Index(16)));
+                else
+                    b.EmitSource(Op::Rep, ConstInt(Index(16)));
+                open.push_back(op);
+                depth += op == Op::Loop || op == Op::Rep;
+            } else if (pick == 1 && !open.empty()) {
+                Op op = open.back();
+                open.pop_back();
+                if (op == Op::Loop || op == Op::Rep)
+                    --depth;
+                b.Emit(op == Op::Loop ? Op::EndLoop : op == Op::Rep ? Op::EndRep : Op::EndIf);
+            } else if (pick == 2 && depth > 0) {
+                int kind = Next(3);
+                if (kind == 0)
+                    b.Emit(Op::Break);
+                else if (kind == 1)
+                    b.EmitCompare(Op::BreakC, static_cast<Compare>(1 + Next(6)), Value(), Value());
+                else
+                    b.EmitSource(Op::BreakP, Predicate(Next(2)));
+            } else if (pick == 3) {
+                b.EmitSource(Next(2) ? Op::Call : Op::CallNz, Label(static_cast<std::uint16_t>(1 + Next(2))),
+                             Next(2) ? Source(ConstBool(Index(16))) : Predicate(Next(2)));
+            } else {
+                Arithmetic(b, depth > 0);
+            }
+        }
+        while (!open.empty()) {
+            Op op = open.back();
+            open.pop_back();
+            b.Emit(op == Op::Loop ? Op::EndLoop : op == Op::Rep ? Op::EndRep : Op::EndIf);
+        }
+        b.Emit(Op::Ret);
+        for (std::uint16_t l = 1; l <= 2; ++l) {
+            b.EmitSource(Op::LabelDef, Label(l));
+            Arithmetic(b, false);
+            if (l == 1)
+                b.EmitSource(Op::Call, Label(2));
+            b.Emit(Op::Ret);
+        }
+        return b.Finish();
+    }
+
+private:
+    int Next(int n)
+    {
+        state_ = state_ * 1103515245u + 12345u;
+        return static_cast<int>((state_ >> 8) % static_cast<unsigned>(n));
+    }
+    std::uint16_t Index(int n) { return static_cast<std::uint16_t>(Next(n)); }
+
+    Source Predicate(bool negate)
+    {
+        Source p = Source(shader::Predicate()).Swz(static_cast<std::uint8_t>(Next(256)));
+        p.modifier = negate ? SourceModifier::Negate : SourceModifier::None;
+        return p;
+    }
+
+    Source Value()
+    {
+        Source s;
+        int kind = Next(vertex_ ? 3 : 5);
+        if (kind == 0)
+            s = Temp(Index(8));
+        else if (kind == 1)
+            s = Input(Index(4));
+        else if (kind == 2)
+            s = Const(Index(12));
+        else
+            s = kind == 3 ? PixelPosition() : PixelFace();
+        s.swizzle = static_cast<std::uint8_t>(Next(256));
+        s.modifier = static_cast<SourceModifier>(Next(4));
+        if (s.file == RegisterFile::Const && Next(4) == 0)
+            s = s.Rel(vertex_ && Next(2) ? RegisterFile::Address : RegisterFile::LoopCounter,
+                      static_cast<std::uint8_t>(Next(4)));
+        return s;
+    }
+
+    void Arithmetic(Builder& b, bool inLoop)
+    {
+        static const Op kOps[] = {Op::Mov, Op::Add, Op::Sub, Op::Mul, Op::Mad, Op::Dp2Add, Op::Dp3, Op::Dp4,
+                                  Op::Rcp, Op::Rsq, Op::Exp, Op::Log, Op::Expp, Op::Logp, Op::Pow, Op::Min,
+                                  Op::Max, Op::Slt, Op::Sge, Op::Sgn, Op::Frc, Op::Abs, Op::Nrm, Op::Lrp,
+                                  Op::Cmp, Op::Cnd, Op::Crs, Op::Lit, Op::Dst, Op::SinCos, Op::M4x4, Op::M4x3,
+                                  Op::M3x4, Op::M3x3, Op::M3x2, Op::Mova, Op::TexLd, Op::TexLdp, Op::TexLdb,
+                                  Op::TexLdl, Op::TexLdd, Op::TexKill, Op::Dsx, Op::Dsy, Op::SetP};
+        Op op = kOps[Next(static_cast<int>(std::size(kOps)))];
+        if (vertex_ && (op == Op::Dsx || op == Op::Dsy || op == Op::TexKill))
+            op = Op::Frc;  // pixel programs only
+        if (!vertex_ && op == Op::Mova)
+            op = Op::Sgn;  // vertex programs only
+        Destination d = Next(3) ? Destination(Temp(Index(8))) : Destination(Output(Index(4)));
+        if (!vertex_ && Next(8) == 0)
+            d = DepthOut();
+        if (vertex_ && inLoop && d.file == RegisterFile::Output && Next(2))
+            d.relative = true;
+        d.mask = static_cast<std::uint8_t>(1 + Next(15));
+        d.saturate = Next(4) == 0;
+        if (op == Op::SinCos)
+            d.mask = static_cast<std::uint8_t>(1 + Next(3));
+        if (op == Op::M4x4 || op == Op::M3x4)
+            d.mask = kMaskXYZW;
+        if (op == Op::M4x3 || op == Op::M3x3)
+            d.mask = kMaskX | kMaskY | kMaskZ;
+        if (op == Op::M3x2)
+            d.mask = kMaskX | kMaskY;
+        if (op == Op::Mova)
+            d = Destination(Address()).Mask(static_cast<std::uint8_t>(1 + Next(15)));
+        if (op == Op::SetP) {
+            b.EmitSetP(static_cast<Compare>(1 + Next(6)), Destination(shader::Predicate()).Mask(d.mask), Value(),
+                       Value());
+            return;
+        }
+        if (op == Op::TexKill) {
+            b.EmitSource(Op::TexKill, Value());
+            return;
+        }
+        Source sampler = Sampler(Index(3));
+        sampler.swizzle = static_cast<std::uint8_t>(Next(256));
+        const bool texture = op >= Op::TexLd && op <= Op::TexLdd;
+        Source m = Const(Index(8));
+        const bool matrix = op >= Op::M4x4 && op <= Op::M3x2;
+        Instruction& in = b.Emit(op, d, Value(), texture ? sampler : matrix ? m : Value(), Value(), Value());
+        if (Next(5) == 0) {
+            in.predicated = true;
+            in.predicateNegate = Next(2);
+            in.predicateSwizzle = static_cast<std::uint8_t>(Next(256));
+        }
+    }
+
+    std::uint32_t state_;
+    bool vertex_ = true;
+};
+
+TEST_F(GlslCompile, RandomPrograms)
+{
+    int valid = 0;
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        Program p = RandomProgram(seed).Make(seed % 2 ? Stage::Pixel : Stage::Vertex);
+        if (!Validate(p).empty())
+            continue;
+        ++valid;
+        SCOPED_TRACE(Dump(p));
+        EXPECT_EQ(p.stage == Stage::Vertex ? LinkFailure(&p, nullptr) : LinkFailure(nullptr, &p), "");
+    }
+    EXPECT_GT(valid, 250);
+}
+
 }  // namespace
 
 // What cannot be expressed is refused with a reason, and no source is produced; these

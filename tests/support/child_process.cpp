@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -68,6 +69,9 @@ bool ChildProcess::Start(const std::string& exe, const std::vector<std::string>&
     if (pid_ == 0) {
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(127);
+        // Reproducible runs are on the reference device unless the test (or whoever runs
+        // the tests) asks for another with --devices or the environment.
+        setenv("AFTERIMAGE_DEVICES", "ref", 0);
         dup2(o, 1);
         if (e >= 0)
             dup2(e, 2);

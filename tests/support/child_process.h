@@ -13,6 +13,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `exe` with `args` in `folder` (empty: the test's own); false if it cannot start.
+    // The child runs on the reference device (AFTERIMAGE_DEVICES=ref) unless the environment
+    // or its arguments say otherwise.
     bool Start(const std::string& exe, const std::vector<std::string>& args, const std::string& folder = {},
                bool keepErrors = false);
     bool Running();

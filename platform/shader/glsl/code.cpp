@@ -1,6 +1,7 @@
 #include "shader/glsl/code.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -111,18 +112,6 @@ const char* CompareFunction(Compare c)
     case Compare::Ne: return "notEqual";
     case Compare::Le: return "lessThanEqual";
     default: return "notEqual";
-    }
-}
-
-int MatrixRows(Op op, int* columns)
-{
-    switch (op) {
-    case Op::M4x4: *columns = 4; return 4;
-    case Op::M4x3: *columns = 4; return 3;
-    case Op::M3x4: *columns = 3; return 4;
-    case Op::M3x3: *columns = 3; return 3;
-    case Op::M3x2: *columns = 3; return 2;
-    default: *columns = 0; return 0;
     }
 }
 
@@ -304,9 +293,17 @@ private:
     {
         const std::string level = std::to_string(loopDepth_);
         const bool rep = loopKinds_.back();
-        // The count, then the invocation's budget of 65536 iterations (shared by nested
-        // loops), as the interpreter decrements them; the counter wraps.
-        Line("if (!(--ai_n" + level + " > 0 && --ai_budget > 0u)) break;");
+        // The count, then the invocation's budget of 65536 iterations shared by nested
+        // loops: it is spent only while a count goes on, and once spent every loop ends
+        // at its next end.
+        Line("ai_n" + level + " -= 1;");
+        Line("if (ai_n" + level + " <= 0)");
+        Line("    break;");
+        Line("if (ai_budget <= 1u) {");
+        Line("    ai_budget = 0u;");
+        Line("    break;");
+        Line("}");
+        Line("ai_budget -= 1u;");
         if (!rep)
             Line("ai_aL" + level + " = int(uint(ai_aL" + level + ") + uint(ai_i" + level + ".z));");
         --indent_;
@@ -346,7 +343,6 @@ private:
                 facts_.relativeInputs = true;
                 return "ai_v(" + n + " + " + RelativeIndex(s) + ")";
             }
-            facts_.inputs |= 1u << s.index;
             return "v" + n;
         case RegisterFile::Const:
             if (s.relative) {
@@ -369,7 +365,8 @@ private:
             if (const std::array<float, 4>* d = FloatDef(s.index)) {
                 std::array<float, 4> v;
                 for (int k = 0; k < 4; ++k)
-                    v[static_cast<size_t>(k)] = Modified((*d)[static_cast<size_t>(SwizzleComponent(s.swizzle, k))], s.modifier);
+                    v[static_cast<size_t>(k)] =
+                        Modified((*d)[static_cast<size_t>(SwizzleComponent(s.swizzle, k))], s.modifier);
                 return Vec4Literal(v);
             }
         }
@@ -492,8 +489,6 @@ private:
             target = "r" + std::to_string(d.index);
             break;
         case RegisterFile::Output:
-            if (!d.relative)
-                facts_.outputs |= 1u << d.index;
             target = "o[" + std::to_string(d.index) + "]";
             break;
         case RegisterFile::Address: facts_.address = true; target = "a0"; break;
@@ -502,7 +497,6 @@ private:
         }
         const std::string m = mask == kMaskXYZW ? "" : MaskText(mask);
         if (d.relative) {
-            facts_.relativeOutputs = true;
             Line("{");
             ++indent_;
             Line("int ai_o = " + std::to_string(d.index) + " + " + LoopCounterText() + ";");
@@ -568,9 +562,9 @@ private:
 
     void Matrix(const Instruction& in)
     {
-        int columns = 0;
-        const int rows = MatrixRows(in.op, &columns);
-        const char* dot = columns == 4 ? "ai_dp4(" : "ai_dp3(";
+        // Validate() holds the mask to one component per row.
+        const int rows = std::popcount(in.dst.mask);
+        const char* dot = in.op == Op::M4x4 || in.op == Op::M4x3 ? "ai_dp4(" : "ai_dp3(";
         // The vector is read once, before any row is written.
         Line("{");
         ++indent_;
@@ -616,7 +610,9 @@ private:
         case Op::Abs: Write(in, "abs(" + A() + ")", mask); return;
         case Op::Sgn: Write(in, "ai_sgn(" + A() + ")", mask); return;
         case Op::Lrp: Write(in, "ai_lrp(" + A() + ", " + B() + ", " + C() + ")", mask); return;
-        case Op::Cmp: Write(in, "mix(" + C() + ", " + B() + ", greaterThanEqual(" + A() + ", vec4(0.0)))", mask); return;
+        case Op::Cmp:
+            Write(in, "mix(" + C() + ", " + B() + ", greaterThanEqual(" + A() + ", vec4(0.0)))", mask);
+            return;
         case Op::Cnd: Write(in, "mix(" + C() + ", " + B() + ", greaterThan(" + A() + ", vec4(0.5)))", mask); return;
         case Op::Mova: Write(in, "ai_round(" + A() + ")", mask); return;
         case Op::SetP:
@@ -640,7 +636,8 @@ private:
         case Op::Rsq: Write(in, "vec4(ai_rsq(" + a(0) + "))", mask); return;
         case Op::Pow: Write(in, "vec4(ai_pow(" + a(0) + ", " + b(0) + "))", mask); return;
         case Op::Dp2Add:
-            Write(in, "vec4(" + a(0) + " * " + b(0) + " + " + a(1) + " * " + b(1) + " + " + Component(in.src[2], 0) + ")",
+            Write(in,
+                  "vec4(" + a(0) + " * " + b(0) + " + " + a(1) + " * " + b(1) + " + " + Component(in.src[2], 0) + ")",
                   mask);
             return;
         case Op::Dp3: Write(in, "vec4(ai_dp3(" + A() + ", " + B() + "))", mask); return;
@@ -661,7 +658,6 @@ private:
         case Op::TexKill:
             // Killed pixels run on to the end, as the interpreter's lanes do, so that their
             // neighbours' derivatives stay defined.
-            facts_.kills = true;
             Line("if (any(lessThan(" + A() + ", vec4(0.0)))) ai_killed = true;");
             return;
         case Op::If:

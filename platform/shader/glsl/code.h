@@ -13,14 +13,11 @@ namespace shader::glsl {
 // What the code touches, for the declarations around it.
 struct CodeFacts {
     std::uint32_t temps = 0;        // bit n: r# used
-    std::uint32_t outputs = 0;      // bit n: o# / oC# written
-    std::uint32_t inputs = 0;       // bit n: v# read directly
     bool relativeInputs = false;    // v[aL + n]
-    bool relativeOutputs = false;   // o[aL + n]
     bool floatBlock = false;        // reads c# from the constant block
     bool intBlock = false;          // reads i# or b# from the constant block
     bool address = false, predicate = false, position = false, face = false;
-    bool writesDepth = false, kills = false;
+    bool writesDepth = false;
 };
 
 // Function definitions (helpers, subroutines, `void ai_main()`) and the facts of the code.

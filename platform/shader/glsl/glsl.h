@@ -13,11 +13,14 @@
 //   gl_Position, then moved by the half-pixel offset of DrawParameters.screenOffset
 //   (gl_Position.xy += screenOffset.xy * gl_Position.w) so that pixel centres fall on
 //   integer coordinates, and the enabled user clip planes go to gl_ClipDistance (planes
-//   in clip space, tested before the offset). PointSize goes to gl_PointSize, else
-//   DrawParameters.pointSize.x.
+//   in clip space, tested before the offset; all six are written, 1 for a disabled plane,
+//   and the device enables GL_CLIP_DISTANCEi for the enabled ones). PointSize goes to
+//   gl_PointSize, else DrawParameters.pointSize.x, clamped to [1, 8192] as the rasterizer
+//   does (the device enables GL_PROGRAM_POINT_SIZE).
 // - Pre-transformed vertices (a PositionT element) run a generated pass-through program
-//   instead: screen x, y to the viewport's normalised coordinates, z as it is, every
-//   component times 1 / rhw so that interpolation stays perspective-correct.
+//   instead: screen x, y to the viewport's normalised coordinates plus the same
+//   half-pixel offset, z as it is, every component times 1 / rhw so that interpolation
+//   stays perspective-correct.
 //
 // Pixel stage
 // - Input v# reads the vertex output of the same semantic, `io_<usage><index>`, or
@@ -26,7 +29,7 @@
 // - oC# is `layout(location = #) out vec4`; oDepth is gl_FragDepth; vPos is the pixel's
 //   integer coordinates (the device renders upper-left first, glClipControl UPPER_LEFT,
 //   ZERO_TO_ONE); vFace is +1 for front faces, -1 for back ones, front as the device's
-//   glFrontFace makes it D3D's clockwise.
+//   glFrontFace makes it D3D's clockwise (GL_CW under the upper-left origin).
 // - Alpha test after the program, on oC0.a as the rasterizer quantises it (8 bits), with
 //   DrawParameters.alphaTest (x: reference 0..255, y: D3DCMPFUNC; ALWAYS passes).
 //

@@ -73,6 +73,7 @@ std::string Zeros(int n)
 void Common(const Program& p, const CodeFacts& f, std::ostringstream& s)
 {
     const bool vertex = p.stage == Stage::Vertex;
+    s << "#version 450 core\n";
     const std::string prefix = vertex ? "vs_" : "ps_";
     s << kDrawParameters;
     if (f.floatBlock)
@@ -82,9 +83,11 @@ void Common(const Program& p, const CodeFacts& f, std::ostringstream& s)
         s << "layout(std140, binding = " << (vertex ? 2 : 3) << ") uniform " << (vertex ? "Vertex" : "Pixel")
           << "Integers {\n    ivec4 " << prefix << "i[16];\n    ivec4 " << prefix << "b[16];\n};\n";
     for (const SamplerDeclaration& d : p.samplers) {
-        const char* type = d.type == TextureType::Cube ? "samplerCube" : d.type == TextureType::Volume ? "sampler3D" : "sampler2D";
-        s << "layout(binding = " << (vertex ? 16 : 0) + d.index << ") uniform " << type << " " << prefix << "s" << d.index
-          << ";\n";
+        const char* type = d.type == TextureType::Cube     ? "samplerCube"
+                           : d.type == TextureType::Volume ? "sampler3D"
+                                                           : "sampler2D";
+        s << "layout(binding = " << (vertex ? 16 : 0) + d.index << ") uniform " << type << " " << prefix << "s"
+          << d.index << ";\n";
     }
     for (int i = 0; i < 32; ++i)
         if (f.temps & (1u << i))
@@ -98,20 +101,27 @@ void Common(const Program& p, const CodeFacts& f, std::ostringstream& s)
     s << "uint ai_budget = 65536u;\n";
 }
 
-bool Check(const Program& program, Stage stage, std::string* source, std::string* why)
+// The checks, the code and the shared declarations of a program of `stage`.
+bool Begin(const Program& program, Stage stage, CodeFacts* facts, std::string* code, std::ostringstream& s,
+           std::string* source, std::string* why)
 {
     std::string reason;
     if (program.stage != stage)
         reason = stage == Stage::Vertex ? "not a vertex program" : "not a pixel program";
     else
         CanExpress(program, &reason);
-    if (reason.empty())
-        return true;
+    if (!reason.empty()) {
+        if (why)
+            *why = reason;
+        if (source)
+            source->clear();
+        return false;
+    }
     if (why)
-        *why = reason;
-    if (source)
-        source->clear();
-    return false;
+        why->clear();
+    *code = TranslateCode(program, facts);
+    Common(program, *facts, s);
+    return true;
 }
 
 }  // namespace
@@ -137,13 +147,11 @@ bool CanExpress(const Program& program, std::string* why)
 
 bool EmitVertex(const Program& program, const Variant& variant, std::string* source, std::string* why)
 {
-    if (!Check(program, Stage::Vertex, source, why))
-        return false;
     CodeFacts f;
-    const std::string code = TranslateCode(program, &f);
+    std::string code;
     std::ostringstream s;
-    s << "#version 450 core\n";
-    Common(program, f, s);
+    if (!Begin(program, Stage::Vertex, &f, &code, s, source, why))
+        return false;
     std::set<std::uint16_t> inputs;
     for (const Declaration& d : program.declarations)
         if (d.file == RegisterFile::Input && inputs.insert(d.index).second)
@@ -155,8 +163,8 @@ bool EmitVertex(const Program& program, const Variant& variant, std::string* sou
     s << "void main()\n{\n    ai_main();\n";
     const Declaration* position = program.FindOutput({Usage::Position, 0});
     const Declaration* pointSize = program.FindOutput({Usage::PointSize, 0});
-    s << "    vec4 position = " << (position ? "o[" + std::to_string(position->index) + "]" : "vec4(0.0, 0.0, 0.0, 1.0)")
-      << ";\n";
+    s << "    vec4 position = "
+      << (position ? "o[" + std::to_string(position->index) + "]" : "vec4(0.0, 0.0, 0.0, 1.0)") << ";\n";
     s << "    for (int i = 0; i < 6; ++i)\n"
          "        gl_ClipDistance[i] = (clipPlaneEnable.x & (1 << i)) != 0 ? dot(clipPlanes[i], position) : 1.0;\n";
     s << "    gl_Position = vec4(position.xy + screenOffset.xy * position.w, position.zw);\n";
@@ -176,13 +184,11 @@ bool EmitVertex(const Program& program, const Variant& variant, std::string* sou
 bool EmitPixel(const Program& program, const std::vector<Semantic>& vertexOutputs, const Variant& variant,
                std::string* source, std::string* why)
 {
-    if (!Check(program, Stage::Pixel, source, why))
-        return false;
     CodeFacts f;
-    const std::string code = TranslateCode(program, &f);
+    std::string code;
     std::ostringstream s;
-    s << "#version 450 core\n";
-    Common(program, f, s);
+    if (!Begin(program, Stage::Pixel, &f, &code, s, source, why))
+        return false;
     std::set<std::string> declared;
     std::set<std::uint16_t> registers;
     for (const Declaration& d : program.declarations) {
@@ -282,7 +288,8 @@ bool EmitPretransformedVertex(const std::vector<Semantic>& elements, const Varia
     // 1 / rhw as the rasterizer takes it: a non-positive or non-finite rhw counts as 1.
     s << "    float w = (p.w > 0.0 && !isinf(p.w)) ? 1.0 / p.w : 1.0;\n"
          "    if (isinf(w) || isnan(w))\n        w = 1.0;\n";
-    s << "    vec2 ndc = vec2((p.x - viewport.x) / viewport.z * 2.0 - 1.0, 1.0 - (p.y - viewport.y) / viewport.w * 2.0);\n";
+    s << "    vec2 ndc = vec2((p.x - viewport.x) / viewport.z * 2.0 - 1.0,\n"
+         "                    1.0 - (p.y - viewport.y) / viewport.w * 2.0);\n";
     s << "    gl_Position = vec4((ndc + screenOffset.xy) * w, p.z * w, w);\n";
     s << "    gl_PointSize = clamp(pointSize.x, 1.0, 8192.0);\n";
     std::set<std::string> written;
