@@ -43,7 +43,8 @@
 //   block, with relative addressing too.
 //
 //   layout(std140, binding = 4) uniform DrawParameters {
-//       vec4 screenOffset;   // xy: added to clip xy per w (+1/width, -1/height of the viewport)
+//       vec4 screenOffset;   // xy: added to clip xy per w (the device sets the half pixel:
+//                            // +1/width, and about -1/height of the viewport)
 //       vec4 viewport;       // x, y, width, height of the viewport in pixels (pass-through)
 //       vec4 pointSize;      // x: D3DRS_POINTSIZE
 //       vec4 alphaTest;      // x: reference 0..255, y: D3DCMPFUNC
