@@ -104,16 +104,8 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
     vao_ = CreateObject(ObjectKind::VertexArray);
     glBindVertexArray(vao_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
-    for (int i = 0; i < 5; ++i) {
-        blocks_[i] = CreateObject(ObjectKind::Buffer);
-        blockShadow_[i].assign(kBlockBytes[i], 0);
-        glNamedBufferStorage(blocks_[i], static_cast<GLsizeiptr>(kBlockBytes[i]), blockShadow_[i].data(),
-                             GL_DYNAMIC_STORAGE_BIT);
-        glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i), blocks_[i]);
-    }
-    streamBuffer_ = CreateObject(ObjectKind::Buffer);
-    streamSize_ = kStreamBytes;
-    glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
+    for (int i = 0; i < 5; ++i) blockShadow_[i].assign(kBlockBytes[i], 0);
+    NewStreamBuffer(kStreamBytes);
     const GLenum targets[2] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP};
     const std::uint32_t black = 0xFF000000u;
     for (int i = 0; i < 2; ++i) {
@@ -152,8 +144,6 @@ Backend::~Backend()
         DeleteObject(ObjectKind::Program, cached.linked.program);
     for (auto& [key, sampler] : samplers_)
         DeleteObject(ObjectKind::Sampler, sampler);
-    for (GLuint b : blocks_)
-        DeleteObject(ObjectKind::Buffer, b);
     for (GLuint t : blankTextures_)
         DeleteObject(ObjectKind::Texture, t);
     DeleteObject(ObjectKind::Buffer, streamBuffer_);
@@ -404,25 +394,44 @@ bool Backend::ColorFill(BackendResource& dest, const raster::Rect& rect, std::ui
     return true;
 }
 
+// Program memory (DrawPrimitiveUP) and the constant blocks a draw changed go through a
+// persistently mapped buffer that draws read from while later draws append behind them:
+// writing into a buffer the GPU may still read (glBufferSubData) would make the driver
+// copy or wait. A full buffer is replaced; GL keeps the old one until the draws that read
+// it are done. What was bound from the old one is bound again from the new.
+void Backend::NewStreamBuffer(GLintptr size)
+{
+    if (streamBuffer_) {
+        DeleteObject(ObjectKind::Buffer, streamBuffer_);
+        for (VertexLayout::Binding& b : vertexLayout_.bindings)
+            if (b.buffer == streamBuffer_) b = {};
+    }
+    blocksBound_ = false;
+    streamBuffer_ = CreateObject(ObjectKind::Buffer);
+    streamSize_ = size;
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glNamedBufferStorage(streamBuffer_, streamSize_, nullptr, flags);
+    streamMap_ = static_cast<std::uint8_t*>(glMapNamedBufferRange(streamBuffer_, 0, streamSize_, flags));
+    streamHead_ = 0;
+}
+
 void Backend::ReserveStream(std::size_t bytes)
 {
-    // Everything one draw streams fits at once, so no orphaning in between loses a part.
-    const auto need = static_cast<GLintptr>(bytes + 256 * raster::kMaxStreams);
-    if (need > streamSize_) {
-        streamSize_ = std::max<GLintptr>(need, kStreamBytes);
-        glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
-        streamHead_ = 0;
-    } else if (streamHead_ + need > streamSize_) {
-        glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
-        streamHead_ = 0;
-    }
+    // Everything one draw streams fits at once, so no new buffer in between loses a part.
+    std::size_t blocks = 0;
+    for (std::size_t b : kBlockBytes) blocks += b + 256;
+    const auto need = static_cast<GLintptr>(bytes + blocks + 256 * raster::kMaxStreams);
+    if (need > streamSize_ || streamHead_ + need > streamSize_) NewStreamBuffer(std::max<GLintptr>(need, kStreamBytes));
 }
 
 GLintptr Backend::Stream(const void* data, std::size_t bytes, GLuint* buffer)
 {
     *buffer = streamBuffer_;
     const GLintptr at = streamHead_;
-    glNamedBufferSubData(streamBuffer_, at, static_cast<GLsizeiptr>(bytes), data);
+    if (streamMap_)
+        std::memcpy(streamMap_ + at, data, bytes);
+    else
+        glNamedBufferSubData(streamBuffer_, at, static_cast<GLsizeiptr>(bytes), data);
     streamHead_ += static_cast<GLintptr>((bytes + 255) & ~std::size_t(255));
     return at;
 }

@@ -134,6 +134,8 @@ private:
 
     // Program memory (DrawPrimitiveUP) goes through a ring of one streaming buffer: a draw
     // reserves what it streams, then streams it.
+    void NewStreamBuffer(GLintptr size);
+    void BindBlock(int binding);
     void ReserveStream(std::size_t bytes);
     GLintptr Stream(const void* data, std::size_t bytes, GLuint* buffer);
 
@@ -141,10 +143,11 @@ private:
     std::unordered_set<GlResource*> resources_;  // every resource made here (for the backend's end)
     GLuint drawFbo_ = 0, readFbo_ = 0;
     GLuint vao_ = 0;
-    GLuint blocks_[5] = {};  // uniform blocks, bindings 0-4
-    std::vector<std::uint8_t> blockShadow_[5];
+    std::vector<std::uint8_t> blockShadow_[5];  // the uniform blocks' contents, bindings 0-4
+    bool blocksBound_ = false;                   // every block is bound to its copy in the stream
     GLuint streamBuffer_ = 0;
     GLintptr streamHead_ = 0, streamSize_ = 0;
+    std::uint8_t* streamMap_ = nullptr;  // null when the driver could not map it (uploads then)
     GLuint blankTextures_[2] = {};  // 2D and cube, (0, 0, 0, 1)
     struct SamplerKey {
         std::uint64_t packed;

@@ -108,8 +108,7 @@ raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResou
             streamed += draw.streams[i].size;
     if (draw.indices && !Holds(resources.indices, draw.indices))
         streamed += std::size_t(vertexCount) * (draw.indexSize == 4 ? 4 : 2);
-    if (streamed)
-        ReserveStream(streamed);
+    ReserveStream(streamed);
     if (!BindVertexInput(draw, resources, *program))
         return raster::Result::InvalidCall;
     UploadConstants(draw, pretransformed);

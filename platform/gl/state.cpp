@@ -464,32 +464,22 @@ bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawReso
 
 namespace {
 
-// Writes `bytes` at `offset` of block `block` when they differ from what it holds: the
-// changed range only.
-void Update(GLuint block, std::vector<std::uint8_t>& shadow, std::size_t offset, const std::uint8_t* bytes,
-            std::size_t size)
+// Takes `bytes` into the shadow of a block at `offset`; true when they differ from it.
+bool Update(std::vector<std::uint8_t>& shadow, std::size_t offset, const std::uint8_t* bytes, std::size_t size)
 {
-    std::size_t first = 0, last = size;
-    std::uint8_t* have = shadow.data() + offset;
-    while (first < size && std::memcmp(have + first, bytes + first, std::min<std::size_t>(16, size - first)) == 0)
-        first += 16;
-    if (first >= size)
-        return;
-    while (last > first && std::memcmp(have + last - 16, bytes + last - 16, 16) == 0)
-        last -= 16;
-    std::memcpy(have + first, bytes + first, last - first);
-    glNamedBufferSubData(block, static_cast<GLintptr>(offset + first), static_cast<GLsizeiptr>(last - first),
-                         bytes + first);
+    if (std::memcmp(shadow.data() + offset, bytes, size) == 0)
+        return false;
+    std::memcpy(shadow.data() + offset, bytes, size);
+    return true;
 }
 
-void UpdateFloats(GLuint block, std::vector<std::uint8_t>& shadow, const raster::Constants& c, std::uint32_t limit)
+bool UpdateFloats(std::vector<std::uint8_t>& shadow, const raster::Constants& c, std::uint32_t limit)
 {
     const std::uint32_t n = std::min(c.floatCount, limit);
-    if (n && c.floats)
-        Update(block, shadow, 0, reinterpret_cast<const std::uint8_t*>(c.floats), n * 16);
+    return n && c.floats && Update(shadow, 0, reinterpret_cast<const std::uint8_t*>(c.floats), n * 16);
 }
 
-void UpdateIntegers(GLuint block, std::vector<std::uint8_t>& shadow, const raster::Constants& c)
+bool UpdateIntegers(std::vector<std::uint8_t>& shadow, const raster::Constants& c)
 {
     std::int32_t data[32][4] = {};
     const std::uint32_t ni = std::min(c.intCount, 16u), nb = std::min(c.boolCount, 16u);
@@ -498,19 +488,29 @@ void UpdateIntegers(GLuint block, std::vector<std::uint8_t>& shadow, const raste
     if (c.bools)
         for (std::uint32_t i = 0; i < nb; ++i)
             data[16 + i][0] = c.bools[i] != 0;
-    Update(block, shadow, 0, reinterpret_cast<const std::uint8_t*>(data), sizeof(data));
+    return Update(shadow, 0, reinterpret_cast<const std::uint8_t*>(data), sizeof(data));
 }
 
 }  // namespace
 
+void Backend::BindBlock(int binding)
+{
+    GLuint buffer = 0;
+    const std::vector<std::uint8_t>& shadow = blockShadow_[binding];
+    const GLintptr at = Stream(shadow.data(), shadow.size(), &buffer);
+    glBindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), buffer, at,
+                      static_cast<GLsizeiptr>(shadow.size()));
+}
+
 void Backend::UploadConstants(const raster::DrawCall& draw, bool pretransformed)
 {
+    bool changed[5] = {};
     if (!pretransformed) {
-        UpdateFloats(blocks_[0], blockShadow_[0], draw.vertexConstants, 256);
-        UpdateIntegers(blocks_[2], blockShadow_[2], draw.vertexConstants);
+        changed[0] = UpdateFloats(blockShadow_[0], draw.vertexConstants, 256);
+        changed[2] = UpdateIntegers(blockShadow_[2], draw.vertexConstants);
     }
-    UpdateFloats(blocks_[1], blockShadow_[1], draw.pixelConstants, 224);
-    UpdateIntegers(blocks_[3], blockShadow_[3], draw.pixelConstants);
+    changed[1] = UpdateFloats(blockShadow_[1], draw.pixelConstants, 224);
+    changed[3] = UpdateIntegers(blockShadow_[3], draw.pixelConstants);
 
     const raster::PipelineState& s = draw.state;
     struct {
@@ -539,7 +539,10 @@ void Backend::UploadConstants(const raster::DrawCall& draw, bool pretransformed)
     params.alphaTest[1] = static_cast<float>(s.alphaTestEnable ? s.alphaFunc : d::CMP_ALWAYS);
     params.clipPlaneEnable[0] = pretransformed ? 0 : static_cast<std::int32_t>(s.clipPlaneEnable & 0x3F);
     std::memcpy(params.clipPlanes, s.clipPlanes, sizeof(params.clipPlanes));
-    Update(blocks_[4], blockShadow_[4], 0, reinterpret_cast<const std::uint8_t*>(&params), sizeof(params));
+    changed[4] = Update(blockShadow_[4], 0, reinterpret_cast<const std::uint8_t*>(&params), sizeof(params));
+    for (int i = 0; i < 5; ++i)
+        if (changed[i] || !blocksBound_) BindBlock(i);
+    blocksBound_ = true;
 }
 
 }  // namespace gl
