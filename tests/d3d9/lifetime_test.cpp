@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "gl/gl_device.h"
 
 namespace d3d9test {
 namespace {
@@ -17,6 +18,7 @@ struct ScreenVertex {
 
 TEST_P(LifetimeTest, AThousandResetsWithDefaultPoolResources)
 {
+    const std::size_t glObjectsBefore = gl::LiveObjects();
     D3DPRESENT_PARAMETERS pp = WindowedParameters(window.hwnd(), 32, 32);
     CreateDevice(pp);
     const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00},
@@ -59,6 +61,8 @@ TEST_P(LifetimeTest, AThousandResetsWithDefaultPoolResources)
         buffer->Release();
         ASSERT_EQ(device->Reset(&pp), D3D_OK) << "cycle " << cycle;
     }
+    EXPECT_EQ(ReleaseDevice(), 0u);
+    EXPECT_EQ(gl::LiveObjects(), glObjectsBefore) << "every GL object of the device is gone with it";
 }
 
 INSTANTIATE_ON_EACH_DEVICE(LifetimeTest);
