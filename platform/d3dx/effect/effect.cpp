@@ -102,7 +102,7 @@ public:
         for (const Shader& s : data_.shaders) {
             IUnknown* object = nullptr;
             HRESULT hr;
-            if (s.compiled.profile.stage == shader::Stage::Pixel) {
+            if (s.profile.stage == shader::Stage::Pixel) {
                 IDirect3DPixelShader9* ps = nullptr;
                 hr = device_->CreatePixelShader(s.bytecode.data(), &ps);
                 object = ps;
@@ -160,9 +160,9 @@ public:
         d->Columns = q.type.Element().IsNumeric() ? q.type.cols : 0;
         d->Elements = static_cast<UINT>(q.type.arraySize);
         d->Annotations = static_cast<UINT>(q.annotations.size());
-        d->StructMembers = q.type.IsStruct() ? static_cast<UINT>(q.members.size()) : 0;
+        d->StructMembers = static_cast<UINT>(q.structMembers);
         d->Flags = q.isAnnotation ? D3DX_PARAMETER_ANNOTATION : 0;
-        d->Bytes = q.type.shape == hlsl::Shape::Object || q.type.base == BaseType::String
+        d->Bytes = (q.type.shape == hlsl::Shape::Object && q.type.base != BaseType::Struct) || q.type.base == BaseType::String
                        ? static_cast<UINT>(sizeof(void*))
                        : ValueBytes(q);
         return D3D_OK;
@@ -349,22 +349,26 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetVectorArray(D3DXHANDLE h, CONST D3DXVECTOR4* v, UINT count) override
     {
-        int p = ParamIndex(h, true);
-        if (p < 0 || !v || !data_.parameters[p].type.IsArray()) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
-        for (UINT i = 0; i < count && i < q.members.size(); ++i) {
-            HRESULT hr = SetVector(ParamHandle(q.members[i]), &v[i]);
-            if (FAILED(hr)) return hr;
+        int p = ParamIndex(h, false);
+        if (p < 0 || !v) return D3DERR_INVALIDCALL;
+        std::vector<int> items;
+        if (!ArrayItems(p, count, &items)) return D3DERR_INVALIDCALL;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Parameter& e = data_.parameters[items[i]];
+            if (!Numeric(e) || e.type.IsMatrix()) return D3DERR_INVALIDCALL;
+            const float f[4] = {v[i].x, v[i].y, v[i].z, v[i].w};
+            StoreFloats(e, f, 4);
         }
-        return D3D_OK;
+        return Changed(data_.parameters[p].root);
     }
     HRESULT STDMETHODCALLTYPE GetVectorArray(D3DXHANDLE h, D3DXVECTOR4* v, UINT count) override
     {
         int p = ParamIndex(h, true);
-        if (p < 0 || !v || !data_.parameters[p].type.IsArray()) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
-        for (UINT i = 0; i < count && i < q.members.size(); ++i) {
-            HRESULT hr = GetVector(ParamHandle(q.members[i]), &v[i]);
+        if (p < 0 || !v) return D3DERR_INVALIDCALL;
+        std::vector<int> items;
+        if (!ArrayItems(p, count, &items)) return D3DERR_INVALIDCALL;
+        for (size_t i = 0; i < items.size(); ++i) {
+            HRESULT hr = GetVector(ParamHandle(items[i]), &v[i]);
             if (FAILED(hr)) return hr;
         }
         return D3D_OK;
@@ -375,25 +379,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetMatrixTranspose(D3DXHANDLE h, D3DXMATRIX* m) override { return TakeMatrix(h, m, true); }
     HRESULT STDMETHODCALLTYPE SetMatrixArray(D3DXHANDLE h, CONST D3DXMATRIX* m, UINT count) override
     {
-        int p = ParamIndex(h, true);
-        if (p < 0 || !m || !data_.parameters[p].type.IsArray()) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
-        for (UINT i = 0; i < count && i < q.members.size(); ++i) {
-            HRESULT hr = PutMatrix(ParamHandle(q.members[i]), &m[i], false);
-            if (FAILED(hr)) return hr;
-        }
-        return D3D_OK;
+        return PutMatrices(h, m, count, false);
     }
     HRESULT STDMETHODCALLTYPE GetMatrixArray(D3DXHANDLE h, D3DXMATRIX* m, UINT count) override
     {
-        int p = ParamIndex(h, true);
-        if (p < 0 || !m || !data_.parameters[p].type.IsArray()) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
-        for (UINT i = 0; i < count && i < q.members.size(); ++i) {
-            HRESULT hr = TakeMatrix(ParamHandle(q.members[i]), &m[i], false);
-            if (FAILED(hr)) return hr;
-        }
-        return D3D_OK;
+        return TakeMatrices(h, m, count, false);
     }
     HRESULT STDMETHODCALLTYPE SetString(D3DXHANDLE h, LPCSTR s) override
     {
@@ -710,14 +700,33 @@ private:
         return p.count > 0 && (p.type.Element().IsNumeric() || p.type.IsStruct());
     }
 
+    // The elements an array call reaches: the first `count` of an array, or a single value
+    // given with a count of 1.
+    bool ArrayItems(int p, UINT count, std::vector<int>* items) const
+    {
+        const Parameter& q = data_.parameters[p];
+        if (!q.type.IsArray()) {
+            if (count != 1) return false;
+            items->assign(1, p);
+            return true;
+        }
+        size_t n = std::min<size_t>(count, q.members.size());
+        items->assign(q.members.begin(), q.members.begin() + static_cast<std::ptrdiff_t>(n));
+        return true;
+    }
+
+    void StoreFloats(const Parameter& q, const float* f, UINT n)
+    {
+        Parameter& r = data_.parameters[q.root];
+        for (size_t i = 0; i < n && i < q.count; ++i) r.value[q.offset + i] = FromFloat(f[i], r.bases[q.offset + i]);
+    }
+
     HRESULT SetFloats(D3DXHANDLE h, const float* f, UINT n)
     {
         int p = ParamIndex(h, false);
         if (p < 0 || !Numeric(data_.parameters[p])) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
-        Parameter& r = data_.parameters[q.root];
-        for (size_t i = 0; i < n && i < q.count; ++i) r.value[q.offset + i] = FromFloat(f[i], r.bases[q.offset + i]);
-        return Changed(q.root);
+        StoreFloats(data_.parameters[p], f, n);
+        return Changed(data_.parameters[p].root);
     }
     HRESULT GetFloats(D3DXHANDLE h, float* f, UINT n) const
     {
@@ -747,25 +756,18 @@ private:
         for (size_t i = 0; i < n && i < q.count; ++i) v[i] = ToInt(r.value[q.offset + i], r.bases[q.offset + i]);
         return D3D_OK;
     }
-    HRESULT PutMatrix(D3DXHANDLE h, const D3DXMATRIX* m, bool transpose)
+    void StoreMatrix(const Parameter& q, const D3DXMATRIX& m, bool transpose)
     {
-        int p = ParamIndex(h, false);
-        if (p < 0 || !m || !data_.parameters[p].type.IsMatrix()) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
         Parameter& r = data_.parameters[q.root];
         int rows = q.type.rows, cols = q.type.cols;
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < cols; ++j) {
                 size_t c = q.offset + static_cast<size_t>(i * cols + j);
-                r.value[c] = FromFloat(transpose ? m->m[j][i] : m->m[i][j], r.bases[c]);
+                r.value[c] = FromFloat(transpose ? m.m[j][i] : m.m[i][j], r.bases[c]);
             }
-        return Changed(q.root);
     }
-    HRESULT TakeMatrix(D3DXHANDLE h, D3DXMATRIX* m, bool transpose) const
+    void LoadMatrix(const Parameter& q, D3DXMATRIX* m, bool transpose) const
     {
-        int p = ParamIndex(h, true);
-        if (p < 0 || !m || !data_.parameters[p].type.IsMatrix()) return D3DERR_INVALIDCALL;
-        const Parameter& q = data_.parameters[p];
         const Parameter& r = data_.parameters[q.root];
         std::memset(m, 0, sizeof *m);
         int rows = q.type.rows, cols = q.type.cols;
@@ -776,7 +778,55 @@ private:
                 if (transpose) m->m[j][i] = v;
                 else m->m[i][j] = v;
             }
+    }
+    HRESULT PutMatrix(D3DXHANDLE h, const D3DXMATRIX* m, bool transpose)
+    {
+        int p = ParamIndex(h, false);
+        if (p < 0 || !m || !data_.parameters[p].type.IsMatrix()) return D3DERR_INVALIDCALL;
+        StoreMatrix(data_.parameters[p], *m, transpose);
+        return Changed(data_.parameters[p].root);
+    }
+    HRESULT TakeMatrix(D3DXHANDLE h, D3DXMATRIX* m, bool transpose) const
+    {
+        int p = ParamIndex(h, true);
+        if (p < 0 || !m || !data_.parameters[p].type.IsMatrix()) return D3DERR_INVALIDCALL;
+        LoadMatrix(data_.parameters[p], m, transpose);
         return D3D_OK;
+    }
+    // Array forms: every element is stored first and the array sent once.
+    HRESULT PutMatrices(D3DXHANDLE h, const D3DXMATRIX* const* m, UINT count, bool transpose)
+    {
+        int p = ParamIndex(h, false);
+        std::vector<int> items;
+        if (p < 0 || !m || !ArrayItems(p, count, &items)) return D3DERR_INVALIDCALL;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!data_.parameters[items[i]].type.IsMatrix() || !m[i]) return D3DERR_INVALIDCALL;
+        for (size_t i = 0; i < items.size(); ++i) StoreMatrix(data_.parameters[items[i]], *m[i], transpose);
+        return Changed(data_.parameters[p].root);
+    }
+    HRESULT TakeMatrices(D3DXHANDLE h, D3DXMATRIX* const* m, UINT count, bool transpose) const
+    {
+        int p = ParamIndex(h, true);
+        std::vector<int> items;
+        if (p < 0 || !m || !ArrayItems(p, count, &items)) return D3DERR_INVALIDCALL;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!data_.parameters[items[i]].type.IsMatrix() || !m[i]) return D3DERR_INVALIDCALL;
+        for (size_t i = 0; i < items.size(); ++i) LoadMatrix(data_.parameters[items[i]], m[i], transpose);
+        return D3D_OK;
+    }
+    HRESULT PutMatrices(D3DXHANDLE h, const D3DXMATRIX* m, UINT count, bool transpose)
+    {
+        if (!m) return D3DERR_INVALIDCALL;
+        std::vector<const D3DXMATRIX*> list(count);
+        for (UINT i = 0; i < count; ++i) list[i] = &m[i];
+        return PutMatrices(h, list.data(), count, transpose);
+    }
+    HRESULT TakeMatrices(D3DXHANDLE h, D3DXMATRIX* m, UINT count, bool transpose) const
+    {
+        if (!m) return D3DERR_INVALIDCALL;
+        std::vector<D3DXMATRIX*> list(count);
+        for (UINT i = 0; i < count; ++i) list[i] = &m[i];
+        return TakeMatrices(h, list.data(), count, transpose);
     }
 
     // ---- applying passes
@@ -809,7 +859,7 @@ private:
 
     static DWORD SamplerStage(const Shader& sh, int index)
     {
-        return sh.compiled.profile.stage == shader::Stage::Pixel ? static_cast<DWORD>(index)
+        return sh.profile.stage == shader::Stage::Pixel ? static_cast<DWORD>(index)
                                                                  : static_cast<DWORD>(D3DVERTEXTEXTURESAMPLER0 + index);
     }
 
@@ -832,13 +882,11 @@ private:
     void Upload(const Shader& sh, const ConstantUse& c)
     {
         const Parameter& p = data_.parameters[c.parameter];
-        std::vector<float> regs(static_cast<size_t>(c.registerCount) * 4, 0.0f);
-        std::vector<std::pair<int, int>> layout = hlsl::ConstantLayout(p.type);
-        for (size_t i = 0; i < layout.size() && i < p.count; ++i) {
-            size_t at = static_cast<size_t>(layout[i].first) * 4 + static_cast<size_t>(layout[i].second);
-            if (at < regs.size()) regs[at] = ToFloat(p.value[i], p.bases[i]);
-        }
-        if (sh.compiled.profile.stage == shader::Stage::Pixel)
+        std::vector<float>& regs = uploadBuffer_;
+        regs.assign(static_cast<size_t>(c.registerCount) * 4, 0.0f);
+        for (size_t i = 0; i < c.slots.size(); ++i)
+            if (c.slots[i] >= 0) regs[static_cast<size_t>(c.slots[i])] = ToFloat(p.value[i], p.bases[i]);
+        if (sh.profile.stage == shader::Stage::Pixel)
             device_->SetPixelShaderConstantF(static_cast<UINT>(c.firstRegister), regs.data(), static_cast<UINT>(c.registerCount));
         else
             device_->SetVertexShaderConstantF(static_cast<UINT>(c.firstRegister), regs.data(), static_cast<UINT>(c.registerCount));
@@ -983,6 +1031,7 @@ private:
     int activePass_ = -1;
     SavedState saved_;
     bool haveSaved_ = false;
+    std::vector<float> uploadBuffer_;
 };
 
 std::string Slashes(std::string path)

@@ -93,7 +93,6 @@ private:
             p.fullName = v.name;
             p.semantic = v.semantic;
             p.type = v.type;
-            p.decl = &v;
             p.root = index;
             p.bases = hlsl::ComponentBases(v.type);
             p.count = p.bases.size();
@@ -491,25 +490,43 @@ private:
             }
         Shader sh;
         sh.key = key;
-        if (!hlsl::LowerShader(fe_.module, *entry, profile, args, s.valueLocation, diag_, &sh.compiled)) return false;
+        hlsl::CompiledShader compiled;
+        if (!hlsl::LowerShader(fe_.module, *entry, profile, args, s.valueLocation, diag_, &compiled)) return false;
+        sh.profile = compiled.profile;
+        sh.program = compiled.program;
         std::vector<std::uint32_t> tokens;
         std::string error;
-        if (!shader::WriteBytecode(sh.compiled.program, &tokens, &error)) {
+        if (!shader::WriteBytecode(compiled.program, &tokens, &error)) {
             diag_.Error(s.valueLocation, code::kResources, "'" + s.entry + "' cannot be written as shader code: " + error);
             return false;
         }
         sh.bytecode.assign(tokens.begin(), tokens.end());
-        for (const hlsl::ConstantBinding& c : sh.compiled.constants) {
+        for (const hlsl::ConstantBinding& c : compiled.constants) {
             auto it = byDecl_.find(c.variable);
-            if (it != byDecl_.end()) sh.constants.push_back({it->second, c.firstRegister, c.registerCount});
+            if (it != byDecl_.end()) sh.constants.push_back(Use(it->second, c));
         }
-        for (const hlsl::SamplerBinding& b : sh.compiled.samplers) {
+        for (const hlsl::SamplerBinding& b : compiled.samplers) {
             auto it = byDecl_.find(b.sampler);
             if (it != byDecl_.end()) sh.samplers.push_back({it->second, b.index});
         }
         out_->shaders.push_back(std::move(sh));
         *shader = static_cast<int>(out_->shaders.size() - 1);
         return true;
+    }
+
+    // Where each component of the parameter goes in the registers it takes, worked out
+    // once here so that uploading is a copy.
+    ConstantUse Use(int parameter, const hlsl::ConstantBinding& c) const
+    {
+        ConstantUse use{parameter, c.firstRegister, c.registerCount, {}};
+        const Parameter& p = out_->parameters[parameter];
+        std::vector<std::pair<int, int>> layout = hlsl::ConstantLayout(p.type);
+        use.slots.assign(p.count, -1);
+        for (size_t i = 0; i < layout.size() && i < p.count; ++i) {
+            int at = layout[i].first * 4 + layout[i].second;
+            if (at < c.registerCount * 4) use.slots[i] = at;
+        }
+        return use;
     }
 
     hlsl::FrontEnd& fe_;
@@ -524,7 +541,15 @@ private:
 bool BuildEffect(hlsl::FrontEnd& frontEnd, EffectData* out)
 {
     Builder b(frontEnd, out);
-    return b.Run();
+    bool ok = b.Run();
+    // The struct declarations die with the front end; what the effect needs of them
+    // (members, sizes, register layouts) was copied above.
+    for (Parameter& p : out->parameters) {
+        const hlsl::StructDecl* s = p.type.structDecl;
+        p.structMembers = s ? static_cast<int>(s->fields.size()) : 0;
+        p.type.structDecl = nullptr;
+    }
+    return ok;
 }
 
 }  // namespace d3dx_effect
