@@ -45,4 +45,33 @@ technique T { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile
     e->Release();
 }
 
+// A sprite effect's bare sampler reads the texture the application set on its stage.
+TEST_F(EffectDeviceTest, BareSamplerKeepsTheApplicationTexture)
+{
+    ID3DXEffect* e = Compile(R"(
+sampler s0;
+void VS(float4 p : POSITION, float2 uv : TEXCOORD0, out float4 o : POSITION, out float2 t : TEXCOORD0) { o = p; t = uv; }
+float4 PS(float2 uv : TEXCOORD0) : COLOR { return tex2D(s0, uv); }
+technique Sprite { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
+)");
+    ASSERT_NE(e, nullptr);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(texture->LockRect(0, &r, nullptr, 0), D3D_OK);
+    *static_cast<DWORD*>(r.pBits) = 0xFF20C040;
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    testsupport::Image image = DrawTechnique(e, "Sprite");
+    ASSERT_EQ(image.width, 8);
+    EXPECT_EQ(image.At(2, 5), 0xFF20C040u);
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture);
+    if (bound) bound->Release();
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    e->Release();
+}
+
 }  // namespace

@@ -852,7 +852,8 @@ private:
     void BindSampler(int sampler, DWORD stage)
     {
         const Parameter& s = data_.parameters[sampler];
-        device_->SetTexture(stage, TextureOf(s.samplerTexture));
+        // A sampler naming no texture (`sampler s0;`) reads what the application set.
+        if (s.samplerTexture >= 0) device_->SetTexture(stage, TextureOf(s.samplerTexture));
         for (const StateOp& op : s.samplerStates)
             device_->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(op.state), StateValue(op));
     }
@@ -931,7 +932,7 @@ private:
             for (const ConstantUse& c : sh.constants)
                 if (c.parameter == root) Upload(sh, c);
             for (const SamplerUse& s : sh.samplers)
-                if (s.parameter == root || data_.parameters[s.parameter].samplerTexture == root)
+                if (data_.parameters[s.parameter].samplerTexture == root)
                     device_->SetTexture(SamplerStage(sh, s.index), TextureOf(data_.parameters[s.parameter].samplerTexture));
         }
         return D3D_OK;
@@ -947,7 +948,7 @@ private:
         std::set<DWORD> textures;
         bool vs = false, ps = false;
         auto samplerObject = [&](int param, DWORD st) {
-            textures.insert(st);
+            if (data_.parameters[param].samplerTexture >= 0) textures.insert(st);
             for (const StateOp& op : data_.parameters[param].samplerStates) sampler.insert({st, op.state});
         };
         for (const PassData& p : data_.techniques[technique_].passes) {
