@@ -74,4 +74,40 @@ technique Sprite { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = co
     e->Release();
 }
 
+// The profiles of the first programmable hardware: vs_1_1 as itself, ps_1_x as ps_2_0
+// with a line on the debugger output saying so.
+TEST_F(EffectDeviceTest, LegacyProfilesCompileAndDraw)
+{
+    testing::internal::CaptureStderr();
+    ID3DXEffect* e = Compile(R"(
+float4 tint = {0, 1, 0, 1};
+void VS(float4 p : POSITION, out float4 o : POSITION, out float4 c : COLOR0) { o = p; c = tint; }
+float4 PS11(float4 c : COLOR0) : COLOR { return c * 0.5; }
+float4 PS14(float4 c : COLOR0) : COLOR { return c; }
+technique Old { pass P { VertexShader = compile vs_1_1 VS(); PixelShader = compile ps_1_1 PS11(); } }
+technique Later { pass P { VertexShader = compile vs_1_1 VS(); PixelShader = compile ps_1_4 PS14(); } }
+)");
+    std::string output = testing::internal::GetCapturedStderr();
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(output.find("memory(6,"), std::string::npos) << output;
+    EXPECT_NE(output.find("ps_1_1 is compiled as ps_2_0"), std::string::npos) << output;
+    EXPECT_NE(output.find("ps_1_4 is compiled as ps_2_0"), std::string::npos) << output;
+    EXPECT_EQ(DrawTechnique(e, "Old").At(4, 4), 0x80008000u);
+    EXPECT_EQ(DrawTechnique(e, "Later").At(4, 4), 0xFF00FF00u);
+    e->Release();
+
+    // vs_1_1 keeps its own limit of 96 float constants.
+    std::string big = "float4 k[100];\nfloat4 VS(float4 p : POSITION) : POSITION { return p + k[99]; }\n"
+                      "technique T { pass P { VertexShader = compile vs_1_1 VS(); } }\n";
+    ID3DXEffect* refused = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    EXPECT_EQ(D3DXCreateEffect(device, big.data(), static_cast<UINT>(big.size()), nullptr, nullptr, 0, nullptr, &refused,
+                               &errors),
+              D3DXERR_INVALIDDATA);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("96 float constants of vs_1_1"),
+              std::string::npos);
+    errors->Release();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "shader/bytecode.h"
 #include "shader/hlsl/fold.h"
+#include "windows.h"
 
 namespace d3dx_effect {
 namespace {
@@ -460,9 +461,11 @@ private:
                         "'" + s.name + "' cannot be compiled with the " + s.profile + " profile");
             return false;
         }
-        if (profile.major < 2) {
-            diag_.Error(s.valueLocation, code::kProfile, "profile " + s.profile + " is not supported; use 2_0 or later");
-            return false;
+        if (hlsl::PromoteLegacyProfile(&profile)) {
+            const hlsl::SourceLocation& at = s.valueLocation;
+            std::string line = diag_.FileName(at.file) + "(" + std::to_string(at.line) + "," + std::to_string(at.column) + "): " +
+                               s.profile + " is compiled as ps_2_0\n";
+            OutputDebugStringA(line.c_str());
         }
         const hlsl::FunctionDecl* entry = fe_.checker->FindFunction(s.entry);
         if (!entry) {

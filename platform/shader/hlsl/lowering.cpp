@@ -19,7 +19,7 @@ using shader::RegisterFile;
 
 int Profile::MaxFloatConstants() const
 {
-    if (stage == shader::Stage::Vertex) return 256;
+    if (stage == shader::Stage::Vertex) return major >= 2 ? 256 : 96;
     return major >= 3 ? 224 : 32;
 }
 
@@ -37,8 +37,18 @@ bool ParseProfile(const std::string& name, Profile* p)
     if (m >= '0' && m <= '4') r.minor = m - '0';
     else if (r.major == 2 && (m == 'x' || m == 'a' || m == 'b')) r.extended = true;
     else return false;
+    if (r.major == 1 && (r.minor == 0 || (r.stage == shader::Stage::Vertex && r.minor != 1))) return false;
     if (r.major == 3 && (r.minor != 0 || r.extended)) return false;
     if (r.major == 2 && !r.extended && r.minor != 0) return false;
+    *p = r;
+    return true;
+}
+
+bool PromoteLegacyProfile(Profile* p)
+{
+    if (p->stage != shader::Stage::Pixel || p->major != 1) return false;
+    Profile r;
+    ParseProfile("ps_2_0", &r);
     *p = r;
     return true;
 }
