@@ -139,9 +139,9 @@ bool ExprWrites(const Expr& e, const VarDecl* v)
         for (size_t i = 0; i < e.args.size() && i < e.function->params.size(); ++i)
             if (e.function->params[i]->direction != ParamDirection::In && root(e.args[i].get()) == v) return true;
     }
-    if (e.kind == ExprKind::Call && e.intrinsic == static_cast<int>(Intrinsic::SinCos))
-        for (size_t i = 1; i < e.args.size(); ++i)
-            if (root(e.args[i].get()) == v) return true;
+    if (e.kind == ExprKind::Call && e.intrinsic >= 0)
+        for (size_t i = 0; i < e.args.size(); ++i)
+            if (IntrinsicWritesArgument(static_cast<Intrinsic>(e.intrinsic), i) && root(e.args[i].get()) == v) return true;
     for (const auto& a : e.args)
         if (ExprWrites(*a, v)) return true;
     return false;
@@ -1912,6 +1912,25 @@ private:
         return out;
     }
 
+    // Cofactor expansion along the first row of an n x n matrix stored row by row.
+    Value Determinant(const Value& m, int n)
+    {
+        auto at = [&](int r, int c) { return Value{m[static_cast<size_t>(r * n + c)]}; };
+        if (n == 1) return at(0, 0);
+        if (n == 2) return Op2(Op::Add, Op2(Op::Mul, at(0, 0), at(1, 1)), Neg(Op2(Op::Mul, at(0, 1), at(1, 0))));
+        Value sum;
+        for (int c = 0; c < n; ++c) {
+            Value minor;
+            for (int r = 1; r < n; ++r)
+                for (int k = 0; k < n; ++k)
+                    if (k != c) minor.push_back(m[static_cast<size_t>(r * n + k)]);
+            Value term = Op2(Op::Mul, at(0, c), Determinant(minor, n - 1));
+            if (c % 2) term = Neg(term);
+            sum = sum.empty() ? term : Op2(Op::Add, sum, term);
+        }
+        return sum;
+    }
+
     Value Sqrt(const Value& x) { return Scalar(Op::Rcp, Scalar(Op::Rsq, x)); }
     Value Length(const Value& v) { return Sqrt(Dot(v, v)); }
     Value Normalize(const Value& v)
@@ -1971,7 +1990,7 @@ private:
         Value ax = Op1(Op::Abs, x);
         Value big = Op2(Op::Slt, Imms(1, 1), ax);  // |x| > 1
         Value inv = Scalar(Op::Rcp, ax);
-        Value t = Op3(Op::Lrp, big, inv, ax);
+        Value t = Op3(Op::Cmp, Neg(big), ax, inv);  // a select: 1/|x| is infinite at 0
         Value t2 = Op2(Op::Mul, t, t);
         Value p = Poly(t2, {0.9999993329, -0.3332985605, 0.1994653599, -0.1390853351, 0.0964200441, -0.0559098861,
                             0.0218612288, -0.0040540580});
@@ -2010,9 +2029,8 @@ private:
 
     Value Texture(const Expr& e, const IntrinsicInfo& info, const std::vector<Value>& a)
     {
-        using I = Intrinsic;
         bool pixel = profile_.stage == shader::Stage::Pixel;
-        bool lod = info.id == I::Tex2Dlod || info.id == I::TexCUBElod;
+        bool lod = info.mode == TextureMode::Lod;
         if (!pixel) {
             if (profile_.major < 3) {
                 Error(e.location, code::kProfile,
@@ -2027,12 +2045,16 @@ private:
             }
         }
         if (lod && pixel && !RequireProfile(e, profile_.major >= 3, info.name)) return {};
-        if (info.id == I::Tex2DGrad && !RequireProfile(e, profile_.major >= 3 || profile_.extended, info.name)) return {};
+        if (info.mode == TextureMode::Grad && !RequireProfile(e, profile_.major >= 3 || profile_.extended, info.name))
+            return {};
         Op op = Op::TexLd;
-        if (lod) op = Op::TexLdl;
-        if (info.id == I::Tex2Dproj || info.id == I::TexCUBEproj) op = Op::TexLdp;
-        if (info.id == I::Tex2Dbias || info.id == I::TexCUBEbias) op = Op::TexLdb;
-        if (info.id == I::Tex2DGrad) op = Op::TexLdd;
+        switch (info.mode) {
+        case TextureMode::Plain: break;
+        case TextureMode::Lod: op = Op::TexLdl; break;
+        case TextureMode::Proj: op = Op::TexLdp; break;
+        case TextureMode::Bias: op = Op::TexLdb; break;
+        case TextureMode::Grad: op = Op::TexLdd; break;
+        }
         if (a[0].empty() || a[0][0].file != RegisterFile::Sampler) {
             Error(e.args[0]->location, code::kTypeMismatch, "the first argument must name a sampler");
             return {};
@@ -2061,6 +2083,24 @@ private:
     {
         using I = Intrinsic;
         const IntrinsicInfo& info = IntrinsicInfoOf(static_cast<Intrinsic>(e.intrinsic));
+        if (info.id == I::Modf || info.id == I::Frexp) {
+            Value x = Lower(*e.args[0]);
+            Value out = LowerLValue(*e.args[1]);
+            if (failed()) return {};
+            // What Store writes may be produced straight into the output, so the results
+            // read back from there.
+            if (info.id == I::Modf) {
+                Store(out, Truncate(x));
+                return Op2(Op::Add, x, Neg(out));
+            }
+            // x = m 2^e with 0.5 <= |m| < 1; zero gives 0 and 0.
+            Value ax = Op1(Op::Abs, x);
+            Value exponent = Op2(Op::Add, Floor(Scalar(Op::Log, ax)), Imms(1, 1));
+            Value mantissa = Op2(Op::Mul, x, Scalar(Op::Exp, Neg(exponent)));
+            Value zero = Imms(0, 1);
+            Store(out, Op3(Op::Cmp, Neg(ax), zero, exponent));
+            return Op3(Op::Cmp, Neg(ax), zero, mantissa);
+        }
         if (info.id == I::SinCos) {
             Value x = Lower(*e.args[0]);
             Value s = LowerLValue(*e.args[1]);
@@ -2220,6 +2260,42 @@ private:
             return out;
         }
         case I::Trunc: return Truncate(a[0]);
+        case I::Cosh:
+        case I::Sinh: {
+            Value up = Scalar(Op::Exp, Op2(Op::Mul, a[0], Imms(1.44269504088896, 1)));
+            Value down = Scalar(Op::Exp, Op2(Op::Mul, a[0], Imms(-1.44269504088896, 1)));
+            return Op2(Op::Mul, Op2(Op::Add, up, info.id == I::Cosh ? down : Neg(down)), Imms(0.5, 1));
+        }
+        case I::Tanh: {
+            // 1 - 2 / (e^2x + 1), which stays finite for large |x|
+            Value e2 = Scalar(Op::Exp, Op2(Op::Mul, a[0], Imms(2.88539008177793, 1)));
+            Value r = Scalar(Op::Rcp, Op2(Op::Add, e2, Imms(1, 1)));
+            return Op3(Op::Mad, r, Imms(-2, 1), Imms(1, 1));
+        }
+        case I::Fwidth:
+            if (!pixel) {
+                Error(e.location, code::kProfile, "'fwidth' is only allowed in pixel shaders");
+                return {};
+            }
+            if (!RequireProfile(e, profile_.major >= 3 || profile_.extended, info.name)) return {};
+            return Op2(Op::Add, Op1(Op::Abs, Op1(Op::Dsx, a[0])), Op1(Op::Abs, Op1(Op::Dsy, a[0])));
+        case I::Ldexp: return Op2(Op::Mul, a[0], Scalar(Op::Exp, a[1]));
+        case I::FaceForward: {
+            // -n sign(dot(i, ng))
+            Value d = Dot(a[1], a[2]);
+            Value zero = Imms(0, 1);
+            Value sign = Op2(Op::Add, Op2(Op::Slt, zero, d), Neg(Op2(Op::Slt, d, zero)));
+            return Op2(Op::Mul, Neg(a[0]), sign);
+        }
+        case I::IsNan: return Op2(Op::Add, Imms(1, 1), Neg(Op2(Op::Sge, a[0], a[0])));
+        case I::IsInf: return Op2(Op::Slt, Imms(3.4028234663852886e38, 1), Op1(Op::Abs, a[0]));
+        case I::IsFinite: return Op2(Op::Sge, Imms(3.4028234663852886e38, 1), Op1(Op::Abs, a[0]));
+        case I::Determinant: return Determinant(a[0], e.args[0]->type.rows);
+        case I::ColorToUbyte4: {
+            // The colour's bytes in memory order (b, g, r, a), as integers.
+            Value bgra{a[0][2], a[0][1], a[0][0], a[0][3]};
+            return Truncate(Op2(Op::Mul, bgra, Imms(255.001953, 1)));
+        }
         default:
             if (info.form == IntrinsicForm::Texture) return Texture(e, info, a);
             break;
