@@ -25,6 +25,11 @@
 #define D3DXSHADER_NO_PRESHADER (1 << 8)
 #define D3DXSHADER_AVOID_FLOW_CONTROL (1 << 9)
 #define D3DXSHADER_PREFER_FLOW_CONTROL (1 << 10)
+// Accepts what the legacy compiler took, such as shaders writing to parameters (each
+// shader then works on its own copy of the value).
+#ifndef D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY
+#define D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY (1 << 12)
+#endif
 
 // Begin's flags: what the effect does not save at Begin and restore at End.
 #define D3DXFX_DONOTSAVESTATE (1 << 0)

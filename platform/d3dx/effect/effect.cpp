@@ -1118,6 +1118,7 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
     for (const D3DXMACRO* m = defines; m && m->Name; ++m) macros.push_back({m->Name, m->Definition ? m->Definition : ""});
     hlsl::FrontEnd fe;
     fe.rowMajorByDefault = (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
+    fe.writableGlobals = (flags & D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY) != 0;
     EffectData data;
     bool ok;
     {

@@ -438,7 +438,7 @@ bool Checker::RequireLValue(Expr& e, SourceLocation at)
         diag_.Error(at, code::kNotLValue, "l-value specifies const object");
         return false;
     }
-    if (v->IsEffectParameter()) {
+    if (v->IsEffectParameter() && !(writableGlobals_ && v->type.Element().IsNumeric())) {
         diag_.Error(at, code::kNotLValue,
                     "'" + v->name + "': global variables are implicitly constant, declare them static to modify them");
         return false;

@@ -27,6 +27,10 @@ public:
     const VarDecl* FindGlobal(const std::string& name) const;
     const FunctionDecl* FindFunction(const std::string& name) const;  // the first overload with a body
 
+    // Lets shaders write numeric parameters (a copy of each in the shader), as the
+    // legacy compiler did with backwards compatibility asked for.
+    void AllowWritableGlobals(bool allow) { writableGlobals_ = allow; }
+
 private:
     struct Scope {
         std::map<std::string, const VarDecl*> names;
@@ -68,6 +72,7 @@ private:
     std::multimap<std::string, FunctionDecl*> functions_;
     std::vector<Scope> scopes_;
     const FunctionDecl* function_ = nullptr;
+    bool writableGlobals_ = false;
 };
 
 // Splits "TEXCOORD3" into "TEXCOORD" and 3 (no digits: 0).

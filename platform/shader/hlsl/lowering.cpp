@@ -873,7 +873,7 @@ private:
     }
 
     // Static globals the shader uses: literals when they never change, else registers
-    // initialised at the start.
+    // initialised at the start; likewise parameters it writes.
     void PrepareStatics(const FunctionDecl& entry)
     {
         std::set<const VarDecl*> vars;
@@ -881,7 +881,17 @@ private:
         CollectReferences(*entry.body, &vars, &fns);
         for (const auto& g : module_.globals) {
             const VarDecl* v = g.get();
-            if (!v->isStatic || !vars.count(v)) continue;
+            if (!vars.count(v)) continue;
+            if (!v->isStatic) {
+                // A parameter the shader writes (legacy code, accepted with backwards
+                // compatibility): a register copy of its value at the start.
+                if (!v->written || !v->type.Element().IsNumeric()) continue;
+                Value storage = AllocVariable(v->type);
+                Store(storage, Uniform(*v, v->location));
+                ReleaseScratch();
+                vars_[v] = storage;
+                continue;
+            }
             std::vector<double> k;
             if (!v->written && (!v->initializer || Fold(*v->initializer, &k))) {
                 size_t n = ComponentBases(v->type).size();
@@ -1290,6 +1300,34 @@ private:
         ReleaseScratch();
     }
 
+    // A value known at compile time: foldable from the source alone, or known once the
+    // enclosing calls are inlined (a literal that reached a parameter). Only expressions
+    // without side effects are tried; what lowering them emitted is dropped.
+    bool Known(const Expr& e, std::vector<double>* out)
+    {
+        if (Fold(e, out)) return true;
+        if (!Pure(e) || failed()) return false;
+        size_t mark = prog_.code.size();
+        Value v = Lower(e);
+        bool known = !failed() && !v.empty() && AllConstant(v);
+        prog_.code.resize(mark);
+        ReleaseScratch();
+        if (!known) return false;
+        out->clear();
+        for (const Comp& c : v) out->push_back(*ConstantOf(c));
+        return true;
+    }
+
+    static bool Pure(const Expr& e)
+    {
+        if (e.kind == ExprKind::Assign || (e.kind == ExprKind::Call && e.intrinsic < 0) ||
+            ((e.kind == ExprKind::Unary || e.kind == ExprKind::Postfix) && (e.text == "++" || e.text == "--")))
+            return false;
+        for (const auto& a : e.args)
+            if (!Pure(*a)) return false;
+        return true;
+    }
+
     // The values a `for` loop's counter takes, when the loop has the simple form
     // for (v = a; v <op> b; v += c) and nothing else writes v.
     bool StaticTrips(const Stmt& s, const VarDecl** counter, std::vector<double>* values)
@@ -1299,13 +1337,13 @@ private:
         std::vector<double> start;
         if (s.init->kind == StmtKind::Declaration && s.init->vars.size() == 1 && s.init->vars[0]->initializer) {
             v = s.init->vars[0].get();
-            if (!Fold(*v->initializer, &start)) return false;
+            if (!Known(*v->initializer, &start)) return false;
         } else if (s.init->kind == StmtKind::Expression && s.init->expression->kind == ExprKind::Assign &&
                    s.init->expression->text == "=") {
             const Expr* l = s.init->expression->args[0].get();
             if (l->kind != ExprKind::Name) return false;
             v = l->variable;
-            if (!Fold(*s.init->expression->args[1], &start)) return false;
+            if (!Known(*s.init->expression->args[1], &start)) return false;
         } else {
             return false;
         }
@@ -1316,14 +1354,14 @@ private:
         const Expr* lhs = StripCasts(c->args[0].get());
         if (lhs->kind != ExprKind::Name || lhs->variable != v) return false;
         std::vector<double> bound;
-        if (!Fold(*c->args[1], &bound) || bound.size() != 1) return false;
+        if (!Known(*c->args[1], &bound) || bound.size() != 1) return false;
         const Expr* st = s.expression.get();
         double step;
         if ((st->kind == ExprKind::Postfix || st->kind == ExprKind::Unary) && (st->text == "++" || st->text == "--")) {
             step = st->text == "++" ? 1 : -1;
         } else if (st->kind == ExprKind::Assign && (st->text == "+=" || st->text == "-=")) {
             std::vector<double> k;
-            if (!Fold(*st->args[1], &k) || k.size() != 1) return false;
+            if (!Known(*st->args[1], &k) || k.size() != 1) return false;
             step = st->text == "+=" ? k[0] : -k[0];
         } else {
             return false;
@@ -1367,8 +1405,8 @@ private:
             double last = trips.empty() ? 0 : trips.back();
             std::vector<double> start;
             if (trips.empty()) {
-                if (declared) Fold(*counter->initializer, &start);
-                else Fold(*s.init->expression->args[1], &start);
+                if (declared) Known(*counter->initializer, &start);
+                else Known(*s.init->expression->args[1], &start);
                 last = start.empty() ? 0 : start[0];
             } else {
                 const Expr* st = s.expression.get();
@@ -1376,7 +1414,7 @@ private:
                 if (st->kind == ExprKind::Postfix || st->kind == ExprKind::Unary) step = st->text == "++" ? 1 : -1;
                 else {
                     std::vector<double> k;
-                    Fold(*st->args[1], &k);
+                    Known(*st->args[1], &k);
                     step = st->text == "+=" ? k[0] : -k[0];
                 }
                 last = ConvertComponent(last + step, counter->type.base);
@@ -1599,11 +1637,13 @@ private:
             if (!lvalue && e.args[0]->type.IsArray()) {
                 Value element;
                 if (DynamicElement(base, index, e.args[0]->type.arraySize, n, &element)) return element;
+                if (profile_.stage == shader::Stage::Pixel && profile_.major >= 3 && index.size() == 1)
+                    return SelectElement(base, index, e.args[0]->type.arraySize, n);
             }
             if (!failed())
                 Error(e.args[1]->location, code::kProfile,
-                      "dynamic indexing is supported only for arrays of parameters in vertex shaders; use an index "
-                      "known at compile time (loops with a constant trip count are unrolled)");
+                      "dynamic indexing is supported only for reading arrays in vertex shaders and ps_3_0; use an "
+                      "index known at compile time (loops with a constant trip count are unrolled)");
             return {};
         }
         long i = static_cast<long>(*k);
@@ -1612,6 +1652,20 @@ private:
             return {};
         }
         return Slice(base, static_cast<size_t>(i) * n, n);
+    }
+
+    // An element picked at run time where no address register reaches it (pixel
+    // shaders): each element in turn replaces the result when the index names it, so an
+    // index outside the array gives element 0.
+    Value SelectElement(const Value& base, const Value& index, int count, size_t n)
+    {
+        Value out = Slice(base, 0, n);
+        for (int el = 1; el < count; ++el) {
+            // -|index - el| >= 0 only at el
+            Value miss = Neg(Op1(Op::Abs, Op2(Op::Add, index, Imms(-el, 1))));
+            out = Op3(Op::Cmp, miss, Slice(base, static_cast<size_t>(el) * n, n), out);
+        }
+        return out;
     }
 
     // An element of an array of parameters picked at run time: a0 holds the register
