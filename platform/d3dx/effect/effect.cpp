@@ -7,6 +7,7 @@
 // value set after BeginPass/Pass reaches the draws that follow. CommitChanges sends the
 // whole pass again.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -73,6 +74,14 @@ INT ToInt(DWORD bits, BaseType base)
 }
 
 struct SavedState {
+    std::vector<std::pair<D3DTRANSFORMSTATETYPE, D3DMATRIX>> transforms;
+    bool materialSaved = false;
+    D3DMATERIAL9 material{};
+    std::vector<std::pair<DWORD, D3DLIGHT9>> lights;
+    std::vector<std::pair<DWORD, BOOL>> lightEnables;
+    bool fvfSaved = false;
+    DWORD fvf = 0;
+    std::vector<std::pair<DWORD, std::array<float, 4>>> clipPlanes;
     std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> render;
     std::vector<std::pair<std::pair<DWORD, D3DSAMPLERSTATETYPE>, DWORD>> sampler;
     std::vector<std::pair<std::pair<DWORD, D3DTEXTURESTAGESTATETYPE>, DWORD>> stage;
@@ -876,8 +885,87 @@ private:
             break;
         case StateKind::Texture: device_->SetTexture(s.index, TextureOf(s.parameter)); break;
         case StateKind::SamplerObject: BindSampler(s.parameter, s.index); break;
+        case StateKind::Transform: {
+            D3DMATRIX m;
+            std::vector<float> f = StateFloats(s, 16);
+            std::memcpy(&m, f.data(), sizeof m);
+            device_->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(s.state), &m);
+            break;
+        }
+        case StateKind::Material: ApplyMaterial(s); break;
+        case StateKind::LightEnable: device_->LightEnable(s.index, StateValue(s)); break;
+        case StateKind::Light: ApplyLight(s); break;
+        case StateKind::Fvf: device_->SetFVF(StateValue(s)); break;
+        case StateKind::ClipPlane: device_->SetClipPlane(s.index, StateFloats(s, 4).data()); break;
         default: break;
         }
+    }
+
+    // A Vector state's numbers: fixed, or the parameter's current value.
+    std::vector<float> StateFloats(const StateOp& s, size_t n) const
+    {
+        std::vector<float> f = s.floats;
+        if (s.parameter >= 0) {
+            const Parameter& p = data_.parameters[s.parameter];
+            f.clear();
+            for (size_t i = 0; i < p.count; ++i) f.push_back(ToFloat(p.value[i], p.bases[i]));
+        }
+        f.resize(std::max(n, f.size()), 0.0f);
+        return f;
+    }
+    float StateFloat(const StateOp& s) const
+    {
+        DWORD bits = StateValue(s);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+
+    static D3DCOLORVALUE Colour(const std::vector<float>& f) { return D3DCOLORVALUE{f[0], f[1], f[2], f[3]}; }
+
+    void ApplyMaterial(const StateOp& s)
+    {
+        D3DMATERIAL9 m{};
+        device_->GetMaterial(&m);
+        switch (static_cast<MaterialMember>(s.state)) {
+        case MaterialMember::Diffuse: m.Diffuse = Colour(StateFloats(s, 4)); break;
+        case MaterialMember::Ambient: m.Ambient = Colour(StateFloats(s, 4)); break;
+        case MaterialMember::Specular: m.Specular = Colour(StateFloats(s, 4)); break;
+        case MaterialMember::Emissive: m.Emissive = Colour(StateFloats(s, 4)); break;
+        case MaterialMember::Power: m.Power = StateFloat(s); break;
+        }
+        device_->SetMaterial(&m);
+    }
+
+    void ApplyLight(const StateOp& s)
+    {
+        D3DLIGHT9 l{};
+        if (FAILED(device_->GetLight(s.index, &l))) {
+            // A light never set starts as the device's default: white, directional, down +z.
+            l.Type = D3DLIGHT_DIRECTIONAL;
+            l.Diffuse = D3DCOLORVALUE{1, 1, 1, 0};
+            l.Direction = D3DVECTOR{0, 0, 1};
+        }
+        auto vec = [&](D3DVECTOR* v) {
+            std::vector<float> f = StateFloats(s, 3);
+            *v = D3DVECTOR{f[0], f[1], f[2]};
+        };
+        switch (static_cast<LightMember>(s.state)) {
+        case LightMember::Type: l.Type = static_cast<D3DLIGHTTYPE>(StateValue(s)); break;
+        case LightMember::Diffuse: l.Diffuse = Colour(StateFloats(s, 4)); break;
+        case LightMember::Specular: l.Specular = Colour(StateFloats(s, 4)); break;
+        case LightMember::Ambient: l.Ambient = Colour(StateFloats(s, 4)); break;
+        case LightMember::Position: vec(&l.Position); break;
+        case LightMember::Direction: vec(&l.Direction); break;
+        case LightMember::Range: l.Range = StateFloat(s); break;
+        case LightMember::Falloff: l.Falloff = StateFloat(s); break;
+        case LightMember::Attenuation0: l.Attenuation0 = StateFloat(s); break;
+        case LightMember::Attenuation1: l.Attenuation1 = StateFloat(s); break;
+        case LightMember::Attenuation2: l.Attenuation2 = StateFloat(s); break;
+        case LightMember::Theta: l.Theta = StateFloat(s); break;
+        case LightMember::Phi: l.Phi = StateFloat(s); break;
+        }
+        device_->SetLight(s.index, &l);
     }
 
     void Upload(const Shader& sh, const ConstantUse& c)
@@ -945,8 +1033,8 @@ private:
         DropSaved();
         std::set<DWORD> render;
         std::set<std::pair<DWORD, DWORD>> sampler, stage;
-        std::set<DWORD> textures;
-        bool vs = false, ps = false;
+        std::set<DWORD> textures, transforms, lights, lightEnables, clipPlanes;
+        bool vs = false, ps = false, material = false, fvf = false;
         auto samplerObject = [&](int param, DWORD st) {
             if (data_.parameters[param].samplerTexture >= 0) textures.insert(st);
             for (const StateOp& op : data_.parameters[param].samplerStates) sampler.insert({st, op.state});
@@ -959,6 +1047,12 @@ private:
                 case StateKind::TextureStage: stage.insert({s.index, s.state}); break;
                 case StateKind::Texture: textures.insert(s.index); break;
                 case StateKind::SamplerObject: samplerObject(s.parameter, s.index); break;
+                case StateKind::Transform: transforms.insert(s.state); break;
+                case StateKind::Material: material = true; break;
+                case StateKind::Light: lights.insert(s.index); break;
+                case StateKind::LightEnable: lightEnables.insert(s.index); break;
+                case StateKind::Fvf: fvf = true; break;
+                case StateKind::ClipPlane: clipPlanes.insert(s.index); break;
                 default: break;
                 }
             }
@@ -969,6 +1063,26 @@ private:
                 const Shader& sh = data_.shaders[index];
                 for (const SamplerUse& s : sh.samplers) samplerObject(s.parameter, SamplerStage(sh, s.index));
             }
+        }
+        for (DWORD t : transforms) {
+            D3DMATRIX m;
+            if (SUCCEEDED(device_->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(t), &m)))
+                saved_.transforms.push_back({static_cast<D3DTRANSFORMSTATETYPE>(t), m});
+        }
+        saved_.materialSaved = material && SUCCEEDED(device_->GetMaterial(&saved_.material));
+        for (DWORD i : lights) {
+            D3DLIGHT9 l;
+            if (SUCCEEDED(device_->GetLight(i, &l))) saved_.lights.push_back({i, l});
+        }
+        for (DWORD i : lightEnables) {
+            BOOL on = FALSE;
+            if (SUCCEEDED(device_->GetLightEnable(i, &on))) saved_.lightEnables.push_back({i, on});
+            else saved_.lightEnables.push_back({i, FALSE});  // a light never set is off
+        }
+        saved_.fvfSaved = fvf && SUCCEEDED(device_->GetFVF(&saved_.fvf));
+        for (DWORD i : clipPlanes) {
+            std::array<float, 4> plane{};
+            if (SUCCEEDED(device_->GetClipPlane(i, plane.data()))) saved_.clipPlanes.push_back({i, plane});
         }
         for (DWORD r : render) {
             DWORD v = 0;
@@ -1001,6 +1115,12 @@ private:
     void Restore()
     {
         if (!haveSaved_) return;
+        for (auto& [t, m] : saved_.transforms) device_->SetTransform(t, &m);
+        if (saved_.materialSaved) device_->SetMaterial(&saved_.material);
+        for (auto& [i, l] : saved_.lights) device_->SetLight(i, &l);
+        for (auto& [i, on] : saved_.lightEnables) device_->LightEnable(i, on);
+        if (saved_.fvfSaved) device_->SetFVF(saved_.fvf);
+        for (auto& [i, plane] : saved_.clipPlanes) device_->SetClipPlane(i, plane.data());
         for (auto& [r, v] : saved_.render) device_->SetRenderState(r, v);
         for (auto& [k, v] : saved_.sampler) device_->SetSamplerState(k.first, k.second, v);
         for (auto& [k, v] : saved_.stage) device_->SetTextureStageState(k.first, k.second, v);

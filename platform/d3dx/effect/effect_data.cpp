@@ -258,6 +258,48 @@ private:
         return true;
     }
 
+    // The numbers of a constant value: an expression or a (nested) brace list.
+    bool Numbers(hlsl::ExprPtr& e, std::vector<double>* out)
+    {
+        if (e->kind == hlsl::ExprKind::InitList) {
+            for (auto& item : e->args)
+                if (!Numbers(item, out)) return false;
+            return true;
+        }
+        std::vector<double> k;
+        if (!fe_.checker->CheckGlobalExpression(e) || !hlsl::Fold(*e, &k)) return false;
+        out->insert(out->end(), k.begin(), k.end());
+        return true;
+    }
+
+    // Colours, vectors and matrices: a parameter of that many components (its value at
+    // the time the pass is applied), or constant numbers.
+    bool VectorValue(hlsl::StateAssignment& s, const StateInfo& info, StateOp* op)
+    {
+        std::string name = s.kind == hlsl::StateAssignment::Kind::Reference ? s.reference
+                           : (s.value && s.value->kind == hlsl::ExprKind::Name) ? s.value->text : "";
+        std::string what = "'" + s.name + "' needs " + std::to_string(info.count) + " numbers";
+        if (!name.empty() && ParameterNamed(name) >= 0) {
+            int p = ParameterNamed(name);
+            const Parameter& q = out_->parameters[p];
+            if (!q.type.Element().IsNumeric() || q.type.IsArray() || q.count != static_cast<size_t>(info.count)) {
+                diag_.Error(s.valueLocation, code::kStateAssignment, what + ", and '" + name + "' has " + std::to_string(q.count));
+                return false;
+            }
+            op->parameter = p;
+            return true;
+        }
+        std::vector<double> k;
+        int errors = diag_.ErrorCount();
+        if (s.kind != hlsl::StateAssignment::Kind::Expression || !Numbers(s.value, &k) ||
+            k.size() != static_cast<size_t>(info.count)) {
+            if (diag_.ErrorCount() == errors) diag_.Error(s.valueLocation, code::kStateAssignment, what);
+            return false;
+        }
+        for (double x : k) op->floats.push_back(static_cast<float>(x));
+        return true;
+    }
+
     // A state value: enumerators (or'ed together with |), constants, or a parameter.
     bool Value(hlsl::ExprPtr& e, const StateInfo& info, const std::string& stateName, StateOp* op)
     {
@@ -319,13 +361,19 @@ private:
         op->state = info->state;
         op->valueKind = info->value;
         if (s.index >= 0) {
-            bool indexed = !inSampler && (info->kind == StateKind::Sampler || info->kind == StateKind::TextureStage ||
-                                          info->kind == StateKind::Texture || info->kind == StateKind::SamplerObject);
-            if (!indexed || s.index > 15) {
+            bool indexed = !inSampler && (info->indexed || info->kind == StateKind::Sampler ||
+                                          info->kind == StateKind::TextureStage || info->kind == StateKind::Texture ||
+                                          info->kind == StateKind::SamplerObject);
+            int most = info->state == D3DTS_TEXTURE0 && info->kind == StateKind::Transform ? 7
+                       : info->kind == StateKind::ClipPlane                                 ? 5
+                       : info->indexed                                                      ? 255
+                                                                                            : 15;
+            if (!indexed || s.index > most) {
                 diag_.Error(s.location, code::kStateAssignment, "'" + s.name + "' does not take the index [" + std::to_string(s.index) + "]");
                 return false;
             }
             op->index = static_cast<DWORD>(s.index);
+            if (info->kind == StateKind::Transform) op->state += op->index;
         }
         switch (info->kind) {
         case StateKind::Texture: return TextureReference(s, &op->parameter);
@@ -353,7 +401,19 @@ private:
         default:
             break;
         }
-        if (s.kind == hlsl::StateAssignment::Kind::Compile || s.kind == hlsl::StateAssignment::Kind::Reference) {
+        if (info->value == ValueKind::Vector) return VectorValue(s, *info, op);
+        if (s.kind == hlsl::StateAssignment::Kind::Reference) {
+            // `SrcBlend = <blendParam>;`: the parameter's value, as with the bare name
+            int p = ParameterNamed(s.reference);
+            if (p < 0 || !out_->parameters[p].type.IsScalar()) {
+                diag_.Error(s.valueLocation, code::kStateAssignment,
+                            "'" + s.reference + "' is not a scalar parameter for state '" + s.name + "'");
+                return false;
+            }
+            op->parameter = p;
+            return true;
+        }
+        if (s.kind == hlsl::StateAssignment::Kind::Compile) {
             diag_.Error(s.valueLocation, code::kStateAssignment, "invalid value for state '" + s.name + "'");
             return false;
         }
@@ -467,15 +527,26 @@ private:
                                s.profile + " is compiled as ps_2_0\n";
             OutputDebugStringA(line.c_str());
         }
-        const hlsl::FunctionDecl* entry = fe_.checker->FindFunction(s.entry);
-        if (!entry) {
+        if (!fe_.checker->FindFunction(s.entry)) {
             diag_.Error(s.valueLocation, code::kEntryNotFound, "'" + s.entry + "': entrypoint not found");
             return false;
         }
-        std::string key = s.profile + " " + s.entry + "(";
+        for (auto& a : s.compileArgs)
+            if (!fe_.checker->CheckGlobalExpression(a)) return false;
+        // The overload the arguments select; without one, the first, whose lowering then
+        // says what does not fit.
+        const hlsl::FunctionDecl* entry = fe_.checker->FindEntry(s.entry, s.compileArgs);
+        if (!entry) entry = fe_.checker->FindFunction(s.entry);
+        std::string key = s.profile + " " + s.entry;
+        int overload = 0;
+        for (const auto& f : fe_.module.functions) {
+            if (f.get() == entry) break;
+            if (f->name == s.entry && f->body) ++overload;
+        }
+        if (overload > 0) key += "#" + std::to_string(overload);
+        key += "(";
         std::vector<const hlsl::Expr*> args;
         for (auto& a : s.compileArgs) {
-            if (!fe_.checker->CheckGlobalExpression(a)) return false;
             std::vector<double> k;
             if (!hlsl::Fold(*a, &k)) {
                 diag_.Error(a->location, code::kNotConstant, "arguments of 'compile' must be constant expressions");

@@ -25,6 +25,7 @@ struct StateOp {
     ValueKind valueKind = ValueKind::Dword;
     int parameter = -1;
     int shader = -1;  // VertexShader/PixelShader: index into shaders, -1 for NULL
+    std::vector<float> floats;  // ValueKind::Vector with a fixed value
 };
 
 struct Parameter {

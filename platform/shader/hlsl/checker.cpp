@@ -138,6 +138,39 @@ const VarDecl* Checker::FindGlobal(const std::string& name) const
     return it == globals_.end() ? nullptr : it->second;
 }
 
+const FunctionDecl* Checker::FindEntry(const std::string& name, const std::vector<ExprPtr>& arguments) const
+{
+    auto range = functions_.equal_range(name);
+    const FunctionDecl* best = nullptr;
+    int bestCost = 0;
+    for (auto it = range.first; it != range.second; ++it) {
+        const FunctionDecl* f = it->second;
+        if (!f->body) continue;
+        // Mirrors how lowering binds: parameters without a semantic (and not structs of
+        // inputs) take the arguments in order; the rest of them need defaults.
+        size_t next = 0;
+        int cost = 0;
+        bool fits = true;
+        for (const auto& p : f->params) {
+            if (p->direction == ParamDirection::Out || !p->semantic.empty() || p->type.IsStruct()) continue;
+            if (next < arguments.size()) {
+                int c = ConversionCost(arguments[next]->type, p->type);
+                if (c < 0) fits = false;
+                cost += c;
+                ++next;
+            } else if (!p->initializer) {
+                fits = false;
+            }
+        }
+        if (!fits || next < arguments.size()) continue;
+        if (!best || cost < bestCost) {
+            best = f;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
 const FunctionDecl* Checker::FindFunction(const std::string& name) const
 {
     auto range = functions_.equal_range(name);

@@ -249,6 +249,8 @@ public:
         if (failed()) return false;
         Finish();
         if (failed()) return false;
+        CompactInputs();
+        if (failed()) return false;
         std::string problem = shader::Validate(prog_);
         if (!problem.empty()) {
             Error(at_, code::kResources, "'" + entry.name + "' cannot be compiled for " + profile_.name + ": " + problem);
@@ -781,12 +783,47 @@ private:
         shader::Semantic s{u.usage, static_cast<std::uint8_t>(u.index)};
         if (const shader::Declaration* d = prog_.FindInput(s)) return d->index;
         std::uint16_t reg = nextInput_++;
-        if (reg >= shader::LimitsOf(profile_.stage).inputs) {
-            Error(at, code::kResources, "too many inputs for " + profile_.name);
-            return 0;
-        }
         prog_.declarations.push_back(shader::Declaration{RegisterFile::Input, reg, s, shader::kMaskXYZW, false});
+        inputAt_.push_back(at);
         return reg;
+    }
+
+    // Inputs the program never reads (struct members, parameters left alone) are dropped
+    // and the rest numbered from v0, so only what is read counts against the limit.
+    void CompactInputs()
+    {
+        std::vector<bool> read(nextInput_, false);
+        bool relative = false;
+        for (const shader::Instruction& in : prog_.code)
+            for (const shader::Source& src : in.src)
+                if (src.file == RegisterFile::Input) {
+                    if (src.relative) relative = true;
+                    if (src.index < read.size()) read[src.index] = true;
+                }
+        if (relative) read.assign(read.size(), true);  // v[aL] may reach any of them
+        std::vector<std::uint16_t> renumber(nextInput_, 0);
+        std::uint16_t next = 0;
+        for (std::uint16_t i = 0; i < nextInput_; ++i) {
+            if (!read[i]) continue;
+            if (next >= shader::LimitsOf(profile_.stage).inputs) {
+                Error(inputAt_[i], code::kResources, "too many inputs for " + profile_.name);
+                return;
+            }
+            renumber[i] = next++;
+        }
+        std::vector<shader::Declaration> kept;
+        for (const shader::Declaration& d : prog_.declarations) {
+            if (d.file != RegisterFile::Input) {
+                kept.push_back(d);
+            } else if (d.index < read.size() && read[d.index]) {
+                kept.push_back(d);
+                kept.back().index = renumber[d.index];
+            }
+        }
+        prog_.declarations = std::move(kept);
+        for (shader::Instruction& in : prog_.code)
+            for (shader::Source& src : in.src)
+                if (src.file == RegisterFile::Input && src.index < renumber.size()) src.index = renumber[src.index];
     }
 
     void WriteOutputs(const Type& t, const std::string& semantic, const Value& v, SourceLocation at, const std::string& name)
@@ -1486,6 +1523,13 @@ private:
         if (failed()) return Imms(0, std::max<size_t>(1, ComponentBases(e.type).size()));
         Value v = LowerExpr(e);
         if (failed()) return Imms(0, std::max<size_t>(1, ComponentBases(e.type).size()));
+        // A read of an unreadable input is reported where it is read.
+        if (!e.type.IsStruct() && !e.type.IsArray())
+            for (const Comp& c : v)
+                if (c.poison) {
+                    poisonAt_ = e.location;
+                    break;
+                }
         return v;
     }
 
@@ -1599,8 +1643,18 @@ private:
             if (it == vars_.end() || (!it->second.empty() && it->second[0].file != RegisterFile::Temp)) {
                 // Parameters bound to their argument get a register of their own on the first write.
                 if (it != vars_.end() && e.variable->isParameter) {
+                    // Components that may not be read (a pixel shader's POSITION) stay so.
                     Value copy = AllocVariable(e.variable->type);
-                    Store(copy, it->second);
+                    Value to, from;
+                    for (size_t i = 0; i < copy.size() && i < it->second.size(); ++i) {
+                        if (it->second[i].poison) {
+                            copy[i] = it->second[i];
+                        } else {
+                            to.push_back(copy[i]);
+                            from.push_back(it->second[i]);
+                        }
+                    }
+                    Store(to, from);
                     it->second = copy;
                     return copy;
                 }
@@ -2377,6 +2431,7 @@ private:
     std::vector<FunctionContext*> functions_;
     std::vector<LoopContext> loops_;
     std::uint16_t nextInput_ = 0;
+    std::vector<SourceLocation> inputAt_;  // per input register: the declaration it came from
     std::uint16_t nextOutput_ = 0;
     bool wrotePosition_ = false;
     bool wroteColor_ = false;

@@ -742,6 +742,9 @@ private:
             } else if (Peek().IsIdent("asm")) {
                 Fail(Peek(), "syntax error: assembly shaders are not supported, use 'compile'");
                 return false;
+            } else if (Peek().Is("{")) {
+                s.value = ParseInitList();  // MaterialAmbient = {1, 1, 1, 1};
+                if (!s.value) return false;
             } else if (Peek().kind == TokenKind::Identifier && Peek(1).Is(";")) {
                 // A bare name: an enumerator (which may spell a type, as `Texture` does) or a
                 // parameter.
