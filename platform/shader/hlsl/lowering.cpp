@@ -752,6 +752,7 @@ private:
             poisonAt_ = at;
             for (int i = 0; i < n; ++i) {
                 Comp c;
+                c.file = RegisterFile::Position;  // not a temporary: a write makes a copy first
                 c.poison = true;
                 out->push_back(c);
             }
@@ -1143,11 +1144,7 @@ private:
             const VarDecl* p = f.params[i].get();
             if (vars_.count(p)) saved[p] = vars_[p];
             Value a = i < args.size() ? args[i] : Value{};
-            if (p->direction == ParamDirection::In && p->written) {
-                Value copy = AllocVariable(p->type);
-                Store(copy, a);
-                a = copy;
-            }
+            if (p->direction == ParamDirection::In && p->written) a = WritableCopy(p->type, a);
             vars_[p] = a;
         }
         // A return other than the last statement needs a flag that guards what follows.
@@ -1635,28 +1632,37 @@ private:
         return {};
     }
 
+    // Registers of its own for a parameter that is written. Components that may not be
+    // read (a pixel shader's POSITION) are not copied and stay unreadable.
+    Value WritableCopy(const Type& t, const Value& v)
+    {
+        Value copy = AllocVariable(t);
+        Value to, from;
+        for (size_t i = 0; i < copy.size() && i < v.size(); ++i) {
+            if (v[i].poison) {
+                copy[i].poison = true;
+            } else {
+                to.push_back(copy[i]);
+                from.push_back(v[i]);
+            }
+        }
+        Store(to, from);
+        return copy;
+    }
+
     Value LowerLValue(const Expr& e)
     {
         switch (e.kind) {
         case ExprKind::Name: {
             auto it = vars_.find(e.variable);
-            if (it == vars_.end() || (!it->second.empty() && it->second[0].file != RegisterFile::Temp)) {
+            bool bound = it != vars_.end() && std::any_of(it->second.begin(), it->second.end(), [](const Comp& c) {
+                             return c.file != RegisterFile::Temp;
+                         });
+            if (it == vars_.end() || bound) {
                 // Parameters bound to their argument get a register of their own on the first write.
                 if (it != vars_.end() && e.variable->isParameter) {
-                    // Components that may not be read (a pixel shader's POSITION) stay so.
-                    Value copy = AllocVariable(e.variable->type);
-                    Value to, from;
-                    for (size_t i = 0; i < copy.size() && i < it->second.size(); ++i) {
-                        if (it->second[i].poison) {
-                            copy[i] = it->second[i];
-                        } else {
-                            to.push_back(copy[i]);
-                            from.push_back(it->second[i]);
-                        }
-                    }
-                    Store(to, from);
-                    it->second = copy;
-                    return copy;
+                    it->second = WritableCopy(e.variable->type, it->second);
+                    return it->second;
                 }
                 Error(e.location, code::kNotLValue, "'" + e.variable->name + "' cannot be written");
                 return {};
