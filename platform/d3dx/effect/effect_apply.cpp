@@ -26,9 +26,9 @@ void Effect::BindSampler(int sampler, DWORD stage)
 {
     const Parameter& s = data_.parameters[sampler];
     // A sampler naming no texture (`sampler s0;`) reads what the application set.
-    if (s.samplerTexture >= 0) device_->SetTexture(stage, TextureOf(s.samplerTexture));
+    if (s.samplerTexture >= 0) Send([&](auto* to) { to->SetTexture(stage, TextureOf(s.samplerTexture)); });
     for (const StateOp& op : s.samplerStates)
-        device_->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(op.state), StateValue(op));
+        Send([&](auto* to) { to->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(op.state), StateValue(op)); });
 }
 
 DWORD Effect::SamplerStage(const Shader& sh, int index)
@@ -40,26 +40,30 @@ DWORD Effect::SamplerStage(const Shader& sh, int index)
 void Effect::ApplyState(const StateOp& s)
 {
     switch (s.kind) {
-    case StateKind::Render: device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), StateValue(s)); break;
+    case StateKind::Render:
+        Send([&](auto* to) { to->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), StateValue(s)); });
+        break;
     case StateKind::Sampler:
-        device_->SetSamplerState(s.index, static_cast<D3DSAMPLERSTATETYPE>(s.state), StateValue(s));
+        Send([&](auto* to) { to->SetSamplerState(s.index, static_cast<D3DSAMPLERSTATETYPE>(s.state), StateValue(s)); });
         break;
     case StateKind::TextureStage:
-        device_->SetTextureStageState(s.index, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), StateValue(s));
+        Send([&](auto* to) {
+            to->SetTextureStageState(s.index, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), StateValue(s));
+        });
         break;
-    case StateKind::Texture: device_->SetTexture(s.index, TextureOf(s.parameter)); break;
+    case StateKind::Texture: Send([&](auto* to) { to->SetTexture(s.index, TextureOf(s.parameter)); }); break;
     case StateKind::SamplerObject: BindSampler(s.parameter, s.index); break;
     case StateKind::Transform: {
         D3DMATRIX m;
         std::vector<float> f = StateFloats(s, 16);
         std::memcpy(&m, f.data(), sizeof m);
-        device_->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(s.state), &m);
+        Send([&](auto* to) { to->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(s.state), &m); });
         break;
     }
     case StateKind::Material: ApplyMaterial(s); break;
-    case StateKind::LightEnable: device_->LightEnable(s.index, StateValue(s)); break;
+    case StateKind::LightEnable: Send([&](auto* to) { to->LightEnable(s.index, StateValue(s)); }); break;
     case StateKind::Light: ApplyLight(s); break;
-    case StateKind::Fvf: device_->SetFVF(StateValue(s)); break;
+    case StateKind::Fvf: Send([&](auto* to) { to->SetFVF(StateValue(s)); }); break;
     case StateKind::ClipPlane: device_->SetClipPlane(s.index, StateFloats(s, 4).data()); break;
     default: break;
     }
@@ -96,7 +100,7 @@ void Effect::ApplyMaterial(const StateOp& s)
     case MaterialMember::Emissive: m.Emissive = Colour(StateFloats(s, 4)); break;
     case MaterialMember::Power: m.Power = StateFloat(s); break;
     }
-    device_->SetMaterial(&m);
+    Send([&](auto* to) { to->SetMaterial(&m); });
 }
 
 void Effect::ApplyLight(const StateOp& s)
@@ -127,7 +131,7 @@ void Effect::ApplyLight(const StateOp& s)
     case LightMember::Theta: l.Theta = StateFloat(s); break;
     case LightMember::Phi: l.Phi = StateFloat(s); break;
     }
-    device_->SetLight(s.index, &l);
+    Send([&](auto* to) { to->SetLight(s.index, &l); });
 }
 
 void Effect::Upload(const Shader& sh, const ConstantUse& c)
@@ -137,10 +141,11 @@ void Effect::Upload(const Shader& sh, const ConstantUse& c)
     regs.assign(static_cast<size_t>(c.registerCount) * 4, 0.0f);
     for (size_t i = 0; i < c.slots.size(); ++i)
         if (c.slots[i] >= 0) regs[static_cast<size_t>(c.slots[i])] = ToFloat(p.value[i], p.bases[i]);
+    UINT first = static_cast<UINT>(c.firstRegister), count = static_cast<UINT>(c.registerCount);
     if (sh.profile.stage == shader::Stage::Pixel)
-        device_->SetPixelShaderConstantF(static_cast<UINT>(c.firstRegister), regs.data(), static_cast<UINT>(c.registerCount));
+        Send([&](auto* to) { to->SetPixelShaderConstantF(first, regs.data(), count); });
     else
-        device_->SetVertexShaderConstantF(static_cast<UINT>(c.firstRegister), regs.data(), static_cast<UINT>(c.registerCount));
+        Send([&](auto* to) { to->SetVertexShaderConstantF(first, regs.data(), count); });
 }
 
 void Effect::SendShaderInputs(const PassData& p)
@@ -155,19 +160,21 @@ void Effect::SendShaderInputs(const PassData& p)
 
 HRESULT Effect::Apply(int pass)
 {
+    Pull();
     activePass_ = pass;
     const PassData& p = ActivePass();
     for (const StateOp& s : p.states) ApplyState(s);
     if (p.vertexShader >= -1)
-        device_->SetVertexShader(p.vertexShader >= 0 ? static_cast<IDirect3DVertexShader9*>(shaders_[p.vertexShader]) : nullptr);
+        Send([&](auto* to) { to->SetVertexShader(p.vertexShader >= 0 ? VertexShaderAt(p.vertexShader) : nullptr); });
     if (p.pixelShader >= -1)
-        device_->SetPixelShader(p.pixelShader >= 0 ? static_cast<IDirect3DPixelShader9*>(shaders_[p.pixelShader]) : nullptr);
+        Send([&](auto* to) { to->SetPixelShader(p.pixelShader >= 0 ? PixelShaderAt(p.pixelShader) : nullptr); });
     SendShaderInputs(p);
     return D3D_OK;
 }
 
 HRESULT Effect::Changed(int root)
 {
+    Push(root);
     if (activePass_ < 0) return D3D_OK;
     const PassData& p = ActivePass();
     for (const StateOp& s : p.states) {
@@ -182,7 +189,9 @@ HRESULT Effect::Changed(int root)
             if (c.parameter == root) Upload(sh, c);
         for (const SamplerUse& s : sh.samplers)
             if (data_.parameters[s.parameter].samplerTexture == root)
-                device_->SetTexture(SamplerStage(sh, s.index), TextureOf(data_.parameters[s.parameter].samplerTexture));
+                Send([&](auto* to) {
+                    to->SetTexture(SamplerStage(sh, s.index), TextureOf(data_.parameters[s.parameter].samplerTexture));
+                });
     }
     return D3D_OK;
 }

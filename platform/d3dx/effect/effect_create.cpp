@@ -2,17 +2,17 @@
 // handling, messages.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "d3dx/effect/effect_object.h"
+#include "d3dx/file_io.h"
 #include "windows.h"
 
 namespace d3dx_effect {
 namespace {
+
 std::string Slashes(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -25,14 +25,12 @@ std::string Folder(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool ReadFile(const std::string& path, std::string* text)
+HRESULT ReadFile(const std::string& path, std::string* text)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream s;
-    s << f.rdbuf();
-    *text = s.str();
-    return !f.bad();
+    std::vector<unsigned char> bytes;
+    HRESULT hr = d3dx::ReadWholeFile(path.c_str(), &bytes);
+    if (SUCCEEDED(hr)) text->assign(bytes.begin(), bytes.end());
+    return hr;
 }
 
 // #include through the application's ID3DXInclude, or from files beside the includer.
@@ -62,7 +60,7 @@ public:
             return true;
         }
         std::string path = Folder(Slashes(includer)) + Slashes(name);
-        if (!ReadFile(path, text)) return false;
+        if (FAILED(ReadFile(path, text))) return false;
         *displayName = path;
         return true;
     }
@@ -90,7 +88,7 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
                ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect, LPD3DXBUFFER* errors)
 {
     if (errors) *errors = nullptr;
-    if (!device || !effect || pool) return D3DERR_INVALIDCALL;
+    if (!device || !effect) return D3DERR_INVALIDCALL;
     *effect = nullptr;
     std::vector<hlsl::MacroDefinition> macros;
     for (const D3DXMACRO* m = defines; m && m->Name; ++m) macros.push_back({m->Name, m->Definition ? m->Definition : ""});
@@ -110,6 +108,10 @@ HRESULT Create(IDirect3DDevice9* device, const std::string& text, const std::str
     if (!fe.diagnostics.Text().empty()) OutputDebugStringA(fe.diagnostics.Text().c_str());
     Effect* e = new Effect(device, std::move(data), static_cast<int>(fe.module.functions.size()));
     HRESULT hr = e->CreateShaders();
+    if (SUCCEEDED(hr) && pool && !e->JoinPool(static_cast<EffectPool*>(pool))) {
+        ErrorBuffer(name + ": a shared parameter has another type in the effect pool\n", errors);
+        hr = D3DERR_INVALIDCALL;
+    }
     if (FAILED(hr)) {
         e->Release();
         return hr;
@@ -129,7 +131,8 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcF
     if (!pDevice || !pSrcFile || !ppEffect) return D3DERR_INVALIDCALL;
     *ppEffect = nullptr;
     std::string text;
-    if (!d3dx_effect::ReadFile(d3dx_effect::Slashes(pSrcFile), &text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    HRESULT hr = d3dx_effect::ReadFile(d3dx_effect::Slashes(pSrcFile), &text);
+    if (FAILED(hr)) return hr;
     return d3dx_effect::Create(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect, ppCompilationErrors);
 }
 

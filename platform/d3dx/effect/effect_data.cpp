@@ -94,6 +94,7 @@ private:
             p.fullName = v.name;
             p.semantic = v.semantic;
             p.type = v.type;
+            p.shared = v.isShared;
             p.root = index;
             p.bases = hlsl::ComponentBases(v.type);
             p.count = p.bases.size();

@@ -42,6 +42,7 @@ struct Parameter {
     std::vector<int> members;  // struct members, or array elements
     std::vector<int> annotations;
     bool isAnnotation = false;
+    bool shared = false;  // top-level `shared` parameters
 
     // Values, on the root only.
     std::vector<DWORD> value;              // per component: float, INT or BOOL bits

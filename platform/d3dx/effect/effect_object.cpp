@@ -204,7 +204,8 @@ D3DXHANDLE STDMETHODCALLTYPE Effect::GetAnnotationByName(D3DXHANDLE object, LPCS
 HRESULT STDMETHODCALLTYPE Effect::GetPool(ID3DXEffectPool** pool)
 {
     if (!pool) return D3DERR_INVALIDCALL;
-    *pool = nullptr;  // effects are never created in a pool
+    *pool = pool_;
+    if (pool_) pool_->AddRef();
     return D3D_OK;
 }
 
@@ -223,8 +224,21 @@ D3DXHANDLE STDMETHODCALLTYPE Effect::GetCurrentTechnique()
 
 HRESULT STDMETHODCALLTYPE Effect::ValidateTechnique(D3DXHANDLE h)
 {
-    // Every shader was created with the effect, so a technique that exists runs.
-    return TechniqueIndex(h) >= 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    int t = TechniqueIndex(h);
+    if (t < 0) return D3DERR_INVALIDCALL;
+    // Its shaders exist (they were created with the effect); the device must also run
+    // their versions.
+    D3DCAPS9 caps{};
+    if (FAILED(device_->GetDeviceCaps(&caps))) return D3DERR_INVALIDCALL;
+    for (const PassData& p : data_.techniques[t].passes)
+        for (int index : {p.vertexShader, p.pixelShader}) {
+            if (index < 0) continue;
+            const hlsl::Profile& profile = data_.shaders[index].profile;
+            DWORD have = profile.stage == shader::Stage::Pixel ? caps.PixelShaderVersion : caps.VertexShaderVersion;
+            DWORD need = (static_cast<DWORD>(profile.major) << 8) | static_cast<DWORD>(profile.minor);
+            if ((have & 0xFFFF) < need) return D3DERR_INVALIDCALL;
+        }
+    return D3D_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Effect::FindNextValidTechnique(D3DXHANDLE h, D3DXHANDLE* next)
@@ -282,6 +296,7 @@ HRESULT STDMETHODCALLTYPE Effect::BeginPass(UINT pass)
 HRESULT STDMETHODCALLTYPE Effect::CommitChanges()
 {
     if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    Pull();
     const PassData& p = ActivePass();
     for (const StateOp& s : p.states)
         if (s.parameter >= 0) ApplyState(s);
@@ -333,6 +348,7 @@ HRESULT STDMETHODCALLTYPE Effect::OnLostDevice()
         if (p.texture && InDefaultPool(p.texture)) {
             p.texture->Release();
             p.texture = nullptr;
+            Push(static_cast<int>(&p - data_.parameters.data()));  // the pool lets go of it too
         }
     return D3D_OK;
 }
@@ -360,7 +376,45 @@ Effect::~Effect()
         if (s) s->Release();
     for (Parameter& p : data_.parameters)
         if (p.texture) p.texture->Release();
+    if (manager_) manager_->Release();
+    if (pool_) pool_->Release();
     device_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE Effect::SetStateManager(LPD3DXEFFECTSTATEMANAGER manager)
+{
+    if (manager) manager->AddRef();
+    if (manager_) manager_->Release();
+    manager_ = manager;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Effect::GetStateManager(LPD3DXEFFECTSTATEMANAGER* manager)
+{
+    if (!manager) return D3DERR_INVALIDCALL;
+    *manager = manager_;
+    if (manager_) manager_->AddRef();
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Effect::CloneEffect(LPDIRECT3DDEVICE9 device, ID3DXEffect** effect)
+{
+    if (!device || !effect) return D3DERR_INVALIDCALL;
+    *effect = nullptr;
+    Pull();
+    EffectData copy = data_;
+    for (Parameter& p : copy.parameters)
+        if (p.texture) p.texture->AddRef();
+    Effect* e = new Effect(device, std::move(copy), functions_);
+    e->technique_ = technique_;
+    HRESULT hr = e->CreateShaders();
+    if (SUCCEEDED(hr) && pool_ && !e->JoinPool(pool_)) hr = D3DERR_INVALIDCALL;
+    if (FAILED(hr)) {
+        e->Release();
+        return hr;
+    }
+    *effect = e;
+    return D3D_OK;
 }
 
 D3DXHANDLE Effect::PassHandle(int t, size_t p) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "d3dx/effect/effect_data.h"
+#include "d3dx/effect/effect_pool.h"
 #include "d3dx9effect.h"
 
 namespace d3dx_effect {
@@ -94,6 +95,7 @@ class Effect final : public ID3DXEffect {
 public:
     Effect(IDirect3DDevice9* device, EffectData data, int functions);
     HRESULT CreateShaders();
+    bool JoinPool(EffectPool* pool);  // false when a shared parameter clashes in type
 
     // ---- IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -165,6 +167,10 @@ public:
     // the device's state is about to be reset anyway.
     HRESULT STDMETHODCALLTYPE OnLostDevice() override;
     HRESULT STDMETHODCALLTYPE OnResetDevice() override { return D3D_OK; }
+    HRESULT STDMETHODCALLTYPE SetStateManager(LPD3DXEFFECTSTATEMANAGER manager) override;
+    HRESULT STDMETHODCALLTYPE GetStateManager(LPD3DXEFFECTSTATEMANAGER* manager) override;
+    HRESULT STDMETHODCALLTYPE CloneEffect(LPDIRECT3DDEVICE9 device, ID3DXEffect** effect) override;
+    HRESULT STDMETHODCALLTYPE SetRawValue(D3DXHANDLE h, LPCVOID data, UINT byteOffset, UINT bytes) override;
 
 private:
     static bool InDefaultPool(IDirect3DBaseTexture9* texture);
@@ -190,18 +196,18 @@ private:
     bool ArrayItems(int p, UINT count, std::vector<int>* items) const;
     void StoreFloats(const Parameter& q, const float* f, UINT n);
     HRESULT SetFloats(D3DXHANDLE h, const float* f, UINT n);
-    HRESULT GetFloats(D3DXHANDLE h, float* f, UINT n) const;
+    HRESULT GetFloats(D3DXHANDLE h, float* f, UINT n);
     HRESULT SetInts(D3DXHANDLE h, const INT* v, UINT n, bool asBool);
-    HRESULT GetInts(D3DXHANDLE h, INT* v, UINT n) const;
+    HRESULT GetInts(D3DXHANDLE h, INT* v, UINT n);
     void StoreMatrix(const Parameter& q, const D3DXMATRIX& m, bool transpose);
     void LoadMatrix(const Parameter& q, D3DXMATRIX* m, bool transpose) const;
     HRESULT PutMatrix(D3DXHANDLE h, const D3DXMATRIX* m, bool transpose);
-    HRESULT TakeMatrix(D3DXHANDLE h, D3DXMATRIX* m, bool transpose) const;
+    HRESULT TakeMatrix(D3DXHANDLE h, D3DXMATRIX* m, bool transpose);
     // Array forms: every element is stored first and the array sent once.
     HRESULT PutMatrices(D3DXHANDLE h, const D3DXMATRIX* const* m, UINT count, bool transpose);
-    HRESULT TakeMatrices(D3DXHANDLE h, D3DXMATRIX* const* m, UINT count, bool transpose) const;
+    HRESULT TakeMatrices(D3DXHANDLE h, D3DXMATRIX* const* m, UINT count, bool transpose);
     HRESULT PutMatrices(D3DXHANDLE h, const D3DXMATRIX* m, UINT count, bool transpose);
-    HRESULT TakeMatrices(D3DXHANDLE h, D3DXMATRIX* m, UINT count, bool transpose) const;
+    HRESULT TakeMatrices(D3DXHANDLE h, D3DXMATRIX* m, UINT count, bool transpose);
 
     // ---- applying passes
 
@@ -232,6 +238,21 @@ private:
     void Save(DWORD flags);
     void Restore();
     void DropSaved();
+    // The receiver of the calls that apply passes: the state manager when one is set,
+    // else the device. `call` is called with one of the two.
+    template <typename Call>
+    void Send(const Call& call)
+    {
+        if (manager_) call(manager_);
+        else call(device_);
+    }
+    IDirect3DVertexShader9* VertexShaderAt(int i) const { return static_cast<IDirect3DVertexShader9*>(shaders_[i]); }
+    IDirect3DPixelShader9* PixelShaderAt(int i) const { return static_cast<IDirect3DPixelShader9*>(shaders_[i]); }
+
+    // ---- shared parameters (effect_pool.cpp)
+    void Pull();          // takes the values other effects of the pool set since
+    void Push(int root);  // gives a shared parameter's value to the pool
+
     ULONG refs_ = 1;
     IDirect3DDevice9* device_;
     EffectData data_;
@@ -245,6 +266,14 @@ private:
     SavedState saved_;
     bool haveSaved_ = false;
     std::vector<float> uploadBuffer_;
+    ID3DXEffectStateManager* manager_ = nullptr;
+    EffectPool* pool_ = nullptr;
+    struct SharedLink {
+        int root;
+        SharedValue* slot;
+        unsigned seen;  // the slot's version this effect holds
+    };
+    std::vector<SharedLink> shared_;
 };
 
 }  // namespace d3dx_effect

@@ -29,6 +29,7 @@ HRESULT STDMETHODCALLTYPE Effect::SetValue(D3DXHANDLE h, LPCVOID data, UINT byte
 
 HRESULT STDMETHODCALLTYPE Effect::GetValue(D3DXHANDLE h, LPVOID data, UINT bytes)
 {
+    Pull();
     int p = ParamIndex(h, true);
     if (p < 0 || !data) return D3DERR_INVALIDCALL;
     const Parameter& q = data_.parameters[p];
@@ -128,11 +129,13 @@ HRESULT STDMETHODCALLTYPE Effect::SetString(D3DXHANDLE h, LPCSTR s)
     if (p < 0 || !s || data_.parameters[p].type.base != BaseType::String || data_.parameters[p].isAnnotation)
         return D3DERR_INVALIDCALL;
     data_.parameters[data_.parameters[p].root].text = s;
+    Push(data_.parameters[p].root);
     return D3D_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Effect::GetString(D3DXHANDLE h, LPCSTR* s)
 {
+    Pull();
     int p = ParamIndex(h, true);
     if (p < 0 || !s || data_.parameters[p].type.base != BaseType::String) return D3DERR_INVALIDCALL;
     *s = data_.parameters[data_.parameters[p].root].text.c_str();
@@ -155,6 +158,7 @@ HRESULT STDMETHODCALLTYPE Effect::SetTexture(D3DXHANDLE h, IDirect3DBaseTexture9
 
 HRESULT STDMETHODCALLTYPE Effect::GetTexture(D3DXHANDLE h, IDirect3DBaseTexture9** t)
 {
+    Pull();
     int p = ParamIndex(h, false);
     if (p < 0 || !t || !data_.parameters[p].type.IsTexture()) return D3DERR_INVALIDCALL;
     *t = data_.parameters[data_.parameters[p].root].texture;
@@ -194,8 +198,9 @@ HRESULT Effect::SetFloats(D3DXHANDLE h, const float* f, UINT n)
     return Changed(data_.parameters[p].root);
 }
 
-HRESULT Effect::GetFloats(D3DXHANDLE h, float* f, UINT n) const
+HRESULT Effect::GetFloats(D3DXHANDLE h, float* f, UINT n)
 {
+    Pull();
     int p = ParamIndex(h, true);
     if (p < 0 || !Numeric(data_.parameters[p])) return D3DERR_INVALIDCALL;
     const Parameter& q = data_.parameters[p];
@@ -215,8 +220,9 @@ HRESULT Effect::SetInts(D3DXHANDLE h, const INT* v, UINT n, bool asBool)
     return Changed(q.root);
 }
 
-HRESULT Effect::GetInts(D3DXHANDLE h, INT* v, UINT n) const
+HRESULT Effect::GetInts(D3DXHANDLE h, INT* v, UINT n)
 {
+    Pull();
     int p = ParamIndex(h, true);
     if (p < 0 || !Numeric(data_.parameters[p])) return D3DERR_INVALIDCALL;
     const Parameter& q = data_.parameters[p];
@@ -258,8 +264,9 @@ HRESULT Effect::PutMatrix(D3DXHANDLE h, const D3DXMATRIX* m, bool transpose)
     return Changed(data_.parameters[p].root);
 }
 
-HRESULT Effect::TakeMatrix(D3DXHANDLE h, D3DXMATRIX* m, bool transpose) const
+HRESULT Effect::TakeMatrix(D3DXHANDLE h, D3DXMATRIX* m, bool transpose)
 {
+    Pull();
     int p = ParamIndex(h, true);
     if (p < 0 || !m || !data_.parameters[p].type.IsMatrix()) return D3DERR_INVALIDCALL;
     LoadMatrix(data_.parameters[p], m, transpose);
@@ -277,8 +284,9 @@ HRESULT Effect::PutMatrices(D3DXHANDLE h, const D3DXMATRIX* const* m, UINT count
     return Changed(data_.parameters[p].root);
 }
 
-HRESULT Effect::TakeMatrices(D3DXHANDLE h, D3DXMATRIX* const* m, UINT count, bool transpose) const
+HRESULT Effect::TakeMatrices(D3DXHANDLE h, D3DXMATRIX* const* m, UINT count, bool transpose)
 {
+    Pull();
     int p = ParamIndex(h, true);
     std::vector<int> items;
     if (p < 0 || !m || !ArrayItems(p, count, &items)) return D3DERR_INVALIDCALL;
@@ -296,12 +304,25 @@ HRESULT Effect::PutMatrices(D3DXHANDLE h, const D3DXMATRIX* m, UINT count, bool 
     return PutMatrices(h, list.data(), count, transpose);
 }
 
-HRESULT Effect::TakeMatrices(D3DXHANDLE h, D3DXMATRIX* m, UINT count, bool transpose) const
+HRESULT Effect::TakeMatrices(D3DXHANDLE h, D3DXMATRIX* m, UINT count, bool transpose)
 {
     if (!m) return D3DERR_INVALIDCALL;
     std::vector<D3DXMATRIX*> list(count);
     for (UINT i = 0; i < count; ++i) list[i] = &m[i];
     return TakeMatrices(h, list.data(), count, transpose);
+}
+
+HRESULT STDMETHODCALLTYPE Effect::SetRawValue(D3DXHANDLE h, LPCVOID data, UINT byteOffset, UINT bytes)
+{
+    int p = ParamIndex(h, false);
+    if (p < 0 || !data) return D3DERR_INVALIDCALL;
+    const Parameter& q = data_.parameters[p];
+    if (!Numeric(q) || byteOffset % sizeof(DWORD) != 0 || byteOffset > ValueBytes(q) ||
+        bytes > ValueBytes(q) - byteOffset)
+        return D3DERR_INVALIDCALL;
+    Parameter& r = data_.parameters[q.root];
+    std::memcpy(reinterpret_cast<char*>(&r.value[q.offset]) + byteOffset, data, bytes);
+    return Changed(q.root);
 }
 
 }  // namespace d3dx_effect

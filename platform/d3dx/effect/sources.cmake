@@ -6,4 +6,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/effect_values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_saved_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_create.cpp)

@@ -85,7 +85,7 @@ bool IsModifier(const std::string& s)
 
 struct Modifiers {
     bool isStatic = false, isConst = false, isUniform = false, rowMajor = false, columnMajor = false;
-    bool in = false, out = false;
+    bool in = false, out = false, isShared = false;
 };
 
 class Parser {
@@ -207,6 +207,7 @@ private:
             if (s == "static") m.isStatic = true;
             else if (s == "const") m.isConst = true;
             else if (s == "uniform") m.isUniform = true;
+            else if (s == "shared") m.isShared = true;
             else if (s == "row_major") m.rowMajor = true;
             else if (s == "column_major") m.columnMajor = true;
             else if (s == "in") m.in = true;
@@ -526,6 +527,7 @@ private:
             v->isStatic = m.isStatic;
             v->isConst = m.isConst;
             v->isUniform = m.isUniform;
+            v->isShared = m.isShared;
             if (!ExpectIdentifier(&v->name, &v->location)) return;
             if (!ParseArrayDimension(&v->type, true)) return;
             while (Accept(":"))
