@@ -3,7 +3,12 @@
 // the array setters, raw values, pools, state managers and cloning.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "effect_device.h"
 
@@ -108,6 +113,221 @@ technique Later { pass P { VertexShader = compile vs_1_1 VS(); PixelShader = com
     EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("96 float constants of vs_1_1"),
               std::string::npos);
     errors->Release();
+}
+
+ID3DXEffect* Create(IDirect3DDevice9* device, const std::string& text, DWORD flags, ID3DXEffectPool* pool, HRESULT* hr,
+                    std::string* messages = nullptr)
+{
+    ID3DXEffect* e = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    *hr = D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, flags, pool, &e, &errors);
+    if (errors) {
+        if (messages) *messages = static_cast<const char*>(errors->GetBufferPointer());
+        errors->Release();
+    }
+    return e;
+}
+
+// Parameters declared `shared` have one value across the effects of a pool.
+TEST_F(EffectDeviceTest, PoolSharesParametersBetweenEffects)
+{
+    ID3DXEffectPool* pool = nullptr;
+    ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);
+    HRESULT hr;
+    ID3DXEffect* a = Create(device, "shared float4 tint = {1, 0, 0, 1}; float4 own = {1, 1, 1, 1};", 0, pool, &hr);
+    ASSERT_EQ(hr, D3D_OK);
+    ID3DXEffect* b = Create(device,
+                            "shared float4 tint; float4 own;\n"
+                            "void VS(float4 p : POSITION, out float4 o : POSITION) { o = p; }\n"
+                            "float4 PS() : COLOR { return tint; }\n"
+                            "technique T { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }",
+                            0, pool, &hr);
+    ASSERT_EQ(hr, D3D_OK);
+    D3DXVECTOR4 v;
+    ASSERT_EQ(b->GetVector("tint", &v), D3D_OK);
+    EXPECT_EQ(v, D3DXVECTOR4(1, 0, 0, 1));  // the first effect's default
+    ASSERT_EQ(b->GetVector("own", &v), D3D_OK);
+    EXPECT_EQ(v, D3DXVECTOR4(0, 0, 0, 0));  // not shared
+    const D3DXVECTOR4 green(0, 1, 0, 1);
+    EXPECT_EQ(a->SetVector("tint", &green), D3D_OK);
+    EXPECT_EQ(b->GetVector("tint", &v), D3D_OK);
+    EXPECT_EQ(v, green);
+    EXPECT_EQ(DrawTechnique(b, "T").At(4, 4), 0xFF00FF00u);  // set in one effect, drawn by the other
+    D3DXPARAMETER_DESC d{};
+    EXPECT_EQ(b->GetParameterDesc("tint", &d), D3D_OK);
+    EXPECT_EQ(d.Flags & D3DX_PARAMETER_SHARED, static_cast<DWORD>(D3DX_PARAMETER_SHARED));
+    ID3DXEffectPool* got = nullptr;
+    EXPECT_EQ(b->GetPool(&got), D3D_OK);
+    EXPECT_EQ(got, pool);
+    if (got) got->Release();
+
+    std::string messages;
+    EXPECT_EQ(Create(device, "shared float tint;", 0, pool, &hr, &messages), nullptr);
+    EXPECT_EQ(hr, D3DERR_INVALIDCALL);
+    EXPECT_NE(messages.find("shared parameter"), std::string::npos);
+    a->Release();
+    b->Release();
+    pool->Release();
+}
+
+// Records what the effect sends instead of the device.
+class RecordingManager final : public ID3DXEffectStateManager {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE, CONST D3DMATRIX*) override { return Note("transform"); }
+    HRESULT STDMETHODCALLTYPE SetMaterial(CONST D3DMATERIAL9*) override { return Note("material"); }
+    HRESULT STDMETHODCALLTYPE SetLight(DWORD, CONST D3DLIGHT9*) override { return Note("light"); }
+    HRESULT STDMETHODCALLTYPE LightEnable(DWORD, BOOL) override { return Note("light enable"); }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE s, DWORD v) override
+    {
+        return Note("render " + std::to_string(s) + "=" + std::to_string(v));
+    }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD, LPDIRECT3DBASETEXTURE9) override { return Note("texture"); }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { return Note("stage"); }
+    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD) override { return Note("sampler"); }
+    HRESULT STDMETHODCALLTYPE SetNPatchMode(FLOAT) override { return Note("npatch"); }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD) override { return Note("fvf"); }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(LPDIRECT3DVERTEXSHADER9 s) override { return Note(s ? "vs" : "vs null"); }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT r, CONST FLOAT*, UINT n) override
+    {
+        return Note("vs constants " + std::to_string(r) + "+" + std::to_string(n));
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT, CONST INT*, UINT) override { return Note("vs int"); }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT, CONST BOOL*, UINT) override { return Note("vs bool"); }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(LPDIRECT3DPIXELSHADER9 s) override { return Note(s ? "ps" : "ps null"); }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT r, CONST FLOAT*, UINT n) override
+    {
+        return Note("ps constants " + std::to_string(r) + "+" + std::to_string(n));
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT, CONST INT*, UINT) override { return Note("ps int"); }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT, CONST BOOL*, UINT) override { return Note("ps bool"); }
+
+    HRESULT Note(const std::string& call)
+    {
+        calls.push_back(call);
+        return S_OK;
+    }
+    ULONG refs = 1;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EffectDeviceTest, StateManagerReceivesThePassCalls)
+{
+    ID3DXEffect* e = Compile(R"(
+float4 tint = {1, 0, 0, 1};
+float4 PS() : COLOR { return tint; }
+technique T { pass P { ZEnable = false; FVF = XYZ; PixelShader = compile ps_2_0 PS(); } }
+)");
+    ASSERT_NE(e, nullptr);
+    RecordingManager manager;
+    EXPECT_EQ(e->SetStateManager(&manager), D3D_OK);
+    EXPECT_EQ(manager.refs, 2u);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    UINT passes = 0;
+    e->Begin(&passes, 0);
+    e->BeginPass(0);
+    const D3DXVECTOR4 blue(0, 0, 1, 1);
+    e->SetVector("tint", &blue);
+    e->EndPass();
+    e->End();
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{"render 7=0", "fvf", "ps", "ps constants 0+1", "ps constants 0+1"}));
+    DWORD z = 0;
+    device->GetRenderState(D3DRS_ZENABLE, &z);
+    EXPECT_EQ(z, static_cast<DWORD>(D3DZB_TRUE));  // the device saw none of it
+    LPD3DXEFFECTSTATEMANAGER got = nullptr;
+    EXPECT_EQ(e->GetStateManager(&got), D3D_OK);
+    EXPECT_EQ(got, &manager);
+    if (got) got->Release();
+    EXPECT_EQ(e->SetStateManager(nullptr), D3D_OK);
+    EXPECT_EQ(manager.refs, 1u);
+    e->Release();
+}
+
+TEST_F(EffectDeviceTest, CloneKeepsValuesAndRawValuesReachElements)
+{
+    ID3DXEffect* e = Compile(R"(
+float4 colours[2];
+float4 PS() : COLOR { return colours[1]; }
+void VS(float4 p : POSITION, out float4 o : POSITION) { o = p; }
+technique A { pass P { } }
+technique B { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
+)");
+    ASSERT_NE(e, nullptr);
+    const float raw[4] = {0, 0.5f, 1, 1};
+    EXPECT_EQ(e->SetRawValue("colours", raw, 4 * sizeof(float), sizeof raw), D3D_OK);
+    EXPECT_EQ(e->SetRawValue("colours", raw, 6 * sizeof(float), sizeof raw), D3DERR_INVALIDCALL);  // past the end
+    D3DXVECTOR4 v;
+    EXPECT_EQ(e->GetVector("colours[1]", &v), D3D_OK);
+    EXPECT_EQ(v, D3DXVECTOR4(0, 0.5f, 1, 1));
+    e->SetTechnique("B");
+    ID3DXEffect* clone = nullptr;
+    ASSERT_EQ(e->CloneEffect(device, &clone), D3D_OK);
+    e->Release();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetVector("colours[1]", &v), D3D_OK);
+    EXPECT_EQ(v, D3DXVECTOR4(0, 0.5f, 1, 1));
+    D3DXTECHNIQUE_DESC t{};
+    clone->GetTechniqueDesc(clone->GetCurrentTechnique(), &t);
+    EXPECT_STREQ(t.Name, "B");
+    EXPECT_EQ(clone->ValidateTechnique("B"), D3D_OK);
+    EXPECT_EQ(DrawTechnique(clone, "B").At(3, 3), 0xFF0080FFu);
+    clone->Release();
+}
+
+// A folder or an unreadable file in place of an effect file says so.
+TEST_F(EffectDeviceTest, FileErrorsSayWhatHappened)
+{
+    ID3DXEffect* e = nullptr;
+    std::string folder = testing::TempDir() + "effect_folder.fx";
+    mkdir(folder.c_str(), 0755);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(D3DXCreateEffectFromFileA(device, folder.c_str(), nullptr, nullptr, 0, nullptr, &e, nullptr),
+              HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("effect_folder.fx: is a folder"), std::string::npos) << output;
+    EXPECT_EQ(e, nullptr);
+    rmdir(folder.c_str());
+
+    std::string locked = testing::TempDir() + "locked.fx";
+    std::ofstream(locked) << "technique T { pass P { } }\n";
+    chmod(locked.c_str(), 0);
+    if (geteuid() != 0) {  // the superuser reads it anyway
+        EXPECT_EQ(D3DXCreateEffectFromFileA(device, locked.c_str(), nullptr, nullptr, 0, nullptr, &e, nullptr),
+                  HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    }
+    unlink(locked.c_str());
+}
+
+TEST_F(EffectDeviceTest, LaterTechniquesAreSkippedAndLegacyWritesToParametersAccepted)
+{
+    const std::string text = R"(
+float4 tint = {0.25, 0.25, 0.25, 1};
+void VS(float4 p : POSITION, out float4 o : POSITION) { o = p; }
+float4 PS() : COLOR { tint.g = 1; return tint; }
+technique10 Modern { pass P0 { SetVertexShader(CompileShader(vs_4_0, VS())); SetPixelShader(CompileShader(ps_4_0, PS())); } }
+technique Classic { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
+technique11 Newer { pass P0 { SetPixelShader(CompileShader(ps_5_0, PS())); } }
+)";
+    HRESULT hr;
+    std::string messages;
+    EXPECT_EQ(Create(device, text, 0, nullptr, &hr, &messages), nullptr);
+    EXPECT_NE(messages.find("global variables are implicitly constant"), std::string::npos) << messages;
+    ID3DXEffect* e = Create(device, text, D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, nullptr, &hr, &messages);
+    ASSERT_NE(e, nullptr) << messages;
+    D3DXEFFECT_DESC d{};
+    e->GetDesc(&d);
+    EXPECT_EQ(d.Techniques, 1u);
+    EXPECT_EQ(DrawTechnique(e, "Classic").At(4, 4), 0xFF40FF40u);
+    D3DXVECTOR4 v;
+    e->GetVector("tint", &v);
+    EXPECT_EQ(v.y, 0.25f);  // the shader wrote its own copy
+    e->Release();
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ HRESULT STDMETHODCALLTYPE Effect::GetParameterDesc(D3DXHANDLE h, D3DXPARAMETER_D
     d->Elements = static_cast<UINT>(q.type.arraySize);
     d->Annotations = static_cast<UINT>(q.annotations.size());
     d->StructMembers = static_cast<UINT>(q.structMembers);
-    d->Flags = q.isAnnotation ? D3DX_PARAMETER_ANNOTATION : 0;
+    d->Flags = (q.isAnnotation ? D3DX_PARAMETER_ANNOTATION : 0) | (data_.parameters[q.root].shared ? D3DX_PARAMETER_SHARED : 0);
     d->Bytes = (q.type.shape == hlsl::Shape::Object && q.type.base != BaseType::Struct) || q.type.base == BaseType::String
                    ? static_cast<UINT>(sizeof(void*))
                    : ValueBytes(q);
