@@ -146,6 +146,9 @@ const Case kCases[] = {
      " return float4(a[0], a[1], a[2], a[3]); }"},
     {"ps3_dynamic_index_of_a_uniform_array", "int i = t.x; return colours[i] + colours[(int)t.w + 1];", {11, 22, 33, 44}, 0,
      "float4 colours[3];", {{"colours", {1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400}}}},
+    {"ps3_loop_counter_indexes_a_uniform_array", "float4 s = 0; for (int i = 1; i < count; i++) s += colours[i]; return s;",
+     {110, 220, 330, 440}, 0, "float4 colours[4]; int count = 3;",
+     {{"colours", {1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400, 1000, 2000, 3000, 4000}}}},
     {"preprocessor_macros", "return float4(SQUARE(t.y), N, STR_LEN, 0);", {4, 3, 0, 0}, 0,
      "#define SQUARE(x) ((x) * (x))\n#define N (1 + 2)\n#if defined(SQUARE) && N == 3\n#define STR_LEN 0\n#else\n#error no\n#endif"},
 };

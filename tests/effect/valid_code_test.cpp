@@ -87,4 +87,28 @@ TEST(ValidEffectsDetails, OverloadsInputsAndStateParameters)
     EXPECT_EQ(stateData.parameters[ops[1].parameter].name, "destParam");
 }
 
+// In ps_3_0 a loop counter reaches a parameter array through aL: `loop aL` and c[aL + n],
+// not one compare per element.
+TEST(ValidEffectsDetails, Ps3LoopCounterIndexesThroughTheLoopRegister)
+{
+    const char* text =
+        "float4 colours[8]; int count = 3;\n"
+        "float4 PS() : COLOR { float4 s = 0; for (int i = 0; i < count; i++) s += colours[i]; return s; }\n"
+        "technique T { pass P { PixelShader = compile ps_3_0 PS(); } }\n";
+    hlsl::FrontEnd fe;
+    d3dx_effect::EffectData data;
+    ASSERT_TRUE(fe.Compile(text, "loop.fx", {}, nullptr) && d3dx_effect::BuildEffect(fe, &data)) << fe.diagnostics.Text();
+    bool loop = false, relative = false;
+    int compares = 0;
+    for (const shader::Instruction& in : data.shaders[0].program.code) {
+        loop = loop || in.op == shader::Op::Loop;
+        compares += in.op == shader::Op::Cmp;
+        for (const shader::Source& src : in.src)
+            relative = relative || (src.relative && src.relFile == shader::RegisterFile::LoopCounter);
+    }
+    EXPECT_TRUE(loop);
+    EXPECT_TRUE(relative);
+    EXPECT_EQ(compares, 0);
+}
+
 }  // namespace

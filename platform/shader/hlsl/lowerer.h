@@ -205,6 +205,8 @@ private:
     struct LoopContext {
         bool hasContinue = false;
         Comp continued;
+        const VarDecl* counter = nullptr;  // a `loop aL` loop: the variable aL counts, from `start`
+        int start = 0;
     };
     Value Inline(const FunctionDecl& f, const std::vector<Value>& args, SourceLocation at);
 
@@ -233,6 +235,9 @@ private:
     // The values a `for` loop's counter takes, when the loop has the simple form
     // for (v = a; v <op> b; v += c) and nothing else writes v.
     bool StaticTrips(const Stmt& s, const VarDecl** counter, std::vector<double>* values);
+    // A loop `for (v = start; ...; v++)` with an integer start and v written only by its
+    // step, which `loop aL` can run with aL = v - start.
+    bool CountsByOne(const Stmt& s, const VarDecl** counter, int* start);
     void LowerLoop(const Stmt& s);
     void BreakUnless(const Expr& condition);
 
@@ -260,6 +265,9 @@ private:
     // An element of an array of parameters picked at run time: a0 holds the register
     // offset and the element is copied out through relative addressing (vertex shaders).
     bool DynamicElement(const Value& base, const Value& index, int count, size_t n, Value* out);
+    // An element of a float4-per-register parameter array at the counter of an enclosing
+    // `loop aL` loop: c[aL + n].
+    bool LoopElement(const Expr& index, const Value& base, int count, size_t n, Value* out);
     Value LowerUnary(const Expr& e);
     Value Truncate(const Value& x);
     Value Floor(const Value& x) { return Op2(Op::Add, x, Neg(Op1(Op::Frc, x))); }

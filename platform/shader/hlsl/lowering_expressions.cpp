@@ -182,6 +182,7 @@ Value Lowering::LowerIndex(const Expr& e, bool lvalue)
         if (!lvalue && e.args[0]->type.IsArray()) {
             Value element;
             if (DynamicElement(base, index, e.args[0]->type.arraySize, n, &element)) return element;
+            if (LoopElement(*e.args[1], base, e.args[0]->type.arraySize, n, &element)) return element;
             if (profile_.stage == shader::Stage::Pixel && profile_.major >= 3 && index.size() == 1)
                 return SelectElement(base, index, e.args[0]->type.arraySize, n);
         }
@@ -395,6 +396,33 @@ Value Lowering::LowerCall(const Expr& e)
         Store(target, conv);
     }
     return r;
+}
+
+bool Lowering::LoopElement(const Expr& index, const Value& base, int count, size_t n, Value* out)
+{
+    const Expr* name = StripCasts(&index);
+    if (name->kind != ExprKind::Name || n == 0 || n > 4 || base.size() != static_cast<size_t>(count) * n) return false;
+    const LoopContext* loop = nullptr;
+    for (const LoopContext& l : loops_)
+        if (l.counter && l.counter == name->variable) loop = &l;
+    if (!loop) return false;
+    // One register per element, each laid out as the first.
+    for (int el = 0; el < count; ++el)
+        for (size_t i = 0; i < n; ++i) {
+            const Comp& c = base[static_cast<size_t>(el) * n + i];
+            if (c.file != RegisterFile::Const || c.index >= kImmediateBase || c.neg || c.index != base[0].index + el ||
+                c.c != base[i].c)
+                return false;
+        }
+    int first = base[0].index + loop->start;  // the register of element `counter` when aL is 0
+    if (first < 0) return false;
+    std::uint16_t t = NewTemp();
+    shader::Instruction& in = Emit(Op::Mov);
+    in.dst = shader::Destination{RegisterFile::Temp, t, shader::kMaskXYZW};
+    in.src[0] = shader::Source{RegisterFile::Const, static_cast<std::uint16_t>(first)}.Rel(RegisterFile::LoopCounter, 0);
+    out->clear();
+    for (size_t i = 0; i < n; ++i) out->push_back(Comp{RegisterFile::Temp, t, base[i].c});
+    return true;
 }
 
 }  // namespace hlsl

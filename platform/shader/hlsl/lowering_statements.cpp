@@ -342,9 +342,21 @@ void Lowering::LowerLoop(const Stmt& s)
         loop.hasContinue = true;
         loop.continued = AllocVariable(Type::Scalar(BaseType::Float))[0];
     }
+    // ps_3_0 reaches parameter arrays at run-time indices through aL only: a loop counting
+    // by one runs as `loop aL, i0` (aL = 0, 1, ... like rep's count) when no enclosing
+    // loop holds aL already.
+    bool aL = profile_.stage == shader::Stage::Pixel && profile_.major >= 3 &&
+              std::none_of(loops_.begin(), loops_.end(), [](const LoopContext& l) { return l.counter != nullptr; }) &&
+              CountsByOne(s, &loop.counter, &loop.start);
+    if (!aL) loop.counter = nullptr;
     usesRep_ = true;
-    shader::Instruction& rep = Emit(Op::Rep);
-    rep.src[0] = shader::Source{RegisterFile::ConstInt, 0};
+    shader::Instruction& rep = Emit(aL ? Op::Loop : Op::Rep);
+    if (aL) {
+        rep.src[0] = shader::Source{RegisterFile::LoopCounter, 0};
+        rep.src[1] = shader::Source{RegisterFile::ConstInt, 0};
+    } else {
+        rep.src[0] = shader::Source{RegisterFile::ConstInt, 0};
+    }
     if (loop.hasContinue) Store(Value{loop.continued}, Value{Imm(0)});
     if (s.kind != StmtKind::DoWhile && s.condition) BreakUnless(*s.condition);
     loops_.push_back(loop);
@@ -357,7 +369,7 @@ void Lowering::LowerLoop(const Stmt& s)
         ReleaseScratch();
     }
     if (s.kind == StmtKind::DoWhile) BreakUnless(*s.condition);
-    Emit(Op::EndRep);
+    Emit(aL ? Op::EndLoop : Op::EndRep);
     // A return inside the loop broke out of it; leave the enclosing loop as well.
     if (fn.hasFlag && fn.loopDepth > 0 && ContainsKind(*s.body[0], StmtKind::Return, true)) {
         shader::Source a = SourceOf(Value{fn.returned}, 0, 1);
@@ -368,6 +380,35 @@ void Lowering::LowerLoop(const Stmt& s)
         b.src[1] = z;
     }
     CloseScope();
+}
+
+bool Lowering::CountsByOne(const Stmt& s, const VarDecl** counter, int* start)
+{
+    if (s.kind != StmtKind::For || !s.init || !s.expression) return false;
+    const VarDecl* v = nullptr;
+    std::vector<double> k;
+    if (s.init->kind == StmtKind::Declaration && s.init->vars.size() == 1 && s.init->vars[0]->initializer) {
+        v = s.init->vars[0].get();
+        if (!Known(*v->initializer, &k)) return false;
+    } else if (s.init->kind == StmtKind::Expression && s.init->expression->kind == ExprKind::Assign &&
+               s.init->expression->text == "=" && s.init->expression->args[0]->kind == ExprKind::Name) {
+        v = s.init->expression->args[0]->variable;
+        if (!Known(*s.init->expression->args[1], &k)) return false;
+    } else {
+        return false;
+    }
+    if (!v || !v->type.IsScalar() || k.size() != 1 || k[0] != std::floor(k[0]) || std::fabs(k[0]) > 4096) return false;
+    const Expr* st = s.expression.get();
+    std::vector<double> one;
+    bool byOne = ((st->kind == ExprKind::Postfix || st->kind == ExprKind::Unary) && st->text == "++") ||
+                 (st->kind == ExprKind::Assign && st->text == "+=" && Known(*st->args[1], &one) && one.size() == 1 &&
+                  one[0] == 1);
+    if (!byOne || StripCasts(st->args[0].get())->kind != ExprKind::Name || StripCasts(st->args[0].get())->variable != v)
+        return false;
+    if (StmtWrites(*s.body[0], v)) return false;
+    *counter = v;
+    *start = static_cast<int>(k[0]);
+    return true;
 }
 
 void Lowering::BreakUnless(const Expr& condition)
