@@ -276,6 +276,14 @@ technique B { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile
     clone->GetTechniqueDesc(clone->GetCurrentTechnique(), &t);
     EXPECT_STREQ(t.Name, "B");
     EXPECT_EQ(clone->ValidateTechnique("B"), D3D_OK);
+    // The pass hands out its shaders' code, which the device takes.
+    D3DXPASS_DESC pass{};
+    ASSERT_EQ(clone->GetPassDesc(clone->GetPass("B", 0), &pass), D3D_OK);
+    ASSERT_NE(pass.pVertexShaderFunction, nullptr);
+    ASSERT_NE(pass.pPixelShaderFunction, nullptr);
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(pass.pPixelShaderFunction, &ps), D3D_OK);
+    if (ps) ps->Release();
     EXPECT_EQ(DrawTechnique(clone, "B").At(3, 3), 0xFF0080FFu);
     clone->Release();
 }
