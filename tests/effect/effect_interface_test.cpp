@@ -288,6 +288,30 @@ technique B { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile
     clone->Release();
 }
 
+// Engines set single values through the array setters with a count of 1.
+TEST_F(EffectDeviceTest, ArraySettersTakeACountOfOneOnASingleValue)
+{
+    ID3DXEffect* e = Compile("float4x4 world; float4 colour; float4 pair[2];");
+    ASSERT_NE(e, nullptr);
+    D3DXMATRIX m, got;
+    D3DXMatrixTranslation(&m, 1, 2, 3);
+    EXPECT_EQ(e->SetMatrixArray("world", &m, 1), D3D_OK);
+    EXPECT_EQ(e->GetMatrix("world", &got), D3D_OK);
+    EXPECT_EQ(got, m);
+    EXPECT_EQ(e->SetMatrixArray("world", &m, 2), D3DERR_INVALIDCALL);
+    const D3DXVECTOR4 v[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    EXPECT_EQ(e->SetVectorArray("colour", v, 1), D3D_OK);
+    D3DXVECTOR4 back;
+    EXPECT_EQ(e->GetVectorArray("colour", &back, 1), D3D_OK);
+    EXPECT_EQ(back, v[0]);
+    EXPECT_EQ(e->SetVectorArray("colour", v, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(e->SetVectorArray("pair", v, 2), D3D_OK);
+    EXPECT_EQ(e->GetVector("pair[1]", &back), D3D_OK);
+    EXPECT_EQ(back, v[1]);
+    EXPECT_EQ(e->SetVectorArray("world", v, 1), D3DERR_INVALIDCALL);  // a matrix is not a vector
+    e->Release();
+}
+
 // A folder or an unreadable file in place of an effect file says so.
 TEST_F(EffectDeviceTest, FileErrorsSayWhatHappened)
 {
