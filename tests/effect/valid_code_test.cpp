@@ -40,6 +40,14 @@ const Case kCases[] = {
     {"render_state_from_a_parameter_reference",
      "int blendParam = 5; int destParam = 6;\n"
      "technique T { pass P { SrcBlend = <blendParam>; DestBlend = (destParam); AlphaBlendEnable = true; } }\n"},
+    // What a file shared with a Direct3D 10 renderer declares beside its techniques.
+    {"constant_buffers_and_state_objects",
+     "cbuffer PerFrame : register(b0) { float4x4 ViewProj; float4 Tint = {1, 1, 1, 1}; };\n"
+     "BlendState NoBlend { BlendEnable[0] = FALSE; };\n"
+     "DepthStencilState DepthOn { DepthEnable = TRUE; DepthWriteMask = ALL; };\n"
+     "float4 PS() : COLOR { return Tint; }\n"
+     "technique10 T10 { pass P { SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); } }\n"
+     "technique T { pass P { PixelShader = compile ps_2_0 PS(); } }\n"},
 };
 
 class ValidEffects : public ::testing::TestWithParam<Case> {};

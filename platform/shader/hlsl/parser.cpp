@@ -475,6 +475,17 @@ private:
             SkipTechnique();
             return;
         }
+        // The state objects of Direct3D 10 techniques: only those techniques use them.
+        if ((t.IsIdent("BlendState") || t.IsIdent("DepthStencilState") || t.IsIdent("RasterizerState")) &&
+            Peek(1).kind == TokenKind::Identifier) {
+            SkipTechnique();
+            Accept(";");
+            return;
+        }
+        if ((t.IsIdent("cbuffer") || t.IsIdent("tbuffer")) && Peek(1).kind == TokenKind::Identifier) {
+            ParseConstantBuffer();
+            return;
+        }
         if (t.IsIdent("typedef")) {
             Next();
             Modifiers m = ParseModifiers();
@@ -662,8 +673,37 @@ private:
         module_->techniques.push_back(std::move(t));
     }
 
-    // A Direct3D 10 or 11 technique beside the Direct3D 9 ones: skipped whole, as the
-    // Direct3D 9 effect framework does; its body only has to balance its braces.
+    // cbuffer -> ('cbuffer' | 'tbuffer') Name [':' semantic] '{' { variables } '}' [';']
+    // Its variables are ordinary parameters, as the Direct3D 9 targets have no buffers.
+    void ParseConstantBuffer()
+    {
+        Next();
+        Next();
+        if (Accept(":")) {
+            VarDecl ignored;
+            if (!ParseSemantic(&ignored)) return;
+        }
+        const Token& open = Peek();
+        if (!Expect("{")) return;
+        while (!failed_ && !Peek().Is("}")) {
+            if (Peek().kind == TokenKind::End) {
+                ExpectClose("}", open);
+                return;
+            }
+            if (Accept(";")) continue;
+            Modifiers m = ParseModifiers();
+            Type ty;
+            if (!ParseType(&ty)) return;
+            ApplyLayout(&ty, m);
+            ParseVariables(m, ty, true, nullptr);
+        }
+        Next();
+        Accept(";");
+    }
+
+    // A Direct3D 10 or 11 technique beside the Direct3D 9 ones (or a state object of
+    // theirs): skipped whole, as the Direct3D 9 effect framework does; its body only has
+    // to balance its braces.
     void SkipTechnique()
     {
         Next();
