@@ -2,10 +2,12 @@
 #           display is there, headless otherwise).
 # make test: install, build and run the whole suite, sanitizer build included.
 # make bench: install, build and run the benchmarks.
+# make fuzz: every fuzzer for FUZZ_SECONDS (600) each with a fresh seed; findings are kept
+#            in fuzz-findings/ (see scripts/fuzz). FUZZ=name limits it to matching fuzzers.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -24,6 +26,9 @@ test: deps
 
 bench: build
 	@scripts/bench $(BUILD)
+
+fuzz: deps
+	@JOBS=$(JOBS) scripts/fuzz $(FUZZ)
 
 clean:
 	rm -rf build build-san

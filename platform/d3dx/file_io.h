@@ -8,8 +8,10 @@
 
 namespace d3dx {
 
-// Reads the file at `path` (either separator accepted). A missing file, an empty path or
-// a directory gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); a read error E_FAIL.
+// Reads the file at `path` (either separator accepted). A missing file or an empty path
+// gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); a directory, or a file that may not be
+// read, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) (as opening one does on the platform); a
+// read error E_FAIL. Each failure is reported on the debugger output with the reason.
 HRESULT ReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
 
 // The UTF-8 form of a W function's path, for the A function that does the work.

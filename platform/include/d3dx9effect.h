@@ -25,6 +25,11 @@
 #define D3DXSHADER_NO_PRESHADER (1 << 8)
 #define D3DXSHADER_AVOID_FLOW_CONTROL (1 << 9)
 #define D3DXSHADER_PREFER_FLOW_CONTROL (1 << 10)
+// Accepts what the legacy compiler took, such as shaders writing to parameters (each
+// shader then works on its own copy of the value).
+#ifndef D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY
+#define D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY (1 << 12)
+#endif
 
 // Begin's flags: what the effect does not save at Begin and restore at End.
 #define D3DXFX_DONOTSAVESTATE (1 << 0)
@@ -133,10 +138,42 @@ typedef struct _D3DXPASS_DESC {
 DEFINE_GUID(IID_ID3DXEffectPool, 0x9537ab04, 0x3250, 0x412e, 0x82, 0x13, 0xfc, 0xd2, 0xf8, 0x67, 0x79, 0x33);
 DEFINE_GUID(IID_ID3DXEffect, 0xf6ceb4b3, 0x4e4c, 0x40dd, 0xb8, 0x83, 0x8d, 0x8d, 0xe5, 0xea, 0x0c, 0xd5);
 
-// Shares parameters between effects created with it. This implementation creates no
-// pools (D3DXCreateEffectPool is not provided); effects accept a null pool only.
+DEFINE_GUID(IID_ID3DXEffectStateManager, 0x79aab587, 0x6dbc, 0x4fa7, 0x82, 0xde, 0x37, 0xfa, 0x17, 0x81, 0xc5, 0xce);
+
+// Shares parameters between effects created with it: a parameter declared `shared` has
+// one value in every effect of the pool that declares it with the same name and type.
 struct ID3DXEffectPool : public IUnknown {};
 typedef ID3DXEffectPool* LPD3DXEFFECTPOOL;
+
+// Receives the device calls an effect makes while applying passes, in place of the
+// device (SetStateManager). Begin's saving and End's restoring still use the device.
+struct ID3DXEffectStateManager : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE State, CONST D3DMATRIX* pMatrix) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetMaterial(CONST D3DMATERIAL9* pMaterial) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetLight(DWORD Index, CONST D3DLIGHT9* pLight) = 0;
+    virtual HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, BOOL Enable) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, LPDIRECT3DBASETEXTURE9 pTexture) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetNPatchMode(FLOAT NumSegments) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetFVF(DWORD FVF) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVertexShader(LPDIRECT3DVERTEXSHADER9 pShader) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT RegisterIndex, CONST FLOAT* pConstantData,
+                                                               UINT RegisterCount) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT RegisterIndex, CONST INT* pConstantData,
+                                                               UINT RegisterCount) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT RegisterIndex, CONST BOOL* pConstantData,
+                                                               UINT RegisterCount) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPixelShader(LPDIRECT3DPIXELSHADER9 pShader) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT RegisterIndex, CONST FLOAT* pConstantData,
+                                                              UINT RegisterCount) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT RegisterIndex, CONST INT* pConstantData,
+                                                              UINT RegisterCount) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT RegisterIndex, CONST BOOL* pConstantData,
+                                                              UINT RegisterCount) = 0;
+};
+typedef ID3DXEffectStateManager* LPD3DXEFFECTSTATEMANAGER;
 
 // What every effect offers: descriptions, handles and parameter values.
 struct ID3DXBaseEffect : public IUnknown {
@@ -218,14 +255,28 @@ struct ID3DXEffect : public ID3DXBaseEffect {
     virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) = 0;
     virtual HRESULT STDMETHODCALLTYPE OnLostDevice() = 0;
     virtual HRESULT STDMETHODCALLTYPE OnResetDevice() = 0;
+
+    // A state manager (a reference is held; null for none) receives the calls that apply
+    // passes.
+    virtual HRESULT STDMETHODCALLTYPE SetStateManager(LPD3DXEFFECTSTATEMANAGER pManager) = 0;
+    // Adds a reference to the manager it returns.
+    virtual HRESULT STDMETHODCALLTYPE GetStateManager(LPD3DXEFFECTSTATEMANAGER* ppManager) = 0;
+
+    // A new effect on `pDevice` with this one's parameters, their current values and
+    // its current technique.
+    virtual HRESULT STDMETHODCALLTYPE CloneEffect(LPDIRECT3DDEVICE9 pDevice, ID3DXEffect** ppEffect) = 0;
+    // Copies `Bytes` bytes into the parameter's value (SetValue's layout) from `ByteOffset` on.
+    virtual HRESULT STDMETHODCALLTYPE SetRawValue(D3DXHANDLE hParameter, LPCVOID pData, UINT ByteOffset, UINT Bytes) = 0;
 };
 typedef ID3DXEffect* LPD3DXEFFECT;
+
+HRESULT WINAPI D3DXCreateEffectPool(LPD3DXEFFECTPOOL* ppPool);
 
 // Compiles an effect file. On failure *ppCompilationErrors (when asked for) receives the
 // compiler's messages as one null-terminated text; a missing file fails with
 // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) and no message buffer. On success no buffer
 // comes back (warnings go to the debugger output), so callers that only release it on
-// failure lose nothing. pPool must be null.
+// failure lose nothing. With pPool, `shared` parameters take their values from the pool.
 HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, CONST D3DXMACRO* pDefines,
                                          LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool,
                                          LPD3DXEFFECT* ppEffect, LPD3DXBUFFER* ppCompilationErrors);

@@ -101,7 +101,7 @@ TEST_F(DeviceTest, LoaderResultsForMissingAndBrokenFiles)
               HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(mesh, nullptr);
     EXPECT_EQ(Load(device, "no/such/file.x").hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(Load(device, testing::TempDir()).hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));  // a folder
+    EXPECT_EQ(Load(device, testing::TempDir()).hr, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));  // a folder
 
     const std::string good = xgen::Write(xgen::SampleScene(), xgen::Encoding::Binary);
     const std::string broken[] = {"", "xof 0303txt 0032", good.substr(0, good.size() / 2),

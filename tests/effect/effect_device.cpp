@@ -50,4 +50,35 @@ void EffectDeviceTest::DrawQuad()
     device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex));
 }
 
+testsupport::Image EffectDeviceTest::DrawTechnique(ID3DXEffect* effect, D3DXHANDLE technique, UINT size,
+                                                  const std::function<void()>& draw)
+{
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    MakeTarget(size, &texture, &target);
+    if (!target) return {};
+    device->GetRenderTarget(0, &back);
+    device->SetRenderTarget(0, target);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    UINT passes = 0;
+    EXPECT_EQ(effect->SetTechnique(technique), D3D_OK);
+    EXPECT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    for (UINT p = 0; p < passes; ++p) {
+        EXPECT_EQ(effect->BeginPass(p), D3D_OK);
+        if (draw) draw();
+        else DrawQuad();
+        EXPECT_EQ(effect->EndPass(), D3D_OK);
+    }
+    EXPECT_EQ(effect->End(), D3D_OK);
+    device->EndScene();
+    testsupport::Image image = Read(target);
+    device->SetRenderTarget(0, back);
+    if (back) back->Release();
+    target->Release();
+    texture->Release();
+    return image;
+}
+
 }  // namespace effecttest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "d3dx9.h"
@@ -25,6 +26,10 @@ protected:
     testsupport::Image Read(IDirect3DSurface9* target);
     // A quad over the whole target in clip space (x, y, z) with texture coordinates.
     void DrawQuad();
+    // Runs every pass of `technique` into a size x size target cleared to black, drawing
+    // with `draw` (DrawQuad when empty) in each pass, and reads the target back.
+    testsupport::Image DrawTechnique(ID3DXEffect* effect, D3DXHANDLE technique, UINT size = 8,
+                                     const std::function<void()>& draw = {});
 
     testsupport::TestWindow testWindow{200, 200};
     HWND window = testWindow.hwnd();

@@ -59,7 +59,7 @@ bool CompileEffect(const std::string& text, const std::string& name, const std::
     *messages = fe.diagnostics.Text();
     if (ok && shaderDump) {
         for (const d3dx_effect::Shader& s : data.shaders) {
-            *shaderDump += "// " + s.key + "\n" + shader::Dump(s.compiled.program);
+            *shaderDump += "// " + s.key + "\n" + shader::Dump(s.program);
             for (const d3dx_effect::ConstantUse& c : s.constants)
                 *shaderDump += "// c" + std::to_string(c.firstRegister) + " (" + std::to_string(c.registerCount) +
                                "): " + data.parameters[c.parameter].name + "\n";

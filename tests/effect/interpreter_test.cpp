@@ -131,6 +131,24 @@ const Case kCases[] = {
     {"uniform_structs", "return lights[1].colour * lights[0].scale + float4(sun.dir, 0);", {12, 15, 18, 16}, 0,
      "struct L { float4 colour; float scale; }; L lights[2]; struct S { float3 dir; }; S sun;",
      {{"lights", {1, 2, 3, 4, 2, 5, 6, 7, 8, 9}}, {"sun", {2, 3, 4}}}},
+
+    // What ordinary effect files of the era write.
+    {"uint_types", "uint a = 7 * t.x; uint2 b = uint2(5, 3) * t.x; return float4(a / 2, b % 2, (uint)2.75);", {3, 1, 1, 2}},
+    {"static_const_array_sizes", "float s = 0; for (int i = 0; i < M; i++) s += w[i]; return float4(s, N, M, taps[N - 1].y);",
+     {15, 3, 5, 6}, 0,
+     "static const int N = 3; static const int M = N * 2 - 1; static const float w[M] = {1, 2, 3, 4, 5};"
+     " float2 taps[N] = {1, 2, 3, 4, 5, 6};"},
+    {"unsized_arrays_with_initializers", "return float4(k[1].x, k[0].w, f[2], g[1].y);", {5, 4, 3, 4}, 0,
+     "static const float4 k[] = {float4(1, 2, 3, 4), float4(5, 6, 7, 8)}; static const float f[] = {1, 2, 3};"
+     " static const float2 g[] = {{1, 2}, {3, 4}};"},
+    {"loop_bound_through_an_inlined_argument", "return Fill(t, 3);", {1, 2, 3, 0}, 0,
+     "float4 Fill(float4 v, int n) { float a[4] = {0, 0, 0, 0}; for (int i = 0; i < n; i++) a[i] = v.x * (i + 1);"
+     " return float4(a[0], a[1], a[2], a[3]); }"},
+    {"ps3_dynamic_index_of_a_uniform_array", "int i = t.x; return colours[i] + colours[(int)t.w + 1];", {11, 22, 33, 44}, 0,
+     "float4 colours[3];", {{"colours", {1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400}}}},
+    {"ps3_loop_counter_indexes_a_uniform_array", "float4 s = 0; for (int i = 1; i < count; i++) s += colours[i]; return s;",
+     {110, 220, 330, 440}, 0, "float4 colours[4]; int count = 3;",
+     {{"colours", {1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400, 1000, 2000, 3000, 4000}}}},
     {"preprocessor_macros", "return float4(SQUARE(t.y), N, STR_LEN, 0);", {4, 3, 0, 0}, 0,
      "#define SQUARE(x) ((x) * (x))\n#define N (1 + 2)\n#if defined(SQUARE) && N == 3\n#define STR_LEN 0\n#else\n#error no\n#endif"},
 };
@@ -199,6 +217,18 @@ TEST(InterpreterTextures, SamplersUseTheirDeclaredStates)
     auto r = RunShader(source, "main", "ps_3_0", {}, texels);
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.lanes[0], (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+// The object type names of the later compilers, as Direct3D 9 effect files use them.
+TEST(InterpreterTextures, LaterTextureAndSamplerNamesAreAliases)
+{
+    const std::vector<std::uint32_t> texels = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    auto r = RunShader("Texture2D tex; SamplerState s = sampler_state { Texture = <tex>; };\n"
+                       "Texture3D volume; TextureCube env;\n"
+                       "float4 main(float4 t : TEXCOORD0) : COLOR { return tex2D(s, float2(0.75, 0.25) * t.x); }",
+                       "main", "ps_2_0", {}, texels);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.lanes[0], (std::array<float, 4>{1, 0, 0, 1}));
 }
 
 TEST(InterpreterTextures, CubeSamplingPicksTheFaceOfTheMajorAxis)

@@ -42,21 +42,19 @@ ShaderRun RunShader(const std::string& source, const std::string& entry, const s
     for (const d3dx_effect::ConstantUse& c : sh.constants) {
         const d3dx_effect::Parameter& p = data.parameters[c.parameter];
         auto it = uniforms.find(p.name);
-        if (it == uniforms.end()) {
-            // the parameter's default
-            std::vector<std::pair<int, int>> layout = hlsl::ConstantLayout(p.type);
-            for (size_t i = 0; i < layout.size(); ++i) {
-                float f;
+        for (size_t i = 0; i < c.slots.size(); ++i) {
+            if (c.slots[i] < 0) continue;
+            float f;
+            if (it != uniforms.end()) {
+                if (i >= it->second.size()) break;
+                f = it->second[i];
+            } else {  // the parameter's default
                 std::memcpy(&f, &p.value[i], sizeof f);
                 if (p.bases[i] != hlsl::BaseType::Float && p.bases[i] != hlsl::BaseType::Half)
                     f = static_cast<float>(static_cast<std::int32_t>(p.value[i]));
-                floats[(c.firstRegister + layout[i].first) * 4 + layout[i].second] = f;
             }
-            continue;
+            floats[static_cast<size_t>(c.firstRegister * 4 + c.slots[i])] = f;
         }
-        std::vector<std::pair<int, int>> layout = hlsl::ConstantLayout(p.type);
-        for (size_t i = 0; i < layout.size() && i < it->second.size(); ++i)
-            floats[(c.firstRegister + layout[i].first) * 4 + layout[i].second] = it->second[i];
     }
     raster::Constants constants;
     constants.floats = floats.data();

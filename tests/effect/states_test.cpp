@@ -60,7 +60,69 @@ const Expected kStates[] = {
     {"ColorOp[0] = Modulate", StateKind::TextureStage, D3DTSS_COLOROP, 0, D3DTOP_MODULATE},
     {"ColorArg1[0] = Texture", StateKind::TextureStage, D3DTSS_COLORARG1, 0, D3DTA_TEXTURE},
     {"AlphaOp[1] = Disable", StateKind::TextureStage, D3DTSS_ALPHAOP, 1, D3DTOP_DISABLE},
+    {"TexCoordIndex[0] = 1", StateKind::TextureStage, D3DTSS_TEXCOORDINDEX, 0, 1},
+    {"TexCoordIndex[1] = PassThru", StateKind::TextureStage, D3DTSS_TEXCOORDINDEX, 1, D3DTSS_TCI_PASSTHRU},
+    {"TexCoordIndex[2] = CameraSpaceNormal", StateKind::TextureStage, D3DTSS_TEXCOORDINDEX, 2, D3DTSS_TCI_CAMERASPACENORMAL},
+    {"TexCoordIndex[3] = CameraSpacePosition", StateKind::TextureStage, D3DTSS_TEXCOORDINDEX, 3,
+     D3DTSS_TCI_CAMERASPACEPOSITION},
+    {"TexCoordIndex[4] = CAMERASPACEREFLECTIONVECTOR", StateKind::TextureStage, D3DTSS_TEXCOORDINDEX, 4,
+     D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR},
+    {"TexCoordIndex[5] = SphereMap", StateKind::TextureStage, D3DTSS_TEXCOORDINDEX, 5, D3DTSS_TCI_SPHEREMAP},
+    {"TextureTransformFlags[0] = Count3 | Projected", StateKind::TextureStage, D3DTSS_TEXTURETRANSFORMFLAGS, 0,
+     D3DTTFF_COUNT3 | D3DTTFF_PROJECTED},
+    {"BumpEnvMat01[1] = 0.5", StateKind::TextureStage, D3DTSS_BUMPENVMAT01, 1, FloatBits(0.5f)},
+    {"VertexBlend = Tweening", StateKind::Render, D3DRS_VERTEXBLEND, 0, D3DVBF_TWEENING},
+    {"VertexBlend = 2", StateKind::Render, D3DRS_VERTEXBLEND, 0, D3DVBF_2WEIGHTS},
+    {"PointScale_A = 2", StateKind::Render, D3DRS_POINTSCALE_A, 0, FloatBits(2.0f)},
+    {"Wrap9 = 3", StateKind::Render, D3DRS_WRAP9, 0, 3},
+    {"FVF = XYZ | Normal | Tex1", StateKind::Fvf, 0, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1},
+    {"LightEnable[2] = true", StateKind::LightEnable, 0, 2, TRUE},
+    {"LightType[2] = Spot", StateKind::Light, static_cast<DWORD>(d3dx_effect::LightMember::Type), 2, D3DLIGHT_SPOT},
+    {"LightRange[2] = 10", StateKind::Light, static_cast<DWORD>(d3dx_effect::LightMember::Range), 2, FloatBits(10.0f)},
+    {"MaterialPower = 8", StateKind::Material, static_cast<DWORD>(d3dx_effect::MaterialMember::Power), 0, FloatBits(8.0f)},
 };
+
+// States whose values are several numbers: brace lists, constructors and parameters.
+TEST(EffectStates, VectorAndMatrixStatesTakeBraceListsAndParameters)
+{
+    const char* text =
+        "float4x4 world; float4 tint;\n"
+        "technique T { pass P {\n"
+        "  MaterialAmbient = {1, 0.5, 0.25, 1}; MaterialDiffuse = float4(0, 1, 0, 1); MaterialSpecular = <tint>;\n"
+        "  LightDirection[1] = {0, -1, 0}; LightDiffuse[1] = (tint); ClipPlane[2] = {0, 1, 0, -3};\n"
+        "  WorldTransform[1] = (world); ViewTransform = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};\n"
+        "  ProjectionTransform = <world>; TextureTransform[3] = world;\n"
+        "} }\n";
+    hlsl::FrontEnd fe;
+    d3dx_effect::EffectData data;
+    ASSERT_TRUE(fe.Compile(text, "states.fx", {}, nullptr) && d3dx_effect::BuildEffect(fe, &data)) << fe.diagnostics.Text();
+    const std::vector<StateOp>& ops = data.techniques[0].passes[0].states;
+    ASSERT_EQ(ops.size(), 10u);
+    EXPECT_EQ(ops[0].kind, StateKind::Material);
+    EXPECT_EQ(ops[0].floats, (std::vector<float>{1, 0.5f, 0.25f, 1}));
+    EXPECT_EQ(ops[1].floats, (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(data.parameters[ops[2].parameter].name, "tint");
+    EXPECT_EQ(ops[3].kind, StateKind::Light);
+    EXPECT_EQ(ops[3].index, 1u);
+    EXPECT_EQ(ops[3].floats, (std::vector<float>{0, -1, 0}));
+    EXPECT_EQ(data.parameters[ops[4].parameter].name, "tint");
+    EXPECT_EQ(ops[5].kind, StateKind::ClipPlane);
+    EXPECT_EQ(ops[5].index, 2u);
+    EXPECT_EQ(ops[6].kind, StateKind::Transform);
+    EXPECT_EQ(ops[6].state, static_cast<DWORD>(D3DTS_WORLDMATRIX(1)));
+    EXPECT_EQ(data.parameters[ops[6].parameter].name, "world");
+    EXPECT_EQ(ops[7].state, static_cast<DWORD>(D3DTS_VIEW));
+    EXPECT_EQ(ops[7].floats.at(14), 5.0f);
+    EXPECT_EQ(ops[8].state, static_cast<DWORD>(D3DTS_PROJECTION));
+    EXPECT_EQ(ops[9].state, static_cast<DWORD>(D3DTS_TEXTURE3));
+
+    // A value of the wrong size is refused with the state's name.
+    hlsl::FrontEnd bad;
+    d3dx_effect::EffectData unused;
+    EXPECT_FALSE(bad.Compile("technique T { pass P { MaterialAmbient = {1, 2}; } }", "bad.fx", {}, nullptr) &&
+                 d3dx_effect::BuildEffect(bad, &unused));
+    EXPECT_NE(bad.diagnostics.Text().find("'MaterialAmbient' needs 4 numbers"), std::string::npos) << bad.diagnostics.Text();
+}
 
 TEST(EffectStates, EachStateResolvesToItsDeviceCall)
 {

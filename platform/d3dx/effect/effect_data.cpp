@@ -5,6 +5,7 @@
 
 #include "shader/bytecode.h"
 #include "shader/hlsl/fold.h"
+#include "windows.h"
 
 namespace d3dx_effect {
 namespace {
@@ -93,7 +94,7 @@ private:
             p.fullName = v.name;
             p.semantic = v.semantic;
             p.type = v.type;
-            p.decl = &v;
+            p.shared = v.isShared;
             p.root = index;
             p.bases = hlsl::ComponentBases(v.type);
             p.count = p.bases.size();
@@ -258,6 +259,48 @@ private:
         return true;
     }
 
+    // The numbers of a constant value: an expression or a (nested) brace list.
+    bool Numbers(hlsl::ExprPtr& e, std::vector<double>* out)
+    {
+        if (e->kind == hlsl::ExprKind::InitList) {
+            for (auto& item : e->args)
+                if (!Numbers(item, out)) return false;
+            return true;
+        }
+        std::vector<double> k;
+        if (!fe_.checker->CheckGlobalExpression(e) || !hlsl::Fold(*e, &k)) return false;
+        out->insert(out->end(), k.begin(), k.end());
+        return true;
+    }
+
+    // Colours, vectors and matrices: a parameter of that many components (its value at
+    // the time the pass is applied), or constant numbers.
+    bool VectorValue(hlsl::StateAssignment& s, const StateInfo& info, StateOp* op)
+    {
+        std::string name = s.kind == hlsl::StateAssignment::Kind::Reference ? s.reference
+                           : (s.value && s.value->kind == hlsl::ExprKind::Name) ? s.value->text : "";
+        std::string what = "'" + s.name + "' needs " + std::to_string(info.count) + " numbers";
+        if (!name.empty() && ParameterNamed(name) >= 0) {
+            int p = ParameterNamed(name);
+            const Parameter& q = out_->parameters[p];
+            if (!q.type.Element().IsNumeric() || q.type.IsArray() || q.count != static_cast<size_t>(info.count)) {
+                diag_.Error(s.valueLocation, code::kStateAssignment, what + ", and '" + name + "' has " + std::to_string(q.count));
+                return false;
+            }
+            op->parameter = p;
+            return true;
+        }
+        std::vector<double> k;
+        int errors = diag_.ErrorCount();
+        if (s.kind != hlsl::StateAssignment::Kind::Expression || !Numbers(s.value, &k) ||
+            k.size() != static_cast<size_t>(info.count)) {
+            if (diag_.ErrorCount() == errors) diag_.Error(s.valueLocation, code::kStateAssignment, what);
+            return false;
+        }
+        for (double x : k) op->floats.push_back(static_cast<float>(x));
+        return true;
+    }
+
     // A state value: enumerators (or'ed together with |), constants, or a parameter.
     bool Value(hlsl::ExprPtr& e, const StateInfo& info, const std::string& stateName, StateOp* op)
     {
@@ -319,13 +362,19 @@ private:
         op->state = info->state;
         op->valueKind = info->value;
         if (s.index >= 0) {
-            bool indexed = !inSampler && (info->kind == StateKind::Sampler || info->kind == StateKind::TextureStage ||
-                                          info->kind == StateKind::Texture || info->kind == StateKind::SamplerObject);
-            if (!indexed || s.index > 15) {
+            bool indexed = !inSampler && (info->indexed || info->kind == StateKind::Sampler ||
+                                          info->kind == StateKind::TextureStage || info->kind == StateKind::Texture ||
+                                          info->kind == StateKind::SamplerObject);
+            int most = info->state == D3DTS_TEXTURE0 && info->kind == StateKind::Transform ? 7
+                       : info->kind == StateKind::ClipPlane                                 ? 5
+                       : info->indexed                                                      ? 255
+                                                                                            : 15;
+            if (!indexed || s.index > most) {
                 diag_.Error(s.location, code::kStateAssignment, "'" + s.name + "' does not take the index [" + std::to_string(s.index) + "]");
                 return false;
             }
             op->index = static_cast<DWORD>(s.index);
+            if (info->kind == StateKind::Transform) op->state += op->index;
         }
         switch (info->kind) {
         case StateKind::Texture: return TextureReference(s, &op->parameter);
@@ -353,7 +402,19 @@ private:
         default:
             break;
         }
-        if (s.kind == hlsl::StateAssignment::Kind::Compile || s.kind == hlsl::StateAssignment::Kind::Reference) {
+        if (info->value == ValueKind::Vector) return VectorValue(s, *info, op);
+        if (s.kind == hlsl::StateAssignment::Kind::Reference) {
+            // `SrcBlend = <blendParam>;`: the parameter's value, as with the bare name
+            int p = ParameterNamed(s.reference);
+            if (p < 0 || !out_->parameters[p].type.IsScalar()) {
+                diag_.Error(s.valueLocation, code::kStateAssignment,
+                            "'" + s.reference + "' is not a scalar parameter for state '" + s.name + "'");
+                return false;
+            }
+            op->parameter = p;
+            return true;
+        }
+        if (s.kind == hlsl::StateAssignment::Kind::Compile) {
             diag_.Error(s.valueLocation, code::kStateAssignment, "invalid value for state '" + s.name + "'");
             return false;
         }
@@ -461,19 +522,32 @@ private:
                         "'" + s.name + "' cannot be compiled with the " + s.profile + " profile");
             return false;
         }
-        if (profile.major < 2) {
-            diag_.Error(s.valueLocation, code::kProfile, "profile " + s.profile + " is not supported; use 2_0 or later");
-            return false;
+        if (hlsl::PromoteLegacyProfile(&profile)) {
+            const hlsl::SourceLocation& at = s.valueLocation;
+            std::string line = diag_.FileName(at.file) + "(" + std::to_string(at.line) + "," + std::to_string(at.column) + "): " +
+                               s.profile + " is compiled as ps_2_0\n";
+            OutputDebugStringA(line.c_str());
         }
-        const hlsl::FunctionDecl* entry = fe_.checker->FindFunction(s.entry);
-        if (!entry) {
+        if (!fe_.checker->FindFunction(s.entry)) {
             diag_.Error(s.valueLocation, code::kEntryNotFound, "'" + s.entry + "': entrypoint not found");
             return false;
         }
-        std::string key = s.profile + " " + s.entry + "(";
+        for (auto& a : s.compileArgs)
+            if (!fe_.checker->CheckGlobalExpression(a)) return false;
+        // The overload the arguments select; without one, the first, whose lowering then
+        // says what does not fit.
+        const hlsl::FunctionDecl* entry = fe_.checker->FindEntry(s.entry, s.compileArgs);
+        if (!entry) entry = fe_.checker->FindFunction(s.entry);
+        std::string key = s.profile + " " + s.entry;
+        int overload = 0;
+        for (const auto& f : fe_.module.functions) {
+            if (f.get() == entry) break;
+            if (f->name == s.entry && f->body) ++overload;
+        }
+        if (overload > 0) key += "#" + std::to_string(overload);
+        key += "(";
         std::vector<const hlsl::Expr*> args;
         for (auto& a : s.compileArgs) {
-            if (!fe_.checker->CheckGlobalExpression(a)) return false;
             std::vector<double> k;
             if (!hlsl::Fold(*a, &k)) {
                 diag_.Error(a->location, code::kNotConstant, "arguments of 'compile' must be constant expressions");
@@ -491,25 +565,43 @@ private:
             }
         Shader sh;
         sh.key = key;
-        if (!hlsl::LowerShader(fe_.module, *entry, profile, args, s.valueLocation, diag_, &sh.compiled)) return false;
+        hlsl::CompiledShader compiled;
+        if (!hlsl::LowerShader(fe_.module, *entry, profile, args, s.valueLocation, diag_, &compiled)) return false;
+        sh.profile = compiled.profile;
+        sh.program = compiled.program;
         std::vector<std::uint32_t> tokens;
         std::string error;
-        if (!shader::WriteBytecode(sh.compiled.program, &tokens, &error)) {
+        if (!shader::WriteBytecode(compiled.program, &tokens, &error)) {
             diag_.Error(s.valueLocation, code::kResources, "'" + s.entry + "' cannot be written as shader code: " + error);
             return false;
         }
         sh.bytecode.assign(tokens.begin(), tokens.end());
-        for (const hlsl::ConstantBinding& c : sh.compiled.constants) {
+        for (const hlsl::ConstantBinding& c : compiled.constants) {
             auto it = byDecl_.find(c.variable);
-            if (it != byDecl_.end()) sh.constants.push_back({it->second, c.firstRegister, c.registerCount});
+            if (it != byDecl_.end()) sh.constants.push_back(Use(it->second, c));
         }
-        for (const hlsl::SamplerBinding& b : sh.compiled.samplers) {
+        for (const hlsl::SamplerBinding& b : compiled.samplers) {
             auto it = byDecl_.find(b.sampler);
             if (it != byDecl_.end()) sh.samplers.push_back({it->second, b.index});
         }
         out_->shaders.push_back(std::move(sh));
         *shader = static_cast<int>(out_->shaders.size() - 1);
         return true;
+    }
+
+    // Where each component of the parameter goes in the registers it takes, worked out
+    // once here so that uploading is a copy.
+    ConstantUse Use(int parameter, const hlsl::ConstantBinding& c) const
+    {
+        ConstantUse use{parameter, c.firstRegister, c.registerCount, {}};
+        const Parameter& p = out_->parameters[parameter];
+        std::vector<std::pair<int, int>> layout = hlsl::ConstantLayout(p.type);
+        use.slots.assign(p.count, -1);
+        for (size_t i = 0; i < layout.size() && i < p.count; ++i) {
+            int at = layout[i].first * 4 + layout[i].second;
+            if (at < c.registerCount * 4) use.slots[i] = at;
+        }
+        return use;
     }
 
     hlsl::FrontEnd& fe_;
@@ -524,7 +616,15 @@ private:
 bool BuildEffect(hlsl::FrontEnd& frontEnd, EffectData* out)
 {
     Builder b(frontEnd, out);
-    return b.Run();
+    bool ok = b.Run();
+    // The struct declarations die with the front end; what the effect needs of them
+    // (members, sizes, register layouts) was copied above.
+    for (Parameter& p : out->parameters) {
+        const hlsl::StructDecl* s = p.type.structDecl;
+        p.structMembers = s ? static_cast<int>(s->fields.size()) : 0;
+        p.type.structDecl = nullptr;
+    }
+    return ok;
 }
 
 }  // namespace d3dx_effect

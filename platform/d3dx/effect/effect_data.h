@@ -25,13 +25,15 @@ struct StateOp {
     ValueKind valueKind = ValueKind::Dword;
     int parameter = -1;
     int shader = -1;  // VertexShader/PixelShader: index into shaders, -1 for NULL
+    std::vector<float> floats;  // ValueKind::Vector with a fixed value
 };
 
 struct Parameter {
     std::string name;      // its own name ("color"; arrays' elements "[2]")
     std::string fullName;  // the path from the top ("light.color", "lights[2]")
     std::string semantic;
-    hlsl::Type type;
+    hlsl::Type type;  // its struct pointer is cleared: the module it pointed into is gone
+    int structMembers = 0;  // fields of the (element) struct type
     D3DXPARAMETER_CLASS cls = D3DXPC_SCALAR;
     D3DXPARAMETER_TYPE ptype = D3DXPT_FLOAT;
     int root = -1;            // the top-level parameter (or annotation) holding the value
@@ -40,7 +42,7 @@ struct Parameter {
     std::vector<int> members;  // struct members, or array elements
     std::vector<int> annotations;
     bool isAnnotation = false;
-    const hlsl::VarDecl* decl = nullptr;  // top-level parameters
+    bool shared = false;  // top-level `shared` parameters
 
     // Values, on the root only.
     std::vector<DWORD> value;              // per component: float, INT or BOOL bits
@@ -55,6 +57,7 @@ struct ConstantUse {
     int parameter;
     int firstRegister;
     int registerCount;
+    std::vector<int> slots;  // per value component: its float in the registers, -1 when none
 };
 struct SamplerUse {
     int parameter;  // the sampler
@@ -63,7 +66,8 @@ struct SamplerUse {
 
 struct Shader {
     std::string key;  // profile, entry and arguments
-    hlsl::CompiledShader compiled;
+    hlsl::Profile profile;
+    shader::Program program;
     std::vector<DWORD> bytecode;
     std::vector<ConstantUse> constants;
     std::vector<SamplerUse> samplers;
@@ -92,7 +96,7 @@ struct EffectData {
 
 // Builds the effect from a front end that compiled without errors. Reports what it
 // rejects (unknown states, bad state values, shader compile errors) to the front end's
-// diagnostics and returns false then.
+// diagnostics and returns false then. The result keeps no pointer into the front end.
 bool BuildEffect(hlsl::FrontEnd& frontEnd, EffectData* out);
 
 // Byte size of a numeric parameter's value in SetValue's layout.

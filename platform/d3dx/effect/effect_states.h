@@ -16,9 +16,23 @@ enum class StateKind {
     VertexShader,
     PixelShader,
     SamplerObject, // Sampler[n] = (s): all of a sampler's states on stage n
+    Transform,     // SetTransform(state (+ index for WorldTransform[n], TextureTransform[n]), matrix)
+    Material,      // one member (MaterialMember) of the device's material
+    LightEnable,   // LightEnable(index, value)
+    Light,         // one member (LightMember) of light `index`
+    Fvf,           // SetFVF(value)
+    ClipPlane,     // SetClipPlane(index, plane)
 };
 
-enum class ValueKind { Dword, Bool, Float };
+enum class MaterialMember : DWORD { Diffuse, Ambient, Specular, Emissive, Power };
+enum class LightMember : DWORD {
+    Type, Diffuse, Specular, Ambient, Position, Direction, Range, Falloff, Attenuation0, Attenuation1,
+    Attenuation2, Theta, Phi
+};
+
+// Dword, Bool, Float: one value; Vector: `count` floats (colours, vectors, planes,
+// matrices row by row).
+enum class ValueKind { Dword, Bool, Float, Vector };
 
 struct EnumName {
     const char* name;
@@ -31,6 +45,8 @@ struct StateInfo {
     DWORD state;
     ValueKind value;
     const EnumName* names;  // enumerators, ending with a null name; null when none
+    int count = 1;          // Vector: how many floats
+    bool indexed = false;   // takes [n] (WorldTransform[n], LightEnable[n], ...)
 };
 
 // The state called `name` (case does not matter), or null.

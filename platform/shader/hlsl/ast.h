@@ -94,6 +94,7 @@ struct VarDecl {
     bool isStatic = false;
     bool isConst = false;
     bool isUniform = false;  // explicit `uniform` (on a parameter)
+    bool isShared = false;   // `shared`: one value across the effects of a pool
     bool isParameter = false;
     ParamDirection direction = ParamDirection::In;
 

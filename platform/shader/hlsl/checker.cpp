@@ -138,6 +138,39 @@ const VarDecl* Checker::FindGlobal(const std::string& name) const
     return it == globals_.end() ? nullptr : it->second;
 }
 
+const FunctionDecl* Checker::FindEntry(const std::string& name, const std::vector<ExprPtr>& arguments) const
+{
+    auto range = functions_.equal_range(name);
+    const FunctionDecl* best = nullptr;
+    int bestCost = 0;
+    for (auto it = range.first; it != range.second; ++it) {
+        const FunctionDecl* f = it->second;
+        if (!f->body) continue;
+        // Mirrors how lowering binds: parameters without a semantic (and not structs of
+        // inputs) take the arguments in order; the rest of them need defaults.
+        size_t next = 0;
+        int cost = 0;
+        bool fits = true;
+        for (const auto& p : f->params) {
+            if (p->direction == ParamDirection::Out || !p->semantic.empty() || p->type.IsStruct()) continue;
+            if (next < arguments.size()) {
+                int c = ConversionCost(arguments[next]->type, p->type);
+                if (c < 0) fits = false;
+                cost += c;
+                ++next;
+            } else if (!p->initializer) {
+                fits = false;
+            }
+        }
+        if (!fits || next < arguments.size()) continue;
+        if (!best || cost < bestCost) {
+            best = f;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
 const FunctionDecl* Checker::FindFunction(const std::string& name) const
 {
     auto range = functions_.equal_range(name);
@@ -438,7 +471,7 @@ bool Checker::RequireLValue(Expr& e, SourceLocation at)
         diag_.Error(at, code::kNotLValue, "l-value specifies const object");
         return false;
     }
-    if (v->IsEffectParameter()) {
+    if (v->IsEffectParameter() && !(writableGlobals_ && v->type.Element().IsNumeric())) {
         diag_.Error(at, code::kNotLValue,
                     "'" + v->name + "': global variables are implicitly constant, declare them static to modify them");
         return false;
@@ -808,18 +841,14 @@ Type Checker::CheckIntrinsic(ExprPtr& p, int which)
         return Type::Scalar(BaseType::Bool);
     }
     case IntrinsicForm::Texture: {
-        if (info.id == Intrinsic::Tex2D && n == 4) {
-            // tex2D(s, uv, ddx, ddy) is the gradient form.
-            e.intrinsic = static_cast<int>(Intrinsic::Tex2DGrad);
-            return CheckIntrinsic(p, e.intrinsic);
+        if (info.mode == TextureMode::Plain && n == 4) {
+            // tex2D(s, uv, ddx, ddy) and its kin are the gradient forms.
+            return CheckIntrinsic(p, static_cast<int>(TextureIntrinsic(info.sampler, TextureMode::Grad)));
         }
-        bool grad = info.id == Intrinsic::Tex2DGrad;
+        bool grad = info.mode == TextureMode::Grad;
         if (!arity(grad ? 4 : 2)) return Type::ErrorType();
         const Type& s = e.args[0]->type;
-        BaseType want = BaseType::Sampler;
-        if (info.id == Intrinsic::Tex1D) want = BaseType::Sampler1D;
-        if (info.id == Intrinsic::Tex3D) want = BaseType::Sampler3D;
-        if (info.id >= Intrinsic::TexCUBE) want = BaseType::SamplerCube;
+        BaseType want = info.sampler;
         if (!s.IsSampler() || s.IsArray()) {
             diag_.Error(e.args[0]->location, code::kNoOverload,
                         std::string("'") + info.name + "': the first argument must be a sampler, not '" + s.Name() + "'");
@@ -837,7 +866,6 @@ Type Checker::CheckIntrinsic(ExprPtr& p, int which)
         for (size_t i = 1; i < n; ++i) {
             if (!vectorArg(i)) return Type::ErrorType();
             int size = info.coordinates;
-            if (info.id == Intrinsic::Tex1D && e.args[i]->type.IsScalar()) size = 1;
             Type c = size == 1 ? Type::Scalar(BaseType::Float) : Type::Vector(BaseType::Float, size);
             if (!Convert(e.args[i], c, false)) return Type::ErrorType();
         }
@@ -913,6 +941,49 @@ Type Checker::CheckIntrinsic(ExprPtr& p, int which)
         }
         return Type::Void();
     }
+    case Intrinsic::Modf:
+    case Intrinsic::Frexp: {
+        // (x, out whole) -> fraction; (x, out exponent) -> mantissa
+        if (!arity(2) || !numeric(0)) return Type::ErrorType();
+        Type t = floatOf(e.args[0]->type);
+        Convert(e.args[0], t, false);
+        if (!RequireLValue(*e.args[1], e.args[1]->location)) return Type::ErrorType();
+        if (!SameType(Shaped(e.args[1]->type.base, e.args[1]->type), Shaped(e.args[1]->type.base, t)) ||
+            !e.args[1]->type.IsFloatLike()) {
+            diag_.Error(e.args[1]->location, code::kCannotConvert,
+                        std::string("'") + info.name + "': output parameter must be of type '" + t.Name() + "'");
+            return Type::ErrorType();
+        }
+        return t;
+    }
+    case Intrinsic::IsFinite:
+    case Intrinsic::IsInf:
+    case Intrinsic::IsNan: {
+        if (!arity(1) || !numeric(0)) return Type::ErrorType();
+        Type t = floatOf(e.args[0]->type);
+        Convert(e.args[0], t, false);
+        return Shaped(BaseType::Bool, t);
+    }
+    case Intrinsic::Determinant: {
+        if (!arity(1) || !numeric(0)) return Type::ErrorType();
+        Type m = e.args[0]->type;
+        if (!m.IsMatrix() || m.rows != m.cols) {
+            diag_.Error(e.location, code::kNoOverload, "'determinant': the argument must be a square matrix");
+            return Type::ErrorType();
+        }
+        Type f = floatOf(m);
+        f.rowMajor = m.rowMajor;
+        Convert(e.args[0], f, false);
+        return Type::Scalar(f.base);
+    }
+    case Intrinsic::ColorToUbyte4: {
+        if (!arity(1) || !numeric(0) || !Convert(e.args[0], Type::Vector(BaseType::Float, 4), false))
+            return Type::ErrorType();
+        return Type::Vector(BaseType::Int, 4);
+    }
+    case Intrinsic::Noise:
+        diag_.Error(e.location, code::kProfile, "'noise' is only available to texture shaders (D3DXFillTextureTX)");
+        return Type::ErrorType();
     case Intrinsic::Transpose: {
         if (!arity(1) || !numeric(0)) return Type::ErrorType();
         const Type& m = e.args[0]->type;

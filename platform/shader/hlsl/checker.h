@@ -26,6 +26,13 @@ public:
 
     const VarDecl* FindGlobal(const std::string& name) const;
     const FunctionDecl* FindFunction(const std::string& name) const;  // the first overload with a body
+    // The overload of `name` that `compile <profile> name(arguments)` means: the one whose
+    // parameters without a semantic take the (checked) arguments best; null when none does.
+    const FunctionDecl* FindEntry(const std::string& name, const std::vector<ExprPtr>& arguments) const;
+
+    // Lets shaders write numeric parameters (a copy of each in the shader), as the
+    // legacy compiler did with backwards compatibility asked for.
+    void AllowWritableGlobals(bool allow) { writableGlobals_ = allow; }
 
 private:
     struct Scope {
@@ -68,6 +75,7 @@ private:
     std::multimap<std::string, FunctionDecl*> functions_;
     std::vector<Scope> scopes_;
     const FunctionDecl* function_ = nullptr;
+    bool writableGlobals_ = false;
 };
 
 // Splits "TEXCOORD3" into "TEXCOORD" and 3 (no digits: 0).

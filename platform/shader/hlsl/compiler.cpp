@@ -12,6 +12,7 @@ bool FrontEnd::Compile(const std::string& text, const std::string& fileName, con
     if (!Preprocess(text, fileName, defines, includes, diagnostics, &tokens, &pack)) return false;
     if (!Parse(tokens, diagnostics, &module, rowMajorByDefault, pack)) return false;
     checker = std::make_unique<Checker>(module, diagnostics);
+    checker->AllowWritableGlobals(writableGlobals);
     return checker->Run();
 }
 

@@ -17,6 +17,7 @@ struct FrontEnd {
     Module module;
     std::unique_ptr<Checker> checker;
     bool rowMajorByDefault = false;  // matrix layout without row_major/column_major or a pragma
+    bool writableGlobals = false;    // shaders may write numeric parameters (backwards compatibility)
 
     // False when an error was reported (the diagnostics say which).
     bool Compile(const std::string& text, const std::string& fileName, const std::vector<MacroDefinition>& defines,

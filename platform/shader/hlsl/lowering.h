@@ -33,8 +33,13 @@ struct Profile {
     int MaxFloatConstants() const;
 };
 
-// Reads "vs_2_0", "ps_3_0", "vs_2_a", ... (1_x to 3_0). False for anything else.
+// Reads "vs_1_1", "ps_1_4", "vs_2_0", "ps_3_0", "vs_2_a", ... False for anything else.
 bool ParseProfile(const std::string& name, Profile* profile);
+
+// ps_1_1 to ps_1_4 compile as ps_2_0, as the platform's later compilers do for old
+// files; true when `profile` was such a one and is now ps_2_0. vs_1_1 compiles as
+// itself (within its 96 float constants).
+bool PromoteLegacyProfile(Profile* profile);
 
 // Where each component of a value of type `t` lives in its constant registers:
 // (register offset, component) per component in the type's flat order.

@@ -19,7 +19,7 @@ bool ParseBuiltinTypeName(const std::string& name, Type* type)
     } kScalars[] = {{"bool", BaseType::Bool},   {"int", BaseType::Int},     {"uint", BaseType::UInt},
                     {"dword", BaseType::UInt},  {"half", BaseType::Half},   {"float", BaseType::Float},
                     {"double", BaseType::Double}};
-    if (name.empty() || !std::strchr("bidhfvmsTtSVPp", name[0])) return false;  // no type starts otherwise
+    if (name.empty() || !std::strchr("bidhfuvmsTtSVPp", name[0])) return false;  // no type starts otherwise
     for (const auto& s : kScalars) {
         size_t n = std::strlen(s.name);
         if (name.compare(0, n, s.name) != 0) continue;
@@ -46,6 +46,10 @@ bool ParseBuiltinTypeName(const std::string& name, Type* type)
                     {"Texture", BaseType::Texture},       {"texture1D", BaseType::Texture},
                     {"texture2D", BaseType::Texture},     {"texture3D", BaseType::Texture},
                     {"textureCUBE", BaseType::Texture},   {"string", BaseType::String},
+                    // the later compilers' names, accepted in Direct3D 9 effects
+                    {"Texture1D", BaseType::Texture},     {"Texture2D", BaseType::Texture},
+                    {"Texture3D", BaseType::Texture},     {"TextureCube", BaseType::Texture},
+                    {"SamplerState", BaseType::Sampler},
                     {"VertexShader", BaseType::VertexShader}, {"vertexshader", BaseType::VertexShader},
                     {"PixelShader", BaseType::PixelShader},   {"pixelshader", BaseType::PixelShader},
                     {"void", BaseType::Void}};
@@ -81,7 +85,7 @@ bool IsModifier(const std::string& s)
 
 struct Modifiers {
     bool isStatic = false, isConst = false, isUniform = false, rowMajor = false, columnMajor = false;
-    bool in = false, out = false;
+    bool in = false, out = false, isShared = false;
 };
 
 class Parser {
@@ -203,6 +207,7 @@ private:
             if (s == "static") m.isStatic = true;
             else if (s == "const") m.isConst = true;
             else if (s == "uniform") m.isUniform = true;
+            else if (s == "shared") m.isShared = true;
             else if (s == "row_major") m.rowMajor = true;
             else if (s == "column_major") m.columnMajor = true;
             else if (s == "in") m.in = true;
@@ -316,27 +321,109 @@ private:
         return row;
     }
 
-    // arrayDim -> [ '[' IntLiteral ']' ]
-    bool ParseArrayDimension(Type* t)
+    // arrayDim -> '[' constantInteger ']' | '[' ']' (only before an initializer list)
+    bool ParseArrayDimension(Type* t, bool allowUnsized = false)
     {
         if (!Peek().Is("[")) return true;
         const Token& open = Next();
+        if (allowUnsized && Peek().Is("]") && Peek(1).Is("=") && Peek(2).Is("{")) {
+            Next();
+            t->arraySize = kUnsized;
+            return true;
+        }
         const Token& n = Peek();
-        if (n.kind != TokenKind::IntLiteral) {
-            diag_.Error(n.location, code::kArraySize, "array dimension must be a literal integer");
+        ExprPtr size = ParseConditional();
+        if (!size) return false;
+        long long v = 0;
+        if (!ConstantInteger(*size, &v)) {
+            diag_.Error(n.location, code::kArraySize, "array dimension must be a literal integer or a static const int");
             failed_ = true;
             return false;
         }
-        long long v = std::strtoll(n.text.c_str(), nullptr, 0);
         if (v < 1 || v > 4096) {
             diag_.Error(n.location, code::kArraySize, "array dimension must be between 1 and 4096");
             failed_ = true;
             return false;
         }
-        Next();
         if (!ExpectClose("]", open)) return false;
         t->arraySize = static_cast<int>(v);
         return true;
+    }
+
+    // The value of an integer expression made of literals and `static const` integers
+    // declared before it, as array dimensions need while parsing.
+    bool ConstantInteger(const Expr& e, long long* out, int depth = 0) const
+    {
+        if (depth > 64) return false;
+        switch (e.kind) {
+        case ExprKind::IntLiteral:
+        case ExprKind::BoolLiteral: *out = static_cast<long long>(e.number); return true;
+        case ExprKind::FloatLiteral:
+            if (e.number != static_cast<double>(static_cast<long long>(e.number))) return false;
+            *out = static_cast<long long>(e.number);
+            return true;
+        case ExprKind::Name: {
+            auto it = constants_.find(e.text);
+            if (it == constants_.end()) return false;
+            *out = it->second;
+            return true;
+        }
+        case ExprKind::Cast:
+            return e.args.size() == 1 && e.typeSpec.IsScalar() && ConstantInteger(*e.args[0], out, depth + 1);
+        case ExprKind::Unary: {
+            long long a;
+            if (!ConstantInteger(*e.args[0], &a, depth + 1)) return false;
+            if (e.text == "-") *out = -a;
+            else if (e.text == "+") *out = a;
+            else return false;
+            return true;
+        }
+        case ExprKind::Binary: {
+            long long a, b;
+            if (!ConstantInteger(*e.args[0], &a, depth + 1) || !ConstantInteger(*e.args[1], &b, depth + 1)) return false;
+            if (a < -(1 << 20) || a > (1 << 20) || b < -(1 << 20) || b > (1 << 20)) return false;
+            if (e.text == "+") *out = a + b;
+            else if (e.text == "-") *out = a - b;
+            else if (e.text == "*") *out = a * b;
+            else if ((e.text == "/" || e.text == "%") && b != 0) *out = e.text == "/" ? a / b : a % b;
+            else return false;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // Components a scalar initializer item stands for, when the parser can tell.
+    static bool ItemComponents(const Expr& e, long long* n)
+    {
+        switch (e.kind) {
+        case ExprKind::IntLiteral:
+        case ExprKind::FloatLiteral:
+        case ExprKind::BoolLiteral: *n = 1; return true;
+        case ExprKind::Unary: return e.args.size() == 1 && ItemComponents(*e.args[0], n);
+        case ExprKind::Constructor: *n = e.typeSpec.Components(); return *n > 0;
+        case ExprKind::InitList: {
+            long long sum = 0;
+            for (const auto& a : e.args) {
+                long long k;
+                if (!ItemComponents(*a, &k)) return false;
+                sum += k;
+            }
+            *n = sum;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // `float4 a[] = {...}`: the size the initializer list gives. Items the parser cannot
+    // measure count as one element each.
+    static int UnsizedLength(const Type& element, const Expr& list)
+    {
+        long long per = element.IsNumeric() ? element.Components() : 0;
+        long long total = 0;
+        if (per > 0 && ItemComponents(list, &total) && total % per == 0 && total > 0) return static_cast<int>(total / per);
+        return static_cast<int>(list.args.size());
     }
 
     // semantic -> Name | 'register' '(' Name ')'
@@ -382,6 +469,21 @@ private:
         const Token& t = Peek();
         if (t.IsIdent("technique") || t.IsIdent("technique9") || t.IsIdent("Technique")) {
             ParseTechnique();
+            return;
+        }
+        if (t.IsIdent("technique10") || t.IsIdent("technique11")) {
+            SkipTechnique();
+            return;
+        }
+        // The state objects of Direct3D 10 techniques: only those techniques use them.
+        if ((t.IsIdent("BlendState") || t.IsIdent("DepthStencilState") || t.IsIdent("RasterizerState")) &&
+            Peek(1).kind == TokenKind::Identifier) {
+            SkipTechnique();
+            Accept(";");
+            return;
+        }
+        if ((t.IsIdent("cbuffer") || t.IsIdent("tbuffer")) && Peek(1).kind == TokenKind::Identifier) {
+            ParseConstantBuffer();
             return;
         }
         if (t.IsIdent("typedef")) {
@@ -436,8 +538,9 @@ private:
             v->isStatic = m.isStatic;
             v->isConst = m.isConst;
             v->isUniform = m.isUniform;
+            v->isShared = m.isShared;
             if (!ExpectIdentifier(&v->name, &v->location)) return;
-            if (!ParseArrayDimension(&v->type)) return;
+            if (!ParseArrayDimension(&v->type, true)) return;
             while (Accept(":"))
                 if (!ParseSemantic(v.get())) return;
             if (!ParseAnnotations(&v->annotations)) return;
@@ -466,6 +569,17 @@ private:
                 }
                 if (failed_) return;
             }
+            if (v->type.arraySize == kUnsized) {
+                if (!v->initializer || v->initializer->kind != ExprKind::InitList || v->initializer->args.empty()) {
+                    diag_.Error(v->location, code::kArraySize, "'" + v->name + "': an unsized array needs an initializer list");
+                    failed_ = true;
+                    return;
+                }
+                v->type.arraySize = std::min(4096, UnsizedLength(v->type.Element(), *v->initializer));
+            }
+            long long k = 0;
+            if (v->isConst && v->type.IsScalar() && v->initializer && ConstantInteger(*v->initializer, &k))
+                constants_[v->name] = k;
             if (local) local->push_back(std::move(v));
             else module_->globals.push_back(std::move(v));
         } while (Accept(","));
@@ -559,6 +673,60 @@ private:
         module_->techniques.push_back(std::move(t));
     }
 
+    // cbuffer -> ('cbuffer' | 'tbuffer') Name [':' semantic] '{' { variables } '}' [';']
+    // Its variables are ordinary parameters, as the Direct3D 9 targets have no buffers.
+    void ParseConstantBuffer()
+    {
+        Next();
+        Next();
+        if (Accept(":")) {
+            VarDecl ignored;
+            if (!ParseSemantic(&ignored)) return;
+        }
+        const Token& open = Peek();
+        if (!Expect("{")) return;
+        while (!failed_ && !Peek().Is("}")) {
+            if (Peek().kind == TokenKind::End) {
+                ExpectClose("}", open);
+                return;
+            }
+            if (Accept(";")) continue;
+            Modifiers m = ParseModifiers();
+            Type ty;
+            if (!ParseType(&ty)) return;
+            ApplyLayout(&ty, m);
+            ParseVariables(m, ty, true, nullptr);
+        }
+        Next();
+        Accept(";");
+    }
+
+    // A Direct3D 10 or 11 technique beside the Direct3D 9 ones (or a state object of
+    // theirs): skipped whole, as the Direct3D 9 effect framework does; its body only has
+    // to balance its braces.
+    void SkipTechnique()
+    {
+        Next();
+        while (!Peek().Is("{")) {
+            if (Peek().kind == TokenKind::End || Peek().Is(";") || Peek().Is("}")) {
+                Unexpected("'{'");
+                return;
+            }
+            Next();
+        }
+        const Token& open = Peek();
+        int depth = 0;
+        do {
+            if (Peek().kind == TokenKind::End) {
+                ExpectClose("}", open);
+                return;
+            }
+            if (Peek().Is("{")) ++depth;
+            if (Peek().Is("}")) --depth;
+            Next();
+        } while (depth > 0);
+    }
+
     // shaderValue -> 'compile' Name Name '(' [ assignment { ',' assignment } ] ')' | 'NULL'
     bool ParseShaderValue(StateAssignment* s)
     {
@@ -616,6 +784,9 @@ private:
             } else if (Peek().IsIdent("asm")) {
                 Fail(Peek(), "syntax error: assembly shaders are not supported, use 'compile'");
                 return false;
+            } else if (Peek().Is("{")) {
+                s.value = ParseInitList();  // MaterialAmbient = {1, 1, 1, 1};
+                if (!s.value) return false;
             } else if (Peek().kind == TokenKind::Identifier && Peek(1).Is(";")) {
                 // A bare name: an enumerator (which may spell a type, as `Texture` does) or a
                 // parameter.
@@ -1099,6 +1270,8 @@ private:
     int depth_ = 0;
     bool failed_ = false;
     std::map<std::string, Type> typeNames_;
+    std::map<std::string, long long> constants_;  // const integers seen so far, for array dimensions
+    static constexpr int kUnsized = -1;           // `a[]` until its initializer gives the size
     bool rowMajorByDefault_;
     const std::vector<PackMatrixPragma>& pack_;
 };

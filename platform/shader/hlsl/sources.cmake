@@ -9,4 +9,9 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/checker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lowering.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lowering_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lowering_uniforms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lowering_statements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lowering_expressions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lowering_intrinsics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/compiler.cpp)
