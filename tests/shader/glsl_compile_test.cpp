@@ -189,8 +189,8 @@ TEST_F(GlslCompile, DemoEffectPrograms)
     for (const auto& technique : data.techniques)
         for (const auto& pass : technique.passes) {
             SCOPED_TRACE(technique.name + "/" + pass.name);
-            const Program* vs = pass.vertexShader >= 0 ? &data.shaders[pass.vertexShader].compiled.program : nullptr;
-            const Program* ps = pass.pixelShader >= 0 ? &data.shaders[pass.pixelShader].compiled.program : nullptr;
+            const Program* vs = pass.vertexShader >= 0 ? &data.shaders[pass.vertexShader].program : nullptr;
+            const Program* ps = pass.pixelShader >= 0 ? &data.shaders[pass.pixelShader].program : nullptr;
             if (!vs && !ps)
                 continue;
             EXPECT_EQ(LinkFailure(vs, ps), "");
