@@ -42,10 +42,27 @@ void ClearAndDraw(benchmark::State& state, Renderer& renderer, unsigned threads,
     state.counters["threads"] = threads;
 }
 
+// How the case runs shader programs: its last argument, 0 the interpreter, 1 compiled.
+Tier TierArg(const benchmark::State& state, int index)
+{
+    return state.range(index) ? Tier::Compiled : Tier::Interpreter;
+}
+
+// Each set of arguments once per tier.
+void ForEachTier(benchmark::internal::Benchmark* b, std::initializer_list<std::vector<std::int64_t>> sets)
+{
+    for (std::int64_t tier : {0, 1})
+        for (std::vector<std::int64_t> args : sets) {
+            args.push_back(tier);
+            b->Args(args);
+        }
+}
+
 // The thread counts of the scaling cases; 0 is all cores.
 void AtThreadCounts(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"threads"})->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    b->ArgNames({"threads", "compiled"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ForEachTier(b, {{1}, {2}, {4}, {8}, {0}});
 }
 
 // Fixed-function pixel program of stage 0 = texture (colour and alpha), or texture
@@ -75,7 +92,7 @@ void FullScreenQuad(benchmark::State& state)
 {
     auto width = static_cast<std::uint32_t>(state.range(0)), height = static_cast<std::uint32_t>(state.range(1));
     unsigned threads = ThreadsArg(state, 2);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 3));
     FixedFunctionCache cache;
     OwnedTexture tex(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(tex);
@@ -93,14 +110,11 @@ void FullScreenQuad(benchmark::State& state)
 }
 // threads 0: all cores.
 BENCHMARK(FullScreenQuad)
-    ->ArgNames({"w", "h", "threads"})
-    ->Args({512, 512, 1})
-    ->Args({512, 512, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 2})
-    ->Args({1920, 1080, 4})
-    ->Args({1920, 1080, 8})
-    ->Args({1920, 1080, 0})
+    ->ArgNames({"w", "h", "threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        ForEachTier(b, {{512, 512, 1}, {512, 512, 0}, {1920, 1080, 1}, {1920, 1080, 2}, {1920, 1080, 4},
+                        {1920, 1080, 8}, {1920, 1080, 0}});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -108,7 +122,7 @@ BENCHMARK(FullScreenQuad)
 void SmallTriangles(benchmark::State& state)
 {
     unsigned threads = ThreadsArg(state, 0);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     rasterscene::Scene scene;
     const int n = 224;
     scene.mesh.vertices.clear();
@@ -147,7 +161,11 @@ void SmallTriangles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * call.primitiveCount);
     state.counters["threads"] = threads;
 }
-BENCHMARK(SmallTriangles)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallTriangles)
+    ->ArgNames({"threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) { ForEachTier(b, {{1}, {0}}); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The demo's composite: a 512x512 A8R8G8B8 render target drawn as a pre-transformed
 // quad over a 512x512 back buffer with linear filtering and clamping, copied (before the
@@ -156,7 +174,7 @@ void DemoComposite(benchmark::State& state)
 {
     const bool blend = state.range(0) != 0;
     unsigned threads = ThreadsArg(state, 1);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 2));
     FixedFunctionCache cache;
     OwnedTexture composite(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(composite);
@@ -178,17 +196,10 @@ void DemoComposite(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 BENCHMARK(DemoComposite)
-    ->ArgNames({"blend", "threads"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 2})
-    ->Args({1, 2})
-    ->Args({0, 4})
-    ->Args({1, 4})
-    ->Args({0, 8})
-    ->Args({1, 8})
-    ->Args({0, 0})
-    ->Args({1, 0})
+    ->ArgNames({"blend", "threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        ForEachTier(b, {{0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 4}, {1, 4}, {0, 8}, {1, 8}, {0, 0}, {1, 0}});
+    })
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -198,7 +209,7 @@ BENCHMARK(DemoComposite)
 void DemoBackground(benchmark::State& state)
 {
     unsigned threads = ThreadsArg(state, 0);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     rasterscene::Scene scene;
     const int n = 72;
     scene.mesh.vertices.clear();
@@ -247,7 +258,7 @@ BENCHMARK(DemoBackground)->Apply(AtThreadCounts);
 void DemoTrail(benchmark::State& state)
 {
     unsigned threads = ThreadsArg(state, 0);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     OwnedTexture source(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(source);
     Image target(d::FMT_A8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
@@ -313,7 +324,7 @@ BENCHMARK(DemoTrail)->Apply(AtThreadCounts);
 // point-sampled A4R4G4B4 glyphs.
 void DemoTextLine(benchmark::State& state)
 {
-    Renderer renderer(AllCores());
+    Renderer renderer(AllCores(), Paths::Fast, TierArg(state, 0));
     FixedFunctionCache cache;
     OwnedTexture glyphs(d::FMT_A4R4G4B4, 256, 256);
     for (std::size_t i = 0; i < glyphs.Level(0).bytes.size(); ++i)
@@ -337,6 +348,10 @@ void DemoTextLine(benchmark::State& state)
         draw.Run(renderer);
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(DemoTextLine)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DemoTextLine)
+    ->ArgNames({"compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) { ForEachTier(b, {{}}); })
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

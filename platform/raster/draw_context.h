@@ -7,6 +7,7 @@
 #include "raster/color_write.h"
 #include "raster/depth_test.h"
 #include "raster/formats.h"
+#include "raster/jit/program_code.h"
 #include "raster/pipeline.h"
 #include "raster/quad_batch.h"
 
@@ -16,6 +17,7 @@ struct DrawContext {
     DrawContext(Engine& engine, const DrawCall& call);
 
     Result Prepare();
+    void ChooseCode();  // the compiled programs of the draw's tier (raster/jit)
     void ShadeVertices();
     void Assemble();
     void Bin();
@@ -91,6 +93,10 @@ struct DrawContext {
     const TextureUnit* pixelUnitPtr[kMaxPixelSamplers] = {};
     TextureUnit vertexUnits[kMaxVertexSamplers];
     const TextureUnit* vertexUnitPtr[kMaxVertexSamplers] = {};
+
+    // Machine code of the programs (null: interpreted), held for the draw.
+    std::shared_ptr<const jit::ProgramCode> vertexCode, pixelCode;
+    CompiledRun vertexRun = nullptr, pixelRun = nullptr;
 
     std::int32_t tileSize = kTileSize;
     std::uint32_t tilesX = 0, tilesY = 0;

@@ -94,6 +94,7 @@ void DrawContext::ShadeTiles()
 void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
 {
     w.pixelMachine.Bind(*d.pixelProgram, d.pixelConstants, pixelUnitPtr, kMaxPixelSamplers);
+    w.pixelMachine.SetCompiled(pixelRun);
     if (e.fast_)
         w.pixelMachine.SetZeroList(&pixelZeroList);
     auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
