@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "app/process_state.h"
 #include "demo/demo_app.h"
@@ -70,6 +71,8 @@ void DemoFrame(benchmark::State& state)
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     // The device's rasterizer takes its thread count when it is made (0: one per core).
     platform::MutableOptions().rasterThreads = static_cast<unsigned>(state.range(2));
+    // ... and how it runs shader programs: 0 the interpreter, 1 compiled.
+    platform::MutableOptions().rasterTier = state.range(3) ? platform::RasterTier::Compiled : platform::RasterTier::Interpreter;
     CDemoApp app;
     if (!CreateDemo(app, width, height)) {
         state.SkipWithError("the demo did not start");
@@ -85,23 +88,25 @@ void DemoFrame(benchmark::State& state)
     state.counters["backbuffer"] = app.backBufferDesc.Width * 10000.0 + app.backBufferDesc.Height;
     CloseDemo(app);
     platform::MutableOptions().rasterThreads = 0;
+    platform::MutableOptions().rasterTier = platform::RasterTier::Auto;
 }
 // threads 0: one per core.
 BENCHMARK(DemoFrame)
-    ->ArgNames({"w", "h", "threads"})
-    ->Args({512, 512, 0})
-    ->Args({1920, 1080, 0})
-    ->Args({512, 512, 1})
-    ->Args({512, 512, 2})
-    ->Args({512, 512, 4})
-    ->Args({512, 512, 8})
-    ->Args({1920, 1080, 1})
+    ->ArgNames({"w", "h", "threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (std::int64_t tier : {0, 1})
+            for (auto [w, h, threads] : {std::tuple{512, 512, 0}, {1920, 1080, 0}, {512, 512, 1}, {512, 512, 2},
+                                         {512, 512, 4}, {512, 512, 8}, {1920, 1080, 1}})
+                b->Args({w, h, threads, tier});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// compiled 1: the default tiers (the first frames interpret while the programs compile).
 void StartToFirstFrame(benchmark::State& state)
 {
     StartHost();
+    platform::MutableOptions().rasterTier = state.range(0) ? platform::RasterTier::Auto : platform::RasterTier::Interpreter;
     for (auto _ : state) {
         const std::uint64_t presented = platform::host::PresentedFrames();
         auto* app = new CDemoApp;
@@ -118,7 +123,14 @@ void StartToFirstFrame(benchmark::State& state)
         delete app;
         state.ResumeTiming();
     }
+    platform::MutableOptions().rasterTier = platform::RasterTier::Auto;
 }
-BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StartToFirstFrame)
+    ->ArgNames({"compiled"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace

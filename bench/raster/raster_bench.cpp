@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "demo_programs.h"
+#include "raster/jit/program_code.h"
 #include "raster_fixture.h"
 #include "scene.h"
 
@@ -353,5 +354,36 @@ BENCHMARK(DemoTextLine)
     ->Apply([](benchmark::internal::Benchmark* b) { ForEachTier(b, {{}}); })
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// Compile latency of the compiled tier: the demo's lit and trail pixel programs and the
+// fixed-function lit vertex program, to machine code for each instruction set; items are steps.
+void CompileProgramCode(benchmark::State& state)
+{
+    const auto isa = static_cast<raster::jit::Isa>(state.range(1));
+    if (isa > raster::jit::HostIsa()) {
+        state.SkipWithError("the CPU does not run this instruction set");
+        return;
+    }
+    FixedFunctionCache cache;
+    rasterscene::Scene scene;
+    std::shared_ptr<const CompiledProgram> programs[] = {Program(demoprograms::kLitPixel),
+                                                         Program(demoprograms::kTrailPixel),
+                                                         cache.Vertex(shader::MakeVertexKey(scene.ff))};
+    const CompiledProgram& program = *programs[state.range(0)];
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto code = raster::jit::ProgramCode::Compile(program, isa);
+        bytes = code ? code->bytes() : 0;
+        benchmark::DoNotOptimize(code);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(program.steps.size()));
+    state.counters["steps"] = static_cast<double>(program.steps.size());
+    state.counters["code_bytes"] = static_cast<double>(bytes);
+}
+// program: 0 lit pixel, 1 trail pixel, 2 fixed-function vertex; isa: 1 SSE2, 2 AVX2.
+BENCHMARK(CompileProgramCode)
+    ->ArgNames({"program", "isa"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
