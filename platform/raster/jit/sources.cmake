@@ -1,5 +1,10 @@
-# The compiled tier: shader programs as machine code, generated with xbyak (header only).
+# The compiled tier: shader programs as machine code, generated with xbyak (header only),
+# and the 8-lane forms of the hot per-pixel routines, built for AVX2 (never FMA, which
+# would round differently from the interpreter) and chosen at run time.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/code_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/draw_code.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/program_code.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/program_code.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sampler_avx2.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/sampler_avx2.cpp
+  PROPERTIES COMPILE_OPTIONS "-O3;-mavx2;-mno-fma;-fno-trapping-math")
