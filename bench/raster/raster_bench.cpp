@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "demo_passes.h"
 #include "demo_programs.h"
 #include "raster/jit/program_code.h"
 #include "raster_fixture.h"
@@ -84,7 +85,7 @@ void FillPattern(OwnedTexture& tex)
     Image& level = tex.Level(0);
     for (std::uint32_t y = 0; y < level.surface.height; ++y)
         for (std::uint32_t x = 0; x < level.surface.width; ++x) {
-            std::uint32_t c = 0x80000000u | ((x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((x ^ y) & 0xFF);
+            std::uint32_t c = demopasses::PatternTexel(x, y);
             std::memcpy(level.bytes.data() + y * level.surface.pitch + x * 4, &c, 4);
         }
 }
@@ -212,33 +213,7 @@ void DemoBackground(benchmark::State& state)
     unsigned threads = ThreadsArg(state, 0);
     Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     rasterscene::Scene scene;
-    const int n = 72;
-    scene.mesh.vertices.clear();
-    scene.mesh.indices.clear();
-    for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x) {
-            rasterscene::MeshVertex v{};
-            float fx = static_cast<float>(x) / n, fz = static_cast<float>(z) / n;
-            v.position[0] = (fx - 0.5f) * 8.0f;
-            v.position[1] = -1.2f + 0.5f * std::sin(fx * 9.0f) * std::cos(fz * 7.0f);
-            v.position[2] = fz * 10.0f - 1.5f;
-            v.normal[1] = 1.0f;
-            v.uv[0] = fx;
-            v.uv[1] = fz;
-            scene.mesh.vertices.push_back(v);
-        }
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) {
-            auto at = [&](int i, int j) { return static_cast<std::uint16_t>(j * (n + 1) + i); };
-            scene.mesh.indices.insert(scene.mesh.indices.end(),
-                                      {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x + 1, z)});
-        }
-    rasterscene::Identity(scene.ff.world);
-    scene.ff.view[14] = 1.0f;
-    scene.ff.lightCount = 0;
-    scene.ff.specularEnable = false;
-    scene.ff.ambient = 0xFF0F0F0F;
-    scene.ff.stages[0].colorOp = 2;  // SELECTARG1 texture
+    demopasses::Terrain(scene);
     OwnedTexture map(d::FMT_X8R8G8B8, 1024, 1024, 11);
     FillPattern(map);
     Image color(d::FMT_X8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
@@ -263,10 +238,7 @@ void DemoTrail(benchmark::State& state)
     OwnedTexture source(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(source);
     Image target(d::FMT_A8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
-    struct Vertex {
-        float x, y, z, w;
-        float src[4], here[4], fade[4];
-    };
+    using Vertex = demopasses::TrailVertex;
     DrawCall call;
     call.elements[0] = {0, 0, d::DECLTYPE_FLOAT4, 0, 0 /* POSITION */, 0};
     call.elements[1] = {0, 16, d::DECLTYPE_FLOAT4, 0, 5 /* TEXCOORD */, 0};
@@ -290,29 +262,7 @@ void DemoTrail(benchmark::State& state)
     call.state.alphaBlendEnable = true;
     call.state.srcBlend = d::BLEND_ONE;
     call.state.destBlend = d::BLEND_INVSRCALPHA;
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<Vertex> vs;
-    auto projective = [](const Vertex& v, float* out) {
-        out[0] = (v.x + v.w) * 0.5f;
-        out[1] = (v.w - v.y) * 0.5f;
-        out[2] = 0.0f;
-        out[3] = v.w;
-    };
-    for (int i = 0; i < 2800; ++i) {
-        float angle = unit(rng) * 6.2831853f, length = 0.2f + 0.9f * unit(rng), width = 0.001f + 0.005f * unit(rng);
-        float cx = -0.45f + 0.1f * unit(rng), cy = 0.5f + 0.1f * unit(rng), w = 2.0f + unit(rng);
-        float ex = cx + std::cos(angle) * length, ey = cy + std::sin(angle) * length;
-        float nx = -std::sin(angle) * width, ny = std::cos(angle) * width;
-        Vertex v[3] = {{cx * w, cy * w, 0.3f * w, w, {}, {}, {1, 0, 0, 0}},
-                       {(ex - nx) * w, (ey - ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}},
-                       {(ex + nx) * w, (ey + ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}}};
-        for (Vertex& x : v) {
-            projective(x, x.src);
-            projective(x, x.here);
-            vs.push_back(x);
-        }
-    }
+    const std::vector<Vertex> vs = demopasses::Trail();
     call.streams[0] = {reinterpret_cast<const std::uint8_t*>(vs.data()),
                        static_cast<std::uint32_t>(vs.size() * sizeof(Vertex)), sizeof(Vertex)};
     call.primitiveType = d::PT_TRIANGLELIST;
