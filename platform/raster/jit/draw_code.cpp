@@ -1,6 +1,7 @@
 // The engine's side of the compiled tier: which code a draw runs.
 #include "raster/draw_context.h"
 #include "raster/jit/code_cache.h"
+#include "raster/jit/color_write_avx2.h"
 #include "raster/jit/sampler_avx2.h"
 
 namespace raster {
@@ -15,10 +16,14 @@ void DrawContext::ChooseCode()
     jit::CodeCache& cache = jit::CodeCache::Shared();
     pixelCode = cache.Find(d.pixelProgram, isa, wait);
     pixelRun = pixelCode ? pixelCode->entry() : nullptr;
-    if (isa == jit::Isa::Avx2)
+    if (isa == jit::Isa::Avx2) {
         for (TextureUnit& unit : pixelUnits)
             if (LaneSampler wide = jit::WiderSampler(unit.lanes))
                 unit.lanes = wide;
+        for (ColorWriter& writer : colorWriter)
+            if (ColorWriter wide = jit::WiderColorWriter(writer))
+                writer = wide;
+    }
     if (!pretransformed && d.vertexProgram) {
         vertexCode = cache.Find(d.vertexProgram, isa, wait);
         vertexRun = vertexCode ? vertexCode->entry() : nullptr;

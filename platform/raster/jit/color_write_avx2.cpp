@@ -1,0 +1,140 @@
+// AVX2 forms of the colour writers of 32-bit ARGB and XRGB targets with every channel
+// written (raster/color_write.cpp's Write8888): the same arithmetic, operation for
+// operation, eight lanes per instruction.
+#include "raster/jit/color_write_avx2.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "raster/d3d_values.h"
+
+namespace raster::jit {
+
+namespace {
+
+enum class Blend { Off, OneInvSrcAlpha, SrcAlphaInvSrcAlpha };
+
+inline __m256 Saturate(__m256 x)
+{
+    return _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+}
+
+inline __m256 Channel(__m256i texels, int shift)
+{
+    const __m256i byte = _mm256_and_si256(_mm256_srli_epi32(texels, shift), _mm256_set1_epi32(0xFF));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(1.0f / 255.0f));
+}
+
+inline __m256i Quantize(__m256 f, int shift)
+{
+    const __m256i q = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(f, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+    return _mm256_slli_epi32(q, shift);
+}
+
+template <bool HasAlpha, Blend Mode>
+void Write8888(const ColorTarget& t, const BlendSetup&, const QuadBatch& batch, const float* const color[4])
+{
+    constexpr bool kNeedDst = Mode != Blend::Off;
+    const Surface& surface = t.surface;
+    const auto width = static_cast<std::int32_t>(surface.width), height = static_cast<std::int32_t>(surface.height);
+    const std::uint32_t quads = batch.loose ? 0 : batch.count / 4;
+    std::uint8_t* rows[kLanes / 4] = {};
+    std::uint32_t wholeQuads = 0;
+    alignas(32) std::uint32_t old[kLanes] = {};
+    auto pixel = [&](std::uint32_t i) {
+        return surface.bits + static_cast<std::size_t>(batch.y[i]) * surface.pitch + static_cast<std::size_t>(batch.x[i]) * 4;
+    };
+    for (std::uint32_t q = 0; q < quads; ++q) {
+        const std::int32_t x = batch.x[q * 4], y = batch.y[q * 4];
+        if (x + 1 < width && y + 1 < height) {
+            wholeQuads |= 1u << q;
+            rows[q] = surface.bits + static_cast<std::size_t>(y) * surface.pitch + static_cast<std::size_t>(x) * 4;
+            const std::uint32_t* m = &batch.mask[q * 4];
+            if (kNeedDst || !(m[0] & m[1] & m[2] & m[3])) {
+                std::memcpy(&old[q * 4], rows[q], 8);
+                std::memcpy(&old[q * 4 + 2], rows[q] + surface.pitch, 8);
+            }
+        } else if (kNeedDst) {
+            for (std::uint32_t i = q * 4; i < q * 4 + 4; ++i)
+                if (batch.mask[i])
+                    std::memcpy(&old[i], pixel(i), 4);
+        }
+    }
+    if (batch.loose)
+        for (std::uint32_t i = 0; i < kLanes; ++i)
+            std::memcpy(&old[i], pixel(i), 4);
+    alignas(32) std::uint32_t packed[kLanes];
+    const __m256i forceAlpha = _mm256_set1_epi32(HasAlpha ? 0 : static_cast<int>(0xFF000000u));
+    for (int i = 0; i < kLanes; i += 8) {
+        __m256 r[4];
+        for (int c = 0; c < 4; ++c)
+            r[c] = Saturate(_mm256_loadu_ps(color[c] + i));
+        const __m256i o = _mm256_load_si256(reinterpret_cast<const __m256i*>(old + i));
+        if constexpr (kNeedDst) {
+            const int shift[3] = {16, 8, 0};
+            const __m256 a = r[3], inverse = _mm256_sub_ps(_mm256_set1_ps(1.0f), a);
+            for (int c = 0; c < 4; ++c) {
+                const __m256 d = c < 3 ? Channel(o, shift[c]) : HasAlpha ? Channel(o, 24) : _mm256_set1_ps(1.0f);
+                const __m256 source = Mode == Blend::SrcAlphaInvSrcAlpha ? _mm256_mul_ps(r[c], a) : r[c];
+                r[c] = Saturate(_mm256_add_ps(source, _mm256_mul_ps(d, inverse)));
+            }
+        }
+        __m256i p = _mm256_or_si256(forceAlpha, Quantize(r[3], 24));
+        p = _mm256_or_si256(p, Quantize(r[0], 16));
+        p = _mm256_or_si256(p, Quantize(r[1], 8));
+        p = _mm256_or_si256(p, Quantize(r[2], 0));
+        const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.mask + i));
+        p = _mm256_blendv_epi8(o, p, mask);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(packed + i), p);
+    }
+    for (std::uint32_t q = 0; q < quads; ++q) {
+        if (wholeQuads & (1u << q)) {
+            std::memcpy(rows[q], &packed[q * 4], 8);
+            std::memcpy(rows[q] + surface.pitch, &packed[q * 4 + 2], 8);
+            continue;
+        }
+        for (std::uint32_t i = q * 4; i < q * 4 + 4; ++i)
+            if (batch.mask[i])
+                std::memcpy(pixel(i), &packed[i], 4);
+    }
+    if (batch.loose)
+        for (std::uint32_t i = 0; i < batch.count; ++i)
+            std::memcpy(pixel(i), &packed[i], 4);
+}
+
+struct Pair {
+    ColorWriter narrow, wide;
+};
+
+template <bool HasAlpha, Blend Mode>
+Pair Both()
+{
+    ColorTarget target;
+    target.surface.format = HasAlpha ? d3d::FMT_A8R8G8B8 : d3d::FMT_X8R8G8B8;
+    BlendSetup blend;
+    blend.enabled = Mode != Blend::Off;
+    blend.srcColor = blend.srcAlpha = Mode == Blend::SrcAlphaInvSrcAlpha ? d3d::BLEND_SRCALPHA : d3d::BLEND_ONE;
+    blend.dstColor = blend.dstAlpha = d3d::BLEND_INVSRCALPHA;
+    blend.opColor = blend.opAlpha = d3d::BLENDOP_ADD;
+    blend.writeMask = 0xF;
+    return {ChooseColorWriter(target, blend, true), Write8888<HasAlpha, Mode>};
+}
+
+}  // namespace
+
+ColorWriter WiderColorWriter(ColorWriter writer)
+{
+    static const Pair kPairs[] = {
+        Both<true, Blend::Off>(),  Both<true, Blend::OneInvSrcAlpha>(),  Both<true, Blend::SrcAlphaInvSrcAlpha>(),
+        Both<false, Blend::Off>(), Both<false, Blend::OneInvSrcAlpha>(), Both<false, Blend::SrcAlphaInvSrcAlpha>(),
+    };
+    if (!writer)
+        return nullptr;
+    for (const Pair& p : kPairs)
+        if (p.narrow == writer)
+            return p.wide;
+    return nullptr;
+}
+
+}  // namespace raster::jit
