@@ -1,9 +1,10 @@
 // AVX2 forms of the SSE2 one-level 32-bit ARGB samplers (raster/sampler_sse2.cpp): the
-// same arithmetic, operation for operation, eight lanes per instruction, texels read
-// with gathers. Built with AVX2 and without FMA, and run only where the CPU has AVX2.
+// same arithmetic, operation for operation, eight lanes per instruction. Built with AVX2 and without FMA, and run only where the CPU has AVX2.
 #include "raster/jit/sampler_avx2.h"
 
 #include <immintrin.h>
+
+#include <cstring>
 
 #include "raster/d3d_values.h"
 #include "raster/sampler_sse2.h"
@@ -47,9 +48,18 @@ inline __m256 Channel(__m256i texels, int shift)
     return _mm256_mul_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(1.0f / 255.0f));
 }
 
+// Eight texels at byte offsets. Scalar reads: on the CPUs this was measured on (AMD
+// Zen), VPGATHERDD is slower than eight loads.
 inline __m256i Gather(const std::uint8_t* bits, __m256i offsets)
 {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), offsets, 1);
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    std::uint32_t t[8];
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(&t[i], bits + at[i], 4);
+    return _mm256_setr_epi32(static_cast<int>(t[0]), static_cast<int>(t[1]), static_cast<int>(t[2]),
+                             static_cast<int>(t[3]), static_cast<int>(t[4]), static_cast<int>(t[5]),
+                             static_cast<int>(t[6]), static_cast<int>(t[7]));
 }
 
 template <bool HasAlpha, bool Linear, std::uint32_t Mode>
