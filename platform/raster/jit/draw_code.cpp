@@ -2,6 +2,7 @@
 #include "raster/draw_context.h"
 #include "raster/jit/code_cache.h"
 #include "raster/jit/color_write_avx2.h"
+#include "raster/jit/interpolate_avx2.h"
 #include "raster/jit/sampler_avx2.h"
 
 namespace raster {
@@ -23,6 +24,7 @@ void DrawContext::ChooseCode()
         for (ColorWriter& writer : colorWriter)
             if (ColorWriter wide = jit::WiderColorWriter(writer))
                 writer = wide;
+        interpolator = jit::InterpolateAvx2;
     }
     if (!pretransformed && d.vertexProgram) {
         vertexCode = cache.Find(d.vertexProgram, isa, wait);
