@@ -62,6 +62,24 @@ inline __m256i Gather(const std::uint8_t* bits, __m256i offsets)
                              static_cast<int>(t[6]), static_cast<int>(t[7]));
 }
 
+// The texel at each offset and its right neighbour, as two vectors.
+inline void GatherPairs(const std::uint8_t* bits, __m256i offsets, __m256i* left, __m256i* right)
+{
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    long long pair[8];
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(&pair[i], bits + at[i], 8);
+    const __m256 a = _mm256_castsi256_ps(_mm256_setr_epi64x(pair[0], pair[1], pair[2], pair[3]));
+    const __m256 b = _mm256_castsi256_ps(_mm256_setr_epi64x(pair[4], pair[5], pair[6], pair[7]));
+    // Even words are the left texels, odd the right; the shuffle works inside 128-bit
+    // halves, the permute puts the lanes back in order.
+    *left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+    *right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 template <bool HasAlpha, bool Linear, std::uint32_t Mode>
 void ArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
 {
@@ -83,8 +101,8 @@ void ArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, const
         const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8);
         const __m256i cx0 = AddressLanes<Mode>(x0, nx, nx1), cy0 = AddressLanes<Mode>(y0, ny, ny1);
         const __m256i row0 = _mm256_mullo_epi32(cy0, pitch), col0 = _mm256_slli_epi32(cx0, 2);
-        const __m256i t00 = Gather(bits, _mm256_add_epi32(row0, col0));
         if (!Linear) {
+            const __m256i t00 = Gather(bits, _mm256_add_epi32(row0, col0));
             for (int c = 0; c < 4; ++c) {
                 const __m256 value = c == 3 && !HasAlpha ? _mm256_set1_ps(1.0f) : Channel(t00, shift[c]);
                 _mm256_storeu_ps(out[c] + i, value);
@@ -94,9 +112,17 @@ void ArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, const
         const __m256i cx1 = AddressLanes<Mode>(_mm256_add_epi32(x0, one), nx, nx1);
         const __m256i cy1 = AddressLanes<Mode>(_mm256_add_epi32(y0, one), ny, ny1);
         const __m256i row1 = _mm256_mullo_epi32(cy1, pitch), col1 = _mm256_slli_epi32(cx1, 2);
-        const __m256i t10 = Gather(bits, _mm256_add_epi32(row0, col1));
-        const __m256i t01 = Gather(bits, _mm256_add_epi32(row1, col0));
-        const __m256i t11 = Gather(bits, _mm256_add_epi32(row1, col1));
+        __m256i t00, t10, t01, t11;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_sub_epi32(cx1, cx0), one)) == -1) {
+            // Both columns side by side in every lane: one 8-byte read per row.
+            GatherPairs(bits, _mm256_add_epi32(row0, col0), &t00, &t10);
+            GatherPairs(bits, _mm256_add_epi32(row1, col0), &t01, &t11);
+        } else {
+            t00 = Gather(bits, _mm256_add_epi32(row0, col0));
+            t10 = Gather(bits, _mm256_add_epi32(row0, col1));
+            t01 = Gather(bits, _mm256_add_epi32(row1, col0));
+            t11 = Gather(bits, _mm256_add_epi32(row1, col1));
+        }
         const __m256 scale = _mm256_set1_ps(1.0f / 256.0f);
         const __m256 ax = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(fx, low8)), scale);
         const __m256 ay = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(fy, low8)), scale);
