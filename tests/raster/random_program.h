@@ -47,10 +47,14 @@ inline Case Generate(const Choose& next)
     using shader::Op;
     using shader::RegisterFile;
     Case c;
-    shader::Builder b(shader::Stage::Pixel);
+    // A vertex program now and then: address registers and relative constants.
+    const bool vertex = next() % 4 == 0;
+    shader::Builder b(vertex ? shader::Stage::Vertex : shader::Stage::Pixel);
     for (std::uint16_t i = 0; i < 4; ++i)
         b.DeclareInput({RegisterFile::Input, i}, {shader::Usage::TexCoord, static_cast<std::uint8_t>(i)});
-    c.quads = next() & 1;
+    if (vertex)
+        b.DeclareOutput({RegisterFile::Output, 0}, {shader::Usage::Position, 0});
+    c.quads = !vertex && (next() & 1);
     auto source = [&]() {
         shader::Source s;
         const std::uint32_t r = next();
@@ -61,12 +65,18 @@ inline Case Generate(const Choose& next)
         }
         s.swizzle = (r >> 8) % 4 ? static_cast<std::uint8_t>(r >> 12) : shader::kSwizzleXYZW;
         s.modifier = static_cast<shader::SourceModifier>((r >> 20) % 8 < 5 ? 0 : (r >> 20) % 8 - 4);
+        if (vertex && s.file == RegisterFile::Const && (r >> 24) % 3 == 0) {
+            s.relative = true;
+            s.relFile = RegisterFile::Address;
+            s.relComponent = static_cast<std::uint8_t>((r >> 26) % 4);
+        }
         return s;
     };
     static const Op kOps[] = {Op::Mov, Op::Add, Op::Sub, Op::Mul, Op::Mad, Op::Min, Op::Max, Op::Slt, Op::Sge,
                               Op::Frc, Op::Abs, Op::Sgn, Op::Lrp, Op::Cmp, Op::Cnd, Op::Exp, Op::Log, Op::Rcp,
                               Op::Rsq, Op::Pow, Op::Dp2Add, Op::Dp3, Op::Dp4, Op::Nrm, Op::Crs, Op::SinCos,
-                              Op::M4x4, Op::M3x3, Op::Dsx, Op::Dsy, Op::TexKill, Op::SetP};
+                              Op::M4x4, Op::M3x3, Op::Dsx, Op::Dsy, Op::TexKill, Op::SetP, Op::Mova, Op::Lit,
+                              Op::Dst};
     const std::uint32_t count = 1 + next() % 24;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t r = next();
@@ -77,6 +87,11 @@ inline Case Generate(const Choose& next)
         in.dst.index = static_cast<std::uint16_t>((r >> 8) % 6);
         in.dst.mask = static_cast<std::uint8_t>(1 + (r >> 12) % 15);
         in.dst.saturate = (r >> 16) % 4 == 0;
+        if (op == Op::Mova) {
+            in.dst.file = RegisterFile::Address;
+            in.dst.index = 0;
+            in.dst.saturate = false;
+        }
         if (op == Op::SetP) {
             in.dst.file = RegisterFile::Predicate;
             in.dst.index = 0;
