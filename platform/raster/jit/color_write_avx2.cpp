@@ -5,8 +5,7 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
+#include "raster/color_rows.h"
 #include "raster/d3d_values.h"
 
 namespace raster::jit {
@@ -36,41 +35,14 @@ template <bool HasAlpha, Blend Mode>
 void Write8888(const ColorTarget& t, const BlendSetup&, const QuadBatch& batch, const float* const color[4])
 {
     constexpr bool kNeedDst = Mode != Blend::Off;
-    const Surface& surface = t.surface;
-    const auto width = static_cast<std::int32_t>(surface.width), height = static_cast<std::int32_t>(surface.height);
-    const std::uint32_t quads = batch.loose ? 0 : batch.count / 4;
-    std::uint8_t* rows[kLanes / 4] = {};
-    std::uint32_t wholeQuads = 0;
-    alignas(32) std::uint32_t old[kLanes] = {};
-    auto pixel = [&](std::uint32_t i) {
-        return surface.bits + static_cast<std::size_t>(batch.y[i]) * surface.pitch + static_cast<std::size_t>(batch.x[i]) * 4;
-    };
-    for (std::uint32_t q = 0; q < quads; ++q) {
-        const std::int32_t x = batch.x[q * 4], y = batch.y[q * 4];
-        if (x + 1 < width && y + 1 < height) {
-            wholeQuads |= 1u << q;
-            rows[q] = surface.bits + static_cast<std::size_t>(y) * surface.pitch + static_cast<std::size_t>(x) * 4;
-            const std::uint32_t* m = &batch.mask[q * 4];
-            if (kNeedDst || !(m[0] & m[1] & m[2] & m[3])) {
-                std::memcpy(&old[q * 4], rows[q], 8);
-                std::memcpy(&old[q * 4 + 2], rows[q] + surface.pitch, 8);
-            }
-        } else if (kNeedDst) {
-            for (std::uint32_t i = q * 4; i < q * 4 + 4; ++i)
-                if (batch.mask[i])
-                    std::memcpy(&old[i], pixel(i), 4);
-        }
-    }
-    if (batch.loose)
-        for (std::uint32_t i = 0; i < kLanes; ++i)
-            std::memcpy(&old[i], pixel(i), 4);
+    const PixelRows target(t.surface, batch, kNeedDst);
     alignas(32) std::uint32_t packed[kLanes];
     const __m256i forceAlpha = _mm256_set1_epi32(HasAlpha ? 0 : static_cast<int>(0xFF000000u));
     for (int i = 0; i < kLanes; i += 8) {
         __m256 r[4];
         for (int c = 0; c < 4; ++c)
             r[c] = Saturate(_mm256_loadu_ps(color[c] + i));
-        const __m256i o = _mm256_load_si256(reinterpret_cast<const __m256i*>(old + i));
+        const __m256i o = _mm256_load_si256(reinterpret_cast<const __m256i*>(target.old + i));
         if constexpr (kNeedDst) {
             const int shift[3] = {16, 8, 0};
             const __m256 a = r[3], inverse = _mm256_sub_ps(_mm256_set1_ps(1.0f), a);
@@ -88,19 +60,7 @@ void Write8888(const ColorTarget& t, const BlendSetup&, const QuadBatch& batch, 
         p = _mm256_blendv_epi8(o, p, mask);
         _mm256_store_si256(reinterpret_cast<__m256i*>(packed + i), p);
     }
-    for (std::uint32_t q = 0; q < quads; ++q) {
-        if (wholeQuads & (1u << q)) {
-            std::memcpy(rows[q], &packed[q * 4], 8);
-            std::memcpy(rows[q] + surface.pitch, &packed[q * 4 + 2], 8);
-            continue;
-        }
-        for (std::uint32_t i = q * 4; i < q * 4 + 4; ++i)
-            if (batch.mask[i])
-                std::memcpy(pixel(i), &packed[i], 4);
-    }
-    if (batch.loose)
-        for (std::uint32_t i = 0; i < batch.count; ++i)
-            std::memcpy(pixel(i), &packed[i], 4);
+    target.Write(t.surface, batch, packed);
 }
 
 struct Pair {
