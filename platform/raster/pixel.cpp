@@ -413,24 +413,23 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
     if (interpolator) {  // the compiled tier's: the same sums
         const float* const lanes[4] = {at.ox, at.oy, at.lx, at.ly};
         interpolator(*this, p, lanes, m);
-    } else {
-        float invQ[kLanes];
-        if (p.perspective) {
-            Eval(planes[1], at, invQ);
-            for (int i = 0; i < kLanes; ++i)
-                invQ[i] = 1.0f / invQ[i];
-        }
-        for (int k = 0; k < varyingCount; ++k) {
-            const bool divide = p.perspective && !varying[k].flat;
-            for (int c = 0; c < 4; ++c) {
-                if (!(varyingRead[k] & (1u << c)))
-                    continue;
-                float* in = m.Input(varyingInput[k], c);
-                Eval(planes[2 + 4 * k + c], at, in);
-                if (divide)
-                    for (int i = 0; i < kLanes; ++i)
-                        in[i] *= invQ[i];
-            }
+    }
+    float invQ[kLanes];
+    if (!interpolator && p.perspective) {
+        Eval(planes[1], at, invQ);
+        for (int i = 0; i < kLanes; ++i)
+            invQ[i] = 1.0f / invQ[i];
+    }
+    for (int k = 0; !interpolator && k < varyingCount; ++k) {
+        const bool divide = p.perspective && !varying[k].flat;
+        for (int c = 0; c < 4; ++c) {
+            if (!(varyingRead[k] & (1u << c)))
+                continue;
+            float* in = m.Input(varyingInput[k], c);
+            Eval(planes[2 + 4 * k + c], at, in);
+            if (divide)
+                for (int i = 0; i < kLanes; ++i)
+                    in[i] *= invQ[i];
         }
     }
     if (usesPosition)
