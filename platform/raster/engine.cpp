@@ -23,6 +23,8 @@ Renderer::Renderer(unsigned threads, Paths paths, Tier tier)
         threads = platform::GetOptions().rasterThreads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
+    if (tier == Tier::FromOptions && paths == Paths::Reference)
+        tier = Tier::Interpreter;  // the plainest code throughout
     if (tier == Tier::FromOptions)
         switch (platform::GetOptions().rasterTier) {
         case platform::RasterTier::Interpreter: tier = Tier::Interpreter; break;

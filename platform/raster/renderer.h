@@ -224,8 +224,8 @@ enum class Paths { Fast, Reference };
 // How shader programs run. Tiered: on the interpreter until a worker has compiled them to
 // machine code for this CPU, then compiled. Compiled: compiled before the first draw that
 // runs them (CompiledSse2 forces the 4-lane code, so tests hold it on any CPU).
-// Interpreter: the reference mode. FromOptions: platform::GetOptions().rasterTier.
-// Every tier gives the same pixels.
+// Interpreter: the reference mode. FromOptions: platform::GetOptions().rasterTier, or the
+// interpreter with the Reference paths. Every tier gives the same pixels.
 enum class Tier { FromOptions, Interpreter, Tiered, Compiled, CompiledSse2 };
 
 class Renderer {
