@@ -1,9 +1,11 @@
 // AVX2 forms of the colour writers of 32-bit ARGB and XRGB targets with every channel
 // written (raster/color_write.cpp's Write8888): the same arithmetic, operation for
-// operation, eight lanes per instruction.
+// operation, eight lanes per instruction, in functions built for AVX2 (raster/jit/avx2.h).
 #include "raster/jit/color_write_avx2.h"
 
 #include <immintrin.h>
+
+#include "raster/jit/avx2.h"
 
 #include "raster/color_rows.h"
 #include "raster/d3d_values.h"
@@ -14,25 +16,25 @@ namespace {
 
 enum class Blend { Off, OneInvSrcAlpha, SrcAlphaInvSrcAlpha };
 
-inline __m256 Saturate(__m256 x)
+RASTER_AVX2 inline __m256 Saturate(__m256 x)
 {
     return _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
 }
 
-inline __m256 Channel(__m256i texels, int shift)
+RASTER_AVX2 inline __m256 Channel(__m256i texels, int shift)
 {
     const __m256i byte = _mm256_and_si256(_mm256_srli_epi32(texels, shift), _mm256_set1_epi32(0xFF));
     return _mm256_mul_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(1.0f / 255.0f));
 }
 
-inline __m256i Quantize(__m256 f, int shift)
+RASTER_AVX2 inline __m256i Quantize(__m256 f, int shift)
 {
     const __m256i q = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(f, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
     return _mm256_slli_epi32(q, shift);
 }
 
 template <bool HasAlpha, Blend Mode>
-void Write8888(const ColorTarget& t, const BlendSetup&, const QuadBatch& batch, const float* const color[4])
+RASTER_AVX2 void Write8888(const ColorTarget& t, const BlendSetup&, const QuadBatch& batch, const float* const color[4])
 {
     constexpr bool kNeedDst = Mode != Blend::Off;
     const PixelRows target(t.surface, batch, kNeedDst);

@@ -2,12 +2,14 @@
 
 #include <immintrin.h>
 
+#include "raster/jit/avx2.h"
+
 namespace raster::jit {
 
 namespace {
 
 // base + dx * (block x - x0) + dy * (block y - y0), then + dx * lane x + dy * lane y.
-inline __m256 Eval(const Plane& p, const __m256* at)
+RASTER_AVX2 inline __m256 Eval(const Plane& p, const __m256* at)
 {
     const __m256 dx = _mm256_set1_ps(p.dx), dy = _mm256_set1_ps(p.dy);
     const __m256 block = _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(p.base), _mm256_mul_ps(dx, at[0])),
@@ -17,7 +19,7 @@ inline __m256 Eval(const Plane& p, const __m256* at)
 
 }  // namespace
 
-void InterpolateAvx2(const DrawContext& draw, const Primitive& p, const float* const lanes[4], Machine& m)
+RASTER_AVX2 void InterpolateAvx2(const DrawContext& draw, const Primitive& p, const float* const lanes[4], Machine& m)
 {
     const Plane* planes = p.planeData;
     for (int h = 0; h < kLanes; h += 8) {

@@ -1,8 +1,11 @@
 // AVX2 forms of the SSE2 one-level 32-bit ARGB samplers (raster/sampler_sse2.cpp): the
-// same arithmetic, operation for operation, eight lanes per instruction. Built with AVX2 and without FMA, and run only where the CPU has AVX2.
+// same arithmetic, operation for operation, eight lanes per instruction, in functions
+// built for AVX2 (raster/jit/avx2.h).
 #include "raster/jit/sampler_avx2.h"
 
 #include <immintrin.h>
+
+#include "raster/jit/avx2.h"
 
 #include <cstring>
 
@@ -14,7 +17,7 @@ namespace raster::jit {
 namespace {
 
 template <std::uint32_t Mode>
-inline __m256i AddressLanes(__m256i x, __m256i n, __m256i nMinus1)
+RASTER_AVX2 inline __m256i AddressLanes(__m256i x, __m256i n, __m256i nMinus1)
 {
     if (Mode == d3d::TADDRESS_WRAP) {
         x = _mm256_add_epi32(x, _mm256_and_si256(_mm256_srai_epi32(x, 31), n));
@@ -26,7 +29,7 @@ inline __m256i AddressLanes(__m256i x, __m256i n, __m256i nMinus1)
 }
 
 template <std::uint32_t Mode>
-inline __m256i FixedLanes(__m256 u, __m256 size, __m256 offset, __m256 hi)
+RASTER_AVX2 inline __m256i FixedLanes(__m256 u, __m256 size, __m256 offset, __m256 hi)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     u = _mm256_and_ps(u, _mm256_cmp_ps(u, u, _CMP_ORD_Q));
@@ -42,7 +45,7 @@ inline __m256i FixedLanes(__m256 u, __m256 size, __m256 offset, __m256 hi)
     return _mm256_add_epi32(truncated, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(truncated), t, _CMP_GT_OS)));
 }
 
-inline __m256 Channel(__m256i texels, int shift)
+RASTER_AVX2 inline __m256 Channel(__m256i texels, int shift)
 {
     const __m256i byte = _mm256_and_si256(_mm256_srli_epi32(texels, shift), _mm256_set1_epi32(0xFF));
     return _mm256_mul_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(1.0f / 255.0f));
@@ -50,7 +53,7 @@ inline __m256 Channel(__m256i texels, int shift)
 
 // Eight texels at byte offsets. Scalar reads: on the CPUs this was measured on (AMD
 // Zen), VPGATHERDD is slower than eight loads.
-inline __m256i Gather(const std::uint8_t* bits, __m256i offsets)
+RASTER_AVX2 inline __m256i Gather(const std::uint8_t* bits, __m256i offsets)
 {
     alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
@@ -63,7 +66,7 @@ inline __m256i Gather(const std::uint8_t* bits, __m256i offsets)
 }
 
 // The texel at each offset and its right neighbour, as two vectors.
-inline void GatherPairs(const std::uint8_t* bits, __m256i offsets, __m256i* left, __m256i* right)
+RASTER_AVX2 inline void GatherPairs(const std::uint8_t* bits, __m256i offsets, __m256i* left, __m256i* right)
 {
     alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
@@ -81,7 +84,7 @@ inline void GatherPairs(const std::uint8_t* bits, __m256i offsets, __m256i* left
 }
 
 template <bool HasAlpha, bool Linear, std::uint32_t Mode>
-void ArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
+RASTER_AVX2 void ArgbOneLevel(const TextureUnit& unit, const float* u, const float* v, const float*, float* const out[4])
 {
     const Surface& level = unit.texture->levels[unit.baseLevel];
     const auto w = static_cast<std::int32_t>(level.width), h = static_cast<std::int32_t>(level.height);

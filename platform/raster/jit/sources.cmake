@@ -1,6 +1,6 @@
 # The compiled tier: shader programs as machine code, generated with xbyak (header only),
-# and the 8-lane forms of the hot per-pixel routines, built for AVX2 (never FMA, which
-# would round differently from the interpreter) and chosen at run time.
+# and the 8-lane AVX2 forms of the hot per-pixel routines (functions of their own target,
+# raster/jit/avx2.h), chosen at run time.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/code_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color_write_avx2.cpp
@@ -12,4 +12,4 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/color_write_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpolate_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sampler_avx2.cpp
-  PROPERTIES COMPILE_OPTIONS "-O3;-mavx2;-mno-fma;-fno-trapping-math")
+  PROPERTIES COMPILE_OPTIONS "-O3;-fno-trapping-math")
