@@ -2,8 +2,9 @@
 // without a surface, a framebuffer object as the target), with the same geometry,
 // textures, filters, blending and depth states, so that the two report comparable
 // figures. llvmpipe takes its thread count from LP_NUM_THREADS when the context is made:
-// run once with LP_NUM_THREADS=1 and once without for all cores. Each iteration ends
-// with glFinish, as a rasterizer draw returns when its pixels are written.
+// LP_NUM_THREADS=0 draws on the calling thread (one thread, whose CPU time is the
+// draw's), no variable one thread per core. Each iteration ends with glFinish, as a
+// rasterizer draw returns when its pixels are written.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/egl.h>
@@ -159,7 +160,7 @@ bool Ready(benchmark::State& state)
     }
     state.SetLabel(renderer);
     const char* threads = std::getenv("LP_NUM_THREADS");
-    state.counters["threads"] = threads ? std::atoi(threads) : std::max(1u, std::thread::hardware_concurrency());
+    state.counters["threads"] = threads ? std::max(1, std::atoi(threads)) : std::max(1u, std::thread::hardware_concurrency());
     return true;
 }
 
