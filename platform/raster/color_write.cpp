@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "raster/color_rows.h"
-
 #include "raster/d3d_values.h"
 #include "raster/formats.h"
 #include "raster/lanes.h"
@@ -116,13 +114,44 @@ void WritePerLane(const ColorTarget& t, const BlendSetup& b, const QuadBatch& ba
 
 enum class Blend8888 { Off, OneInvSrcAlpha, SrcAlphaInvSrcAlpha, Any };
 
-// 32-bit ARGB and XRGB targets, read and written as PixelRows.
+// 32-bit ARGB and XRGB targets. A quad inside the surface is read and written as two
+// 8-byte rows (the lanes it does not cover written back unchanged).
 template <bool HasAlpha, Blend8888 Mode, bool AllChannels>
 void Write8888(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch, const float* const color[4])
 {
     constexpr bool kNeedDst = Mode != Blend8888::Off || !AllChannels;
-    const PixelRows target(t.surface, batch, kNeedDst);
-    const std::uint32_t* old = target.old;
+    const Surface& surface = t.surface;
+    const auto width = static_cast<std::int32_t>(surface.width), height = static_cast<std::int32_t>(surface.height);
+    // Whole quads inside the surface as rows of two; the rest (loose pixels, quads on the
+    // right or bottom edge) lane by lane.
+    const std::uint32_t quads = batch.loose ? 0 : batch.count / 4;
+    std::uint8_t* rows[kLanes / 4] = {};
+    std::uint32_t wholeQuads = 0;  // bit per quad
+    std::uint32_t old[kLanes] = {};
+    auto pixel = [&](std::uint32_t i) {
+        return surface.bits + static_cast<std::size_t>(batch.y[i]) * surface.pitch + static_cast<std::size_t>(batch.x[i]) * 4;
+    };
+    for (std::uint32_t q = 0; q < quads; ++q) {
+        const std::int32_t x = batch.x[q * 4], y = batch.y[q * 4];
+        if (x + 1 < width && y + 1 < height) {
+            wholeQuads |= 1u << q;
+            rows[q] = surface.bits + static_cast<std::size_t>(y) * surface.pitch + static_cast<std::size_t>(x) * 4;
+            const std::uint32_t* m = &batch.mask[q * 4];
+            if (kNeedDst || !(m[0] & m[1] & m[2] & m[3])) {
+                std::memcpy(&old[q * 4], rows[q], 8);
+                std::memcpy(&old[q * 4 + 2], rows[q] + surface.pitch, 8);
+            }
+        } else if (kNeedDst) {
+            for (std::uint32_t i = q * 4; i < q * 4 + 4; ++i)
+                if (batch.mask[i])
+                    std::memcpy(&old[i], pixel(i), 4);
+        }
+    }
+    // Loose lanes all hold pixels of the target (the unused ones repeat the first), so
+    // all are read; the lanes in use are written back, unchanged where masked off.
+    if (batch.loose)
+        for (std::uint32_t i = 0; i < kLanes; ++i)
+            std::memcpy(&old[i], pixel(i), 4);
     float s[4][kLanes], r[4][kLanes];
     for (int c = 0; c < 4; ++c)
         SaturateLanes(color[c], s[c]);
@@ -174,7 +203,19 @@ void Write8888(const ColorTarget& t, const BlendSetup& b, const QuadBatch& batch
         packed[i] = kForceAlpha | (q8(r[3][i]) << 24) | (q8(r[0][i]) << 16) | (q8(r[1][i]) << 8) | q8(r[2][i]);
     for (int i = 0; i < kLanes; ++i)
         packed[i] = batch.mask[i] ? packed[i] : old[i];
-    target.Write(t.surface, batch, packed);
+    for (std::uint32_t q = 0; q < quads; ++q) {
+        if (wholeQuads & (1u << q)) {
+            std::memcpy(rows[q], &packed[q * 4], 8);
+            std::memcpy(rows[q] + surface.pitch, &packed[q * 4 + 2], 8);
+            continue;
+        }
+        for (std::uint32_t i = q * 4; i < q * 4 + 4; ++i)
+            if (batch.mask[i])
+                std::memcpy(pixel(i), &packed[i], 4);
+    }
+    if (batch.loose)
+        for (std::uint32_t i = 0; i < batch.count; ++i)
+            std::memcpy(pixel(i), &packed[i], 4);
 }
 
 template <bool HasAlpha, Blend8888 Mode>

@@ -1282,6 +1282,10 @@ void Machine::Run(bool quads)
     std::uint32_t iterationBudget = 65536;
     while (true) {
         const Step& s = steps[pc++];
+        if (s.kind < StepKind::Jump) {
+            Execute(s, quads);
+            continue;
+        }
         switch (s.kind) {
         case StepKind::Jump: pc = s.target; break;
         case StepKind::IfBool:
@@ -1410,7 +1414,7 @@ void Machine::Run(bool quads)
             break;
         }
         case StepKind::Stop: return;
-        default: Execute(s, quads); break;
+        default: break;
         }
     }
 }

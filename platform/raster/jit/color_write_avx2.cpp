@@ -7,7 +7,7 @@
 
 #include "raster/jit/avx2.h"
 
-#include "raster/color_rows.h"
+#include "raster/jit/pixel_rows.h"
 #include "raster/d3d_values.h"
 
 namespace raster::jit {

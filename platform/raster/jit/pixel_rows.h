@@ -1,6 +1,8 @@
 // The pixels of one batch in a 32-bit colour target: a quad inside the surface is read
 // and written as two 8-byte rows, the rest (loose pixels, quads on the right or bottom
-// edge) lane by lane. Shared by the colour writers of every instruction set.
+// edge) lane by lane; the bytes raster/color_write.cpp's Write8888 reads and writes, for
+// the wide colour writers. (Write8888 keeps its own inline copy: as a struct it measured
+// 6% slower there.)
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include "raster/quad_batch.h"
 #include "raster/renderer.h"
 
-namespace raster {
+namespace raster::jit {
 
 struct PixelRows {
     std::uint32_t quads = 0;
@@ -70,4 +72,4 @@ struct PixelRows {
     }
 };
 
-}  // namespace raster
+}  // namespace raster::jit
