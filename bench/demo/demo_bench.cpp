@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/process_state.h"
@@ -69,12 +70,14 @@ void CloseDemo(CDemoApp& app)
 
 // The demo's frames; with a multisample type other than NONE the device is rebuilt with it
 // first, as the settings dialog would do.
-void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples)
+void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples, platform::RasterTier tier)
 {
     StartHost();
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     // The device's rasterizer takes its thread count when it is made (0: one per core).
     platform::MutableOptions().rasterThreads = static_cast<unsigned>(state.range(2));
+    // ... and how it runs shader programs.
+    platform::MutableOptions().rasterTier = tier;
     CDemoApp app;
     if (!CreateDemo(app, width, height)) {
         state.SkipWithError("the demo did not start");
@@ -100,25 +103,29 @@ void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples)
     state.counters["backbuffer"] = app.backBufferDesc.Width * 10000.0 + app.backBufferDesc.Height;
     CloseDemo(app);
     platform::MutableOptions().rasterThreads = 0;
+    platform::MutableOptions().rasterTier = platform::RasterTier::Auto;
 }
-void DemoFrame(benchmark::State& state) { RunDemoFrames(state, D3DMULTISAMPLE_NONE); }
-// threads 0: one per core.
+// threads 0: one per core; compiled 0: the interpreter, 1: compiled.
+void DemoFrame(benchmark::State& state)
+{
+    RunDemoFrames(state, D3DMULTISAMPLE_NONE,
+                  state.range(3) ? platform::RasterTier::Compiled : platform::RasterTier::Interpreter);
+}
 BENCHMARK(DemoFrame)
-    ->ArgNames({"w", "h", "threads"})
-    ->Args({512, 512, 0})
-    ->Args({1920, 1080, 0})
-    ->Args({512, 512, 1})
-    ->Args({512, 512, 2})
-    ->Args({512, 512, 4})
-    ->Args({512, 512, 8})
-    ->Args({1920, 1080, 1})
+    ->ArgNames({"w", "h", "threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (std::int64_t tier : {0, 1})
+            for (auto [w, h, threads] : {std::tuple{512, 512, 0}, {1920, 1080, 0}, {512, 512, 1}, {512, 512, 2},
+                                         {512, 512, 4}, {512, 512, 8}, {1920, 1080, 1}})
+                b->Args({w, h, threads, tier});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // samples 0 is the frame without multisampling, to compare with.
 void DemoFrameMultisampled(benchmark::State& state)
 {
-    RunDemoFrames(state, static_cast<D3DMULTISAMPLE_TYPE>(state.range(3)));
+    RunDemoFrames(state, static_cast<D3DMULTISAMPLE_TYPE>(state.range(3)), platform::RasterTier::Auto);
 }
 BENCHMARK(DemoFrameMultisampled)
     ->ArgNames({"w", "h", "threads", "samples"})
@@ -131,9 +138,11 @@ BENCHMARK(DemoFrameMultisampled)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// compiled 1: the default tiers (the first frames interpret while the programs compile).
 void StartToFirstFrame(benchmark::State& state)
 {
     StartHost();
+    platform::MutableOptions().rasterTier = state.range(0) ? platform::RasterTier::Auto : platform::RasterTier::Interpreter;
     for (auto _ : state) {
         const std::uint64_t presented = platform::host::PresentedFrames();
         auto* app = new CDemoApp;
@@ -150,8 +159,15 @@ void StartToFirstFrame(benchmark::State& state)
         delete app;
         state.ResumeTiming();
     }
+    platform::MutableOptions().rasterTier = platform::RasterTier::Auto;
 }
-BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StartToFirstFrame)
+    ->ArgNames({"compiled"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // The same frame on each device in one run: hal 1 is the hardware device (OpenGL; Mesa's
 // software driver where there is no GPU), 0 the reference device at one thread per core.

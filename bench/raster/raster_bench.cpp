@@ -8,7 +8,9 @@
 #include <random>
 #include <thread>
 
+#include "demo_passes.h"
 #include "demo_programs.h"
+#include "raster/jit/program_code.h"
 #include "raster_fixture.h"
 #include "scene.h"
 
@@ -42,10 +44,27 @@ void ClearAndDraw(benchmark::State& state, Renderer& renderer, unsigned threads,
     state.counters["threads"] = threads;
 }
 
+// How the case runs shader programs: its last argument, 0 the interpreter, 1 compiled.
+Tier TierArg(const benchmark::State& state, int index)
+{
+    return state.range(index) ? Tier::Compiled : Tier::Interpreter;
+}
+
+// Each set of arguments once per tier.
+void ForEachTier(benchmark::internal::Benchmark* b, std::initializer_list<std::vector<std::int64_t>> sets)
+{
+    for (std::int64_t tier : {0, 1})
+        for (std::vector<std::int64_t> args : sets) {
+            args.push_back(tier);
+            b->Args(args);
+        }
+}
+
 // The thread counts of the scaling cases; 0 is all cores.
 void AtThreadCounts(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"threads"})->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    b->ArgNames({"threads", "compiled"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ForEachTier(b, {{1}, {2}, {4}, {8}, {0}});
 }
 
 // Fixed-function pixel program of stage 0 = texture (colour and alpha), or texture
@@ -66,7 +85,7 @@ void FillPattern(OwnedTexture& tex)
     Image& level = tex.Level(0);
     for (std::uint32_t y = 0; y < level.surface.height; ++y)
         for (std::uint32_t x = 0; x < level.surface.width; ++x) {
-            std::uint32_t c = 0x80000000u | ((x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((x ^ y) & 0xFF);
+            std::uint32_t c = demopasses::PatternTexel(x, y);
             std::memcpy(level.bytes.data() + y * level.surface.pitch + x * 4, &c, 4);
         }
 }
@@ -75,7 +94,7 @@ void FullScreenQuad(benchmark::State& state)
 {
     auto width = static_cast<std::uint32_t>(state.range(0)), height = static_cast<std::uint32_t>(state.range(1));
     unsigned threads = ThreadsArg(state, 2);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 3));
     FixedFunctionCache cache;
     OwnedTexture tex(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(tex);
@@ -93,14 +112,11 @@ void FullScreenQuad(benchmark::State& state)
 }
 // threads 0: all cores.
 BENCHMARK(FullScreenQuad)
-    ->ArgNames({"w", "h", "threads"})
-    ->Args({512, 512, 1})
-    ->Args({512, 512, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 2})
-    ->Args({1920, 1080, 4})
-    ->Args({1920, 1080, 8})
-    ->Args({1920, 1080, 0})
+    ->ArgNames({"w", "h", "threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        ForEachTier(b, {{512, 512, 1}, {512, 512, 0}, {1920, 1080, 1}, {1920, 1080, 2}, {1920, 1080, 4},
+                        {1920, 1080, 8}, {1920, 1080, 0}});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -108,7 +124,7 @@ BENCHMARK(FullScreenQuad)
 void SmallTriangles(benchmark::State& state)
 {
     unsigned threads = ThreadsArg(state, 0);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     rasterscene::Scene scene;
     const int n = 224;
     scene.mesh.vertices.clear();
@@ -147,7 +163,11 @@ void SmallTriangles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * call.primitiveCount);
     state.counters["threads"] = threads;
 }
-BENCHMARK(SmallTriangles)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallTriangles)
+    ->ArgNames({"threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) { ForEachTier(b, {{1}, {0}}); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The demo's composite: a 512x512 A8R8G8B8 render target drawn as a pre-transformed
 // quad over a 512x512 back buffer with linear filtering and clamping, copied (before the
@@ -156,7 +176,7 @@ void DemoComposite(benchmark::State& state)
 {
     const bool blend = state.range(0) != 0;
     unsigned threads = ThreadsArg(state, 1);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 2));
     FixedFunctionCache cache;
     OwnedTexture composite(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(composite);
@@ -178,17 +198,10 @@ void DemoComposite(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 BENCHMARK(DemoComposite)
-    ->ArgNames({"blend", "threads"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 2})
-    ->Args({1, 2})
-    ->Args({0, 4})
-    ->Args({1, 4})
-    ->Args({0, 8})
-    ->Args({1, 8})
-    ->Args({0, 0})
-    ->Args({1, 0})
+    ->ArgNames({"blend", "threads", "compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        ForEachTier(b, {{0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 4}, {1, 4}, {0, 8}, {1, 8}, {0, 0}, {1, 0}});
+    })
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -198,35 +211,9 @@ BENCHMARK(DemoComposite)
 void DemoBackground(benchmark::State& state)
 {
     unsigned threads = ThreadsArg(state, 0);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     rasterscene::Scene scene;
-    const int n = 72;
-    scene.mesh.vertices.clear();
-    scene.mesh.indices.clear();
-    for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x) {
-            rasterscene::MeshVertex v{};
-            float fx = static_cast<float>(x) / n, fz = static_cast<float>(z) / n;
-            v.position[0] = (fx - 0.5f) * 8.0f;
-            v.position[1] = -1.2f + 0.5f * std::sin(fx * 9.0f) * std::cos(fz * 7.0f);
-            v.position[2] = fz * 10.0f - 1.5f;
-            v.normal[1] = 1.0f;
-            v.uv[0] = fx;
-            v.uv[1] = fz;
-            scene.mesh.vertices.push_back(v);
-        }
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) {
-            auto at = [&](int i, int j) { return static_cast<std::uint16_t>(j * (n + 1) + i); };
-            scene.mesh.indices.insert(scene.mesh.indices.end(),
-                                      {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x + 1, z)});
-        }
-    rasterscene::Identity(scene.ff.world);
-    scene.ff.view[14] = 1.0f;
-    scene.ff.lightCount = 0;
-    scene.ff.specularEnable = false;
-    scene.ff.ambient = 0xFF0F0F0F;
-    scene.ff.stages[0].colorOp = 2;  // SELECTARG1 texture
+    demopasses::Terrain(scene);
     OwnedTexture map(d::FMT_X8R8G8B8, 1024, 1024, 11);
     FillPattern(map);
     Image color(d::FMT_X8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
@@ -247,14 +234,11 @@ BENCHMARK(DemoBackground)->Apply(AtThreadCounts);
 void DemoTrail(benchmark::State& state)
 {
     unsigned threads = ThreadsArg(state, 0);
-    Renderer renderer(threads);
+    Renderer renderer(threads, Paths::Fast, TierArg(state, 1));
     OwnedTexture source(d::FMT_A8R8G8B8, 512, 512);
     FillPattern(source);
     Image target(d::FMT_A8R8G8B8, 512, 512), depth(d::FMT_D16, 512, 512);
-    struct Vertex {
-        float x, y, z, w;
-        float src[4], here[4], fade[4];
-    };
+    using Vertex = demopasses::TrailVertex;
     DrawCall call;
     call.elements[0] = {0, 0, d::DECLTYPE_FLOAT4, 0, 0 /* POSITION */, 0};
     call.elements[1] = {0, 16, d::DECLTYPE_FLOAT4, 0, 5 /* TEXCOORD */, 0};
@@ -278,29 +262,7 @@ void DemoTrail(benchmark::State& state)
     call.state.alphaBlendEnable = true;
     call.state.srcBlend = d::BLEND_ONE;
     call.state.destBlend = d::BLEND_INVSRCALPHA;
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<Vertex> vs;
-    auto projective = [](const Vertex& v, float* out) {
-        out[0] = (v.x + v.w) * 0.5f;
-        out[1] = (v.w - v.y) * 0.5f;
-        out[2] = 0.0f;
-        out[3] = v.w;
-    };
-    for (int i = 0; i < 2800; ++i) {
-        float angle = unit(rng) * 6.2831853f, length = 0.2f + 0.9f * unit(rng), width = 0.001f + 0.005f * unit(rng);
-        float cx = -0.45f + 0.1f * unit(rng), cy = 0.5f + 0.1f * unit(rng), w = 2.0f + unit(rng);
-        float ex = cx + std::cos(angle) * length, ey = cy + std::sin(angle) * length;
-        float nx = -std::sin(angle) * width, ny = std::cos(angle) * width;
-        Vertex v[3] = {{cx * w, cy * w, 0.3f * w, w, {}, {}, {1, 0, 0, 0}},
-                       {(ex - nx) * w, (ey - ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}},
-                       {(ex + nx) * w, (ey + ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}}};
-        for (Vertex& x : v) {
-            projective(x, x.src);
-            projective(x, x.here);
-            vs.push_back(x);
-        }
-    }
+    const std::vector<Vertex> vs = demopasses::Trail();
     call.streams[0] = {reinterpret_cast<const std::uint8_t*>(vs.data()),
                        static_cast<std::uint32_t>(vs.size() * sizeof(Vertex)), sizeof(Vertex)};
     call.primitiveType = d::PT_TRIANGLELIST;
@@ -313,7 +275,7 @@ BENCHMARK(DemoTrail)->Apply(AtThreadCounts);
 // point-sampled A4R4G4B4 glyphs.
 void DemoTextLine(benchmark::State& state)
 {
-    Renderer renderer(AllCores());
+    Renderer renderer(AllCores(), Paths::Fast, TierArg(state, 0));
     FixedFunctionCache cache;
     OwnedTexture glyphs(d::FMT_A4R4G4B4, 256, 256);
     for (std::size_t i = 0; i < glyphs.Level(0).bytes.size(); ++i)
@@ -337,6 +299,41 @@ void DemoTextLine(benchmark::State& state)
         draw.Run(renderer);
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(DemoTextLine)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DemoTextLine)
+    ->ArgNames({"compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) { ForEachTier(b, {{}}); })
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Compile latency of the compiled tier: the demo's lit and trail pixel programs and the
+// fixed-function lit vertex program, to machine code for each instruction set; items are steps.
+void CompileProgramCode(benchmark::State& state)
+{
+    const auto isa = static_cast<raster::jit::Isa>(state.range(1));
+    if (isa > raster::jit::HostIsa()) {
+        state.SkipWithError("the CPU does not run this instruction set");
+        return;
+    }
+    FixedFunctionCache cache;
+    rasterscene::Scene scene;
+    std::shared_ptr<const CompiledProgram> programs[] = {Program(demoprograms::kLitPixel),
+                                                         Program(demoprograms::kTrailPixel),
+                                                         cache.Vertex(shader::MakeVertexKey(scene.ff))};
+    const CompiledProgram& program = *programs[state.range(0)];
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto code = raster::jit::ProgramCode::Compile(program, isa);
+        bytes = code ? code->bytes() : 0;
+        benchmark::DoNotOptimize(code);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(program.steps.size()));
+    state.counters["steps"] = static_cast<double>(program.steps.size());
+    state.counters["code_bytes"] = static_cast<double>(bytes);
+}
+// program: 0 lit pixel, 1 trail pixel, 2 fixed-function vertex; isa: 1 SSE2, 2 AVX2.
+BENCHMARK(CompileProgramCode)
+    ->ArgNames({"program", "isa"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

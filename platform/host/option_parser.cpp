@@ -24,6 +24,7 @@ constexpr OptionSpec kOptions[] = {
     {"fixed-step", "AFTERIMAGE_FIXED_STEP", false},
     {"immediate-vblank", "AFTERIMAGE_IMMEDIATE_VBLANK", true},
     {"threads", "AFTERIMAGE_THREADS", false},
+    {"raster", "AFTERIMAGE_RASTER", false},
     {"registry", "AFTERIMAGE_REGISTRY", false},
     {"devices", "AFTERIMAGE_DEVICES", false},
 };
@@ -105,6 +106,15 @@ bool Apply(const std::string& name, const std::string& value, Options* o, std::s
         if (!ParseUnsigned(value, 256, &n))
             return bad("expected a thread count from 0 to 256");
         o->rasterThreads = static_cast<unsigned>(n);
+    } else if (name == "raster") {
+        if (value == "auto")
+            o->rasterTier = RasterTier::Auto;
+        else if (value == "interpreter")
+            o->rasterTier = RasterTier::Interpreter;
+        else if (value == "compiled")
+            o->rasterTier = RasterTier::Compiled;
+        else
+            return bad("expected auto, interpreter or compiled");
     } else if (name == "registry") {
         o->registryFile = value;
     } else if (name == "devices") {

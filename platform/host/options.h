@@ -10,6 +10,11 @@ namespace platform {
 
 enum class Backend { Auto, Sdl, Headless };
 
+// How the rasterizer runs shader programs: compiled to machine code once a worker has
+// compiled them (the interpreter until then), always interpreted (the reference mode), or
+// compiled before the first draw that needs them.
+enum class RasterTier { Auto, Interpreter, Compiled };
+
 struct DesktopModeOption {
     std::uint32_t width = 1024;
     std::uint32_t height = 768;
@@ -27,6 +32,7 @@ struct Options {
     double fixedStepSeconds = 0.0;    // > 0: the clock advances by this step per presented frame only
     bool immediateVBlank = false;     // the simulated raster always reports the vertical blank
     unsigned rasterThreads = 0;       // worker threads of the rasterizer (0: one per core)
+    RasterTier rasterTier = RasterTier::Auto;
     std::string registryFile;         // the read-only registry's text file (empty: the default location)
     bool halDevice = true;            // D3DDEVTYPE_HAL may be offered (where a GPU context can be made)
     bool refDevice = true;            // D3DDEVTYPE_REF is offered

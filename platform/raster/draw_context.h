@@ -7,16 +7,26 @@
 #include "raster/color_write.h"
 #include "raster/depth_test.h"
 #include "raster/formats.h"
+#include "raster/jit/program_code.h"
 #include "raster/multisample.h"
 #include "raster/pipeline.h"
 #include "raster/quad_batch.h"
 
 namespace raster {
 
+struct DrawContext;
+
+// Interpolates the varyings the pixel program reads into its inputs, for lanes at block
+// offsets lanes[0], lanes[1] from the primitive's reference point and offsets lanes[2],
+// lanes[3] inside their blocks.
+using VaryingInterpolator = void (*)(const DrawContext& draw, const Primitive& p, const float* const lanes[4],
+                                     Machine& m);
+
 struct DrawContext {
     DrawContext(Engine& engine, const DrawCall& call);
 
     Result Prepare();
+    void ChooseCode();  // the compiled programs of the draw's tier (raster/jit)
     void ShadeVertices();
     void Assemble();
     void Bin();
@@ -106,6 +116,11 @@ struct DrawContext {
     const TextureUnit* pixelUnitPtr[kMaxPixelSamplers] = {};
     TextureUnit vertexUnits[kMaxVertexSamplers];
     const TextureUnit* vertexUnitPtr[kMaxVertexSamplers] = {};
+
+    // Machine code of the programs (null: interpreted), held for the draw.
+    std::shared_ptr<const jit::ProgramCode> vertexCode, pixelCode;
+    CompiledRun vertexRun = nullptr, pixelRun = nullptr;
+    VaryingInterpolator interpolator = nullptr;  // null: pixel.cpp's loops
 
     std::int32_t tileSize = kTileSize;
     std::uint32_t tilesX = 0, tilesY = 0;

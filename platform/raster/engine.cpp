@@ -18,13 +18,21 @@ using namespace d3d;
 // ---------------------------------------------------------------------------------------
 // Renderer
 
-Renderer::Renderer(unsigned threads, Paths paths)
+Renderer::Renderer(unsigned threads, Paths paths, Tier tier)
 {
     if (threads == 0)
         threads = platform::GetOptions().rasterThreads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    engine_ = std::make_unique<Engine>(std::min(threads, 64u), paths == Paths::Fast);
+    if (tier == Tier::FromOptions && paths == Paths::Reference)
+        tier = Tier::Interpreter;  // the plainest code throughout
+    if (tier == Tier::FromOptions)
+        switch (platform::GetOptions().rasterTier) {
+        case platform::RasterTier::Interpreter: tier = Tier::Interpreter; break;
+        case platform::RasterTier::Compiled: tier = Tier::Compiled; break;
+        default: tier = Tier::Tiered; break;
+        }
+    engine_ = std::make_unique<Engine>(std::min(threads, 64u), paths == Paths::Fast, tier);
 }
 
 Renderer::~Renderer() = default;
@@ -34,7 +42,7 @@ Result Renderer::Draw(const DrawCall& draw) { return engine_->Draw(draw); }
 Result Renderer::Resolve(const Surface& source, const Surface& dest) { return engine_->Resolve(source, dest); }
 unsigned Renderer::threadCount() const { return engine_->threads(); }
 
-Engine::Engine(unsigned threads, bool fastPaths) : fast_(fastPaths), pool_(threads)
+Engine::Engine(unsigned threads, bool fastPaths, Tier tier) : fast_(fastPaths), tier_(tier), pool_(threads)
 {
     for (unsigned i = 0; i < pool_.size(); ++i)
         workers_.push_back(std::make_unique<Worker>());
@@ -506,6 +514,7 @@ Result DrawContext::Prepare()
             outputsRead |= colorWriter[i] ? 1u << i : 0u;
         pixelZeroList = ZeroListFor(ps, outputsRead, depthTester != nullptr && ps.writesDepth);
     }
+    ChooseCode();
     if (!pretransformed) {
         for (int i = 0; i < kMaxVertexSamplers; ++i) {
             PrepareTextureUnit(d.vertexSamplers[i], &vertexUnits[i], e.fast_);
@@ -623,6 +632,7 @@ void DrawContext::ShadeVertices()
     auto job = [&](std::uint32_t chunk, unsigned worker) {
         Machine& m = e.workers_[worker]->vertexMachine;
         m.Bind(*d.vertexProgram, d.vertexConstants, vertexUnitPtr, kMaxVertexSamplers);
+        m.SetCompiled(vertexRun);
         std::uint32_t end = std::min(n, (chunk + 1) * kChunk);
         for (std::uint32_t first = chunk * kChunk; first < end; first += kLanes)
             ShadeBatch(m, first, std::min<std::uint32_t>(kLanes, end - first));

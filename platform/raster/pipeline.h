@@ -90,7 +90,7 @@ struct Worker {
 
 class Engine {
 public:
-    Engine(unsigned threads, bool fastPaths);
+    Engine(unsigned threads, bool fastPaths, Tier tier = Tier::Interpreter);
 
     Result Clear(const ClearCall& clear);
     Result Draw(const DrawCall& draw);
@@ -102,6 +102,7 @@ private:
     void ClearRect(const ClearCall& clear, const Rect& r);  // r inside the viewport (and scissor)
 
     bool fast_;
+    Tier tier_;
     ThreadPool pool_;
     std::vector<std::unique_ptr<Worker>> workers_;
     // Reused across draws.

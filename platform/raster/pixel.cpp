@@ -120,6 +120,7 @@ void DrawContext::ShadeTiles()
 void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
 {
     w.pixelMachine.Bind(*d.pixelProgram, d.pixelConstants, pixelUnitPtr, kMaxPixelSamplers);
+    w.pixelMachine.SetCompiled(pixelRun);
     if (e.fast_)
         w.pixelMachine.SetZeroList(&pixelZeroList);
     auto tx = static_cast<std::int32_t>(tile % tilesX), ty = static_cast<std::int32_t>(tile / tilesX);
@@ -507,13 +508,17 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
         if (samples == 1)  // multisampled depth moves to the samples first
             ClampLanes(z, 0.0f, 1.0f, z);
     }
+    if (interpolator) {  // the compiled tier's: the same sums
+        const float* const lanes[4] = {at.ox, at.oy, at.lx, at.ly};
+        interpolator(*this, p, lanes, m);
+    }
     float invQ[kLanes];
-    if (p.perspective) {
+    if (!interpolator && p.perspective) {
         Eval(planes[1], at, invQ);
         for (int i = 0; i < kLanes; ++i)
             invQ[i] = 1.0f / invQ[i];
     }
-    for (int k = 0; k < varyingCount; ++k) {
+    for (int k = 0; !interpolator && k < varyingCount; ++k) {
         const bool divide = p.perspective && !varying[k].flat;
         for (int c = 0; c < 4; ++c) {
             if (!(varyingRead[k] & (1u << c)))

@@ -12,52 +12,9 @@ namespace raster {
 using shader::Op;
 using shader::RegisterFile;
 
-enum class StepKind : std::uint8_t {
-    // Component-wise: d[k] = f(a[k], b[k], c[k]) for k < count.
-    Mov, Add, Sub, Mul, Mad, Min, Max, Slt, Sge, Frc, Abs, Neg, AbsNeg, Lrp, Cmp, Cnd, Sgn,
-    Saturate,  // d[k] = clamp(d[k])
-    Round,     // d[k] = round to nearest (mova)
-    Exp, Log, Rcp, Rsq,  // a[0] scalar, result to every d[k]
-    ExpLegacy, LogLegacy,  // vs_1_1 expp / logp: d[k] is component k (flags: written mask)
-    Pow,       // |a[0]| ^ b[0]
-    Dp2Add, Dp3, Dp4,  // result replicated to d[0..count)
-    Nrm,       // d[k] = a[k] / |a.xyz|, a holds x, y, z then the written components
-    Crs,       // flags: mask of x, y, z written; d holds x, y, z vectors
-    Lit,       // a: x, y, w of the source; d: x, y, z, w (flags: mask)
-    Dst,       // a: source 0, b: source 1; d: x y z w (flags: mask)
-    SinCos,    // a[0]; d[0] = cos (flags & 1), d[1] = sin (flags & 2)
-    SetP,      // d[k] = a[k] cmp b[k] ? 1 : 0
-    Dsx, Dsy,
-    TexKill,   // any of a[0..3] < 0
-    Tex,       // extra: sampler, flags: mode; a: coords, b: ddx, c: ddy; d: x y z w results
-    MaskedCopy,  // d[k] = (exec && pred) ? a[k] : d[k]; flags: 1 exec, 2 predicate (b[k]), 4 negate
-    RelConst,    // d[k] = table[(target + index) * 4 + a... ]: extra comp, flags: 1 aL; b[0] a0 vector
-    RelInput,    // d[k] = input (target + aL) component c[k]
-    RelOutput,   // output (target + aL) component c[k] = a[k] (masked by exec if flags & 1)
-    // Control flow.
-    Jump,          // to target
-    IfBool,        // jump to target when b[extra] is false
-    IfCmp,         // a[0] extra-compare b[0]; masked; target: else/endif
-    IfPred,        // predicate vector a[0] (flags & 4: negate); masked
-    Else, EndIf,   // masked forms; Else target: endif
-    LoopBegin,     // target: after the loop end; extra: int register; flags: 1 masked, 2 rep
-    LoopEnd,       // target: body start
-    Break,         // uniform: jump to target (after loop end), popping the loop
-    BreakMask,     // break the active lanes
-    BreakCmp,      // a[0] cmp b[0]
-    BreakPred,     // predicate a[0] (flags & 4 negate)
-    Call,          // target: label step
-    CallNzBool,    // extra: bool register
-    CallNzPred,    // a[0] predicate (flags & 4 negate)
-    Ret,
-    Stop,
-};
 
 namespace {
 
-constexpr std::uint16_t kZeroVector = 0;
-constexpr std::uint8_t kSaturateFlag = 0x80;
-constexpr std::uint16_t kOneVector = 1;
 
 bool Compare(shader::Compare c, float a, float b)
 {
@@ -944,6 +901,7 @@ void Machine::Bind(const CompiledProgram& program, const Constants& constants, c
 {
     program_ = &program;
     zeroList_ = nullptr;
+    compiled_ = nullptr;
     if (arena_.size() < program.arenaVectors)
         arena_.resize(program.arenaVectors);
     for (int i = 0; i < kLanes; ++i) {
@@ -1007,25 +965,13 @@ inline std::int32_t ToIndex(float f)
 
 #define LANES for (int i = 0; i < kLanes; ++i)
 
-void Machine::Run(bool quads)
+// Every step outside control flow; the compiled tier calls it for the steps it does not
+// generate code for, so both executors share one meaning of those.
+inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool quads)
 {
     const CompiledProgram& prog = *program_;
     LaneVector* A = arena_.data();
-    for (std::uint16_t v : zeroList_ ? *zeroList_ : prog.zeroAtStart)
-        std::memset(A[v].v, 0, sizeof(LaneVector));
-    LANES {
-        exec_[i] = ~0u;
-        killed_[i] = 0;
-    }
-    ifs_.clear();
-    loops_.clear();
-    calls_.clear();
-    const Step* steps = prog.steps.data();
-    std::int32_t pc = 0;
-    std::uint32_t iterationBudget = 65536;
-    while (true) {
-        const Step& s = steps[pc++];
-        switch (s.kind) {
+    switch (s.kind) {
 #define LOOP_SAT(expr)                                           \
     LANES d[i] = (expr);                                         \
     if (s.flags & kSaturateFlag)                                 \
@@ -1054,38 +1000,38 @@ void Machine::Run(bool quads)
         LOOP_SAT(expr)                                           \
     }                                                            \
     break;
-        case StepKind::Mov: UNARY(a[i])
-        case StepKind::Add: BINARY(a[i] + b[i])
-        case StepKind::Sub: BINARY(a[i] - b[i])
-        case StepKind::Mul: BINARY(a[i] * b[i])
-        case StepKind::Mad: TERNARY(a[i] * b[i] + c[i])
-        case StepKind::Min: BINARY(a[i] < b[i] ? a[i] : b[i])
-        case StepKind::Max: BINARY(a[i] >= b[i] ? a[i] : b[i])
-        case StepKind::Slt: BINARY(a[i] < b[i] ? 1.0f : 0.0f)
-        case StepKind::Sge: BINARY(a[i] >= b[i] ? 1.0f : 0.0f)
-        case StepKind::Frc: UNARY(a[i] - std::floor(a[i]))
-        case StepKind::Abs: UNARY(std::fabs(a[i]))
-        case StepKind::Neg: UNARY(-a[i])
-        case StepKind::AbsNeg: UNARY(-std::fabs(a[i]))
-        case StepKind::Lrp: TERNARY(a[i] * (b[i] - c[i]) + c[i])
-        case StepKind::Cmp: TERNARY(a[i] >= 0.0f ? b[i] : c[i])
-        case StepKind::Cnd: TERNARY(a[i] > 0.5f ? b[i] : c[i])
-        case StepKind::Sgn: UNARY(a[i] < 0.0f ? -1.0f : (a[i] > 0.0f ? 1.0f : 0.0f))
-        case StepKind::Round: UNARY(static_cast<float>(ToIndex(a[i])))
-        case StepKind::Saturate:
-            for (int k = 0; k < s.count; ++k)
-                SaturateLanes(A[s.d[k]].v, A[s.d[k]].v);
-            break;
-        case StepKind::SetP: {
-            auto cmp = static_cast<shader::Compare>(s.extra);
-            for (int k = 0; k < s.count; ++k) {
-                float* d = A[s.d[k]].v;
-                const float* a = A[s.a[k]].v;
-                const float* b = A[s.b[k]].v;
-                LANES d[i] = Compare(cmp, a[i], b[i]) ? 1.0f : 0.0f;
-            }
-            break;
+    case StepKind::Mov: UNARY(a[i])
+    case StepKind::Add: BINARY(a[i] + b[i])
+    case StepKind::Sub: BINARY(a[i] - b[i])
+    case StepKind::Mul: BINARY(a[i] * b[i])
+    case StepKind::Mad: TERNARY(a[i] * b[i] + c[i])
+    case StepKind::Min: BINARY(a[i] < b[i] ? a[i] : b[i])
+    case StepKind::Max: BINARY(a[i] >= b[i] ? a[i] : b[i])
+    case StepKind::Slt: BINARY(a[i] < b[i] ? 1.0f : 0.0f)
+    case StepKind::Sge: BINARY(a[i] >= b[i] ? 1.0f : 0.0f)
+    case StepKind::Frc: UNARY(a[i] - std::floor(a[i]))
+    case StepKind::Abs: UNARY(std::fabs(a[i]))
+    case StepKind::Neg: UNARY(-a[i])
+    case StepKind::AbsNeg: UNARY(-std::fabs(a[i]))
+    case StepKind::Lrp: TERNARY(a[i] * (b[i] - c[i]) + c[i])
+    case StepKind::Cmp: TERNARY(a[i] >= 0.0f ? b[i] : c[i])
+    case StepKind::Cnd: TERNARY(a[i] > 0.5f ? b[i] : c[i])
+    case StepKind::Sgn: UNARY(a[i] < 0.0f ? -1.0f : (a[i] > 0.0f ? 1.0f : 0.0f))
+    case StepKind::Round: UNARY(static_cast<float>(ToIndex(a[i])))
+    case StepKind::Saturate:
+        for (int k = 0; k < s.count; ++k)
+            SaturateLanes(A[s.d[k]].v, A[s.d[k]].v);
+        break;
+    case StepKind::SetP: {
+        auto cmp = static_cast<shader::Compare>(s.extra);
+        for (int k = 0; k < s.count; ++k) {
+            float* d = A[s.d[k]].v;
+            const float* a = A[s.a[k]].v;
+            const float* b = A[s.b[k]].v;
+            LANES d[i] = Compare(cmp, a[i], b[i]) ? 1.0f : 0.0f;
         }
+        break;
+    }
 #define REPLICATE(expr)                              \
     {                                                \
         LaneVector r;                                \
@@ -1096,210 +1042,251 @@ void Machine::Run(bool quads)
             std::memcpy(A[s.d[k]].v, r.v, sizeof r); \
         break;                                       \
     }
-        case StepKind::Exp: REPLICATE(std::exp2(a0[i]))
-        case StepKind::Log: REPLICATE(std::log2(std::fabs(a0[i])))
-        case StepKind::Rcp: REPLICATE(1.0f / a0[i])
-        case StepKind::Rsq: REPLICATE(1.0f / std::sqrt(std::fabs(a0[i])))
-        case StepKind::Pow: {
-            const float* b0 = A[s.b[0]].v;
-            REPLICATE(std::pow(std::fabs(a0[i]), b0[i]))
+    case StepKind::Exp: REPLICATE(std::exp2(a0[i]))
+    case StepKind::Log: REPLICATE(std::log2(std::fabs(a0[i])))
+    case StepKind::Rcp: REPLICATE(1.0f / a0[i])
+    case StepKind::Rsq: REPLICATE(1.0f / std::sqrt(std::fabs(a0[i])))
+    case StepKind::Pow: {
+        const float* b0 = A[s.b[0]].v;
+        REPLICATE(std::pow(std::fabs(a0[i]), b0[i]))
+    }
+    case StepKind::Dp2Add: {
+        const float *a1 = A[s.a[1]].v, *b0 = A[s.b[0]].v, *b1 = A[s.b[1]].v, *c0 = A[s.c[0]].v;
+        REPLICATE(a0[i] * b0[i] + a1[i] * b1[i] + c0[i])
+    }
+    case StepKind::Dp3: {
+        const float *a1 = A[s.a[1]].v, *a2 = A[s.a[2]].v;
+        const float *b0 = A[s.b[0]].v, *b1 = A[s.b[1]].v, *b2 = A[s.b[2]].v;
+        REPLICATE(a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i])
+    }
+    case StepKind::Dp4: {
+        const float *a1 = A[s.a[1]].v, *a2 = A[s.a[2]].v, *a3 = A[s.a[3]].v;
+        const float *b0 = A[s.b[0]].v, *b1 = A[s.b[1]].v, *b2 = A[s.b[2]].v, *b3 = A[s.b[3]].v;
+        REPLICATE(a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i] + a3[i] * b3[i])
+    }
+    case StepKind::Nrm: {
+        LaneVector inv;
+        const float *x = A[s.a[0]].v, *y = A[s.a[1]].v, *z = A[s.a[2]].v;
+        LANES inv.v[i] = 1.0f / std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+        LaneVector r[4];
+        for (int k = 0; k < 4; ++k) {
+            const float* a = A[s.a[k]].v;
+            LANES r[k].v[i] = a[i] * inv.v[i];
         }
-        case StepKind::Dp2Add: {
-            const float *a1 = A[s.a[1]].v, *b0 = A[s.b[0]].v, *b1 = A[s.b[1]].v, *c0 = A[s.c[0]].v;
-            REPLICATE(a0[i] * b0[i] + a1[i] * b1[i] + c0[i])
+        for (int k = 0; k < 4; ++k)
+            if (s.flags & (1 << k))
+                std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
+        break;
+    }
+    case StepKind::Crs: {
+        const float *ax = A[s.a[0]].v, *ay = A[s.a[1]].v, *az = A[s.a[2]].v;
+        const float *bx = A[s.b[0]].v, *by = A[s.b[1]].v, *bz = A[s.b[2]].v;
+        LaneVector r[3];
+        LANES {
+            r[0].v[i] = ay[i] * bz[i] - az[i] * by[i];
+            r[1].v[i] = az[i] * bx[i] - ax[i] * bz[i];
+            r[2].v[i] = ax[i] * by[i] - ay[i] * bx[i];
         }
-        case StepKind::Dp3: {
-            const float *a1 = A[s.a[1]].v, *a2 = A[s.a[2]].v;
-            const float *b0 = A[s.b[0]].v, *b1 = A[s.b[1]].v, *b2 = A[s.b[2]].v;
-            REPLICATE(a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i])
+        for (int k = 0; k < 3; ++k)
+            if (s.flags & (1 << k))
+                std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
+        break;
+    }
+    case StepKind::Lit: {
+        const float *x = A[s.a[0]].v, *y = A[s.a[1]].v, *w = A[s.a[3]].v;
+        LaneVector r[4];
+        LANES {
+            float p = std::min(std::max(w[i], -127.9961f), 127.9961f);
+            r[0].v[i] = 1.0f;
+            r[1].v[i] = x[i] > 0.0f ? x[i] : 0.0f;
+            r[2].v[i] = (x[i] > 0.0f && y[i] > 0.0f) ? std::pow(y[i], p) : 0.0f;
+            r[3].v[i] = 1.0f;
         }
-        case StepKind::Dp4: {
-            const float *a1 = A[s.a[1]].v, *a2 = A[s.a[2]].v, *a3 = A[s.a[3]].v;
-            const float *b0 = A[s.b[0]].v, *b1 = A[s.b[1]].v, *b2 = A[s.b[2]].v, *b3 = A[s.b[3]].v;
-            REPLICATE(a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i] + a3[i] * b3[i])
+        for (int k = 0; k < 4; ++k)
+            if (s.flags & (1 << k))
+                std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
+        break;
+    }
+    case StepKind::Dst: {
+        const float *ay = A[s.a[1]].v, *az = A[s.a[2]].v, *by = A[s.b[1]].v, *bw = A[s.b[3]].v;
+        LaneVector r[4];
+        LANES {
+            r[0].v[i] = 1.0f;
+            r[1].v[i] = ay[i] * by[i];
+            r[2].v[i] = az[i];
+            r[3].v[i] = bw[i];
         }
-        case StepKind::Nrm: {
-            LaneVector inv;
-            const float *x = A[s.a[0]].v, *y = A[s.a[1]].v, *z = A[s.a[2]].v;
-            LANES inv.v[i] = 1.0f / std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-            LaneVector r[4];
-            for (int k = 0; k < 4; ++k) {
-                const float* a = A[s.a[k]].v;
-                LANES r[k].v[i] = a[i] * inv.v[i];
+        for (int k = 0; k < 4; ++k)
+            if (s.flags & (1 << k))
+                std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
+        break;
+    }
+    case StepKind::ExpLegacy: case StepKind::LogLegacy: {
+        const float* x = A[s.a[0]].v;
+        LaneVector r[4];
+        LANES {
+            if (s.kind == StepKind::ExpLegacy) {
+                float f = std::floor(x[i]);
+                r[0].v[i] = std::exp2(f);
+                r[1].v[i] = x[i] - f;
+                r[2].v[i] = std::exp2(x[i]);
+            } else {
+                float v = std::fabs(x[i]);
+                int e = 0;
+                float m = v > 0.0f && std::isfinite(v) ? std::frexp(v, &e) : 0.0f;
+                // frexp gives [0.5, 1); the model wants [1, 2).
+                r[0].v[i] = v > 0.0f ? static_cast<float>(e - 1) : -INFINITY;
+                r[1].v[i] = m * 2.0f;
+                r[2].v[i] = std::log2(v);
             }
-            for (int k = 0; k < 4; ++k)
-                if (s.flags & (1 << k))
-                    std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
-            break;
+            r[3].v[i] = 1.0f;
         }
-        case StepKind::Crs: {
-            const float *ax = A[s.a[0]].v, *ay = A[s.a[1]].v, *az = A[s.a[2]].v;
-            const float *bx = A[s.b[0]].v, *by = A[s.b[1]].v, *bz = A[s.b[2]].v;
-            LaneVector r[3];
-            LANES {
-                r[0].v[i] = ay[i] * bz[i] - az[i] * by[i];
-                r[1].v[i] = az[i] * bx[i] - ax[i] * bz[i];
-                r[2].v[i] = ax[i] * by[i] - ay[i] * bx[i];
+        for (int k = 0; k < 4; ++k)
+            if (s.flags & (1 << k))
+                std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
+        break;
+    }
+    case StepKind::SinCos: {
+        const float* x = A[s.a[0]].v;
+        LaneVector c, sn;
+        LANES {
+            c.v[i] = std::cos(x[i]);
+            sn.v[i] = std::sin(x[i]);
+        }
+        if (s.flags & 1)
+            std::memcpy(A[s.d[0]].v, c.v, sizeof c);
+        if (s.flags & 2)
+            std::memcpy(A[s.d[1]].v, sn.v, sizeof sn);
+        break;
+    }
+    case StepKind::Dsx: case StepKind::Dsy:
+        for (int k = 0; k < s.count; ++k) {
+            float* __restrict d = A[s.d[k]].v;
+            const float* __restrict a = A[s.a[k]].v;
+            if (!quads) {
+                LANES d[i] = 0.0f;
+                continue;
             }
-            for (int k = 0; k < 3; ++k)
-                if (s.flags & (1 << k))
-                    std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
-            break;
-        }
-        case StepKind::Lit: {
-            const float *x = A[s.a[0]].v, *y = A[s.a[1]].v, *w = A[s.a[3]].v;
-            LaneVector r[4];
-            LANES {
-                float p = std::min(std::max(w[i], -127.9961f), 127.9961f);
-                r[0].v[i] = 1.0f;
-                r[1].v[i] = x[i] > 0.0f ? x[i] : 0.0f;
-                r[2].v[i] = (x[i] > 0.0f && y[i] > 0.0f) ? std::pow(y[i], p) : 0.0f;
-                r[3].v[i] = 1.0f;
-            }
-            for (int k = 0; k < 4; ++k)
-                if (s.flags & (1 << k))
-                    std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
-            break;
-        }
-        case StepKind::Dst: {
-            const float *ay = A[s.a[1]].v, *az = A[s.a[2]].v, *by = A[s.b[1]].v, *bw = A[s.b[3]].v;
-            LaneVector r[4];
-            LANES {
-                r[0].v[i] = 1.0f;
-                r[1].v[i] = ay[i] * by[i];
-                r[2].v[i] = az[i];
-                r[3].v[i] = bw[i];
-            }
-            for (int k = 0; k < 4; ++k)
-                if (s.flags & (1 << k))
-                    std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
-            break;
-        }
-        case StepKind::ExpLegacy: case StepKind::LogLegacy: {
-            const float* x = A[s.a[0]].v;
-            LaneVector r[4];
-            LANES {
-                if (s.kind == StepKind::ExpLegacy) {
-                    float f = std::floor(x[i]);
-                    r[0].v[i] = std::exp2(f);
-                    r[1].v[i] = x[i] - f;
-                    r[2].v[i] = std::exp2(x[i]);
+            for (int q = 0; q < kLanes; q += 4) {
+                if (s.kind == StepKind::Dsx) {
+                    float top = a[q + 1] - a[q], bottom = a[q + 3] - a[q + 2];
+                    d[q] = d[q + 1] = top;
+                    d[q + 2] = d[q + 3] = bottom;
                 } else {
-                    float v = std::fabs(x[i]);
-                    int e = 0;
-                    float m = v > 0.0f && std::isfinite(v) ? std::frexp(v, &e) : 0.0f;
-                    // frexp gives [0.5, 1); the model wants [1, 2).
-                    r[0].v[i] = v > 0.0f ? static_cast<float>(e - 1) : -INFINITY;
-                    r[1].v[i] = m * 2.0f;
-                    r[2].v[i] = std::log2(v);
+                    float left = a[q + 2] - a[q], right = a[q + 3] - a[q + 1];
+                    d[q] = d[q + 2] = left;
+                    d[q + 1] = d[q + 3] = right;
                 }
-                r[3].v[i] = 1.0f;
             }
-            for (int k = 0; k < 4; ++k)
-                if (s.flags & (1 << k))
-                    std::memcpy(A[s.d[k]].v, r[k].v, sizeof(LaneVector));
-            break;
         }
-        case StepKind::SinCos: {
-            const float* x = A[s.a[0]].v;
-            LaneVector c, sn;
+        break;
+    case StepKind::TexKill: {
+        const float *x = A[s.a[0]].v, *y = A[s.a[1]].v, *z = A[s.a[2]].v, *w = A[s.a[3]].v;
+        LANES {
+            std::uint32_t k = (x[i] < 0.0f || y[i] < 0.0f || z[i] < 0.0f || w[i] < 0.0f) ? ~0u : 0u;
+            killed_[i] |= (s.flags & 1) ? (k & exec_[i]) : k;
+        }
+        break;
+    }
+    case StepKind::Tex: {
+        const float* coords[4] = {A[s.a[0]].v, A[s.a[1]].v, A[s.a[2]].v, A[s.a[3]].v};
+        const float* ddx[4] = {A[s.b[0]].v, A[s.b[1]].v, A[s.b[2]].v, A[s.b[3]].v};
+        const float* ddy[4] = {A[s.c[0]].v, A[s.c[1]].v, A[s.c[2]].v, A[s.c[3]].v};
+        float* out[4] = {A[s.d[0]].v, A[s.d[1]].v, A[s.d[2]].v, A[s.d[3]].v};
+        SampleTexture(units_[s.extra], static_cast<SampleMode>(s.flags), coords, ddx, ddy, quads, out);
+        break;
+    }
+    case StepKind::MaskedCopy:
+        for (int k = 0; k < s.count; ++k) {
+            float* __restrict d = A[s.d[k]].v;
+            const float* __restrict a = A[s.a[k]].v;
+            const float* __restrict p = A[s.b[k]].v;
+            const bool useExec = s.flags & 1, usePred = s.flags & 2, negate = s.flags & 4;
             LANES {
-                c.v[i] = std::cos(x[i]);
-                sn.v[i] = std::sin(x[i]);
+                bool on = (!useExec || exec_[i]) && (!usePred || ((p[i] != 0.0f) != negate));
+                d[i] = on ? a[i] : d[i];
             }
-            if (s.flags & 1)
-                std::memcpy(A[s.d[0]].v, c.v, sizeof c);
-            if (s.flags & 2)
-                std::memcpy(A[s.d[1]].v, sn.v, sizeof sn);
-            break;
         }
-        case StepKind::Dsx: case StepKind::Dsy:
-            for (int k = 0; k < s.count; ++k) {
-                float* __restrict d = A[s.d[k]].v;
-                const float* __restrict a = A[s.a[k]].v;
-                if (!quads) {
-                    LANES d[i] = 0.0f;
-                    continue;
-                }
-                for (int q = 0; q < kLanes; q += 4) {
-                    if (s.kind == StepKind::Dsx) {
-                        float top = a[q + 1] - a[q], bottom = a[q + 3] - a[q + 2];
-                        d[q] = d[q + 1] = top;
-                        d[q + 2] = d[q + 3] = bottom;
-                    } else {
-                        float left = a[q + 2] - a[q], right = a[q + 3] - a[q + 1];
-                        d[q] = d[q + 2] = left;
-                        d[q + 1] = d[q + 3] = right;
-                    }
-                }
-            }
-            break;
-        case StepKind::TexKill: {
-            const float *x = A[s.a[0]].v, *y = A[s.a[1]].v, *z = A[s.a[2]].v, *w = A[s.a[3]].v;
+        break;
+    case StepKind::RelConst: {
+        std::int32_t n = static_cast<std::int32_t>(constTable_.size() / 4);
+        const float* addr = A[s.b[0]].v;
+        std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
+        for (int k = 0; k < s.count; ++k) {
+            float* d = A[s.d[k]].v;
             LANES {
-                std::uint32_t k = (x[i] < 0.0f || y[i] < 0.0f || z[i] < 0.0f || w[i] < 0.0f) ? ~0u : 0u;
-                killed_[i] |= (s.flags & 1) ? (k & exec_[i]) : k;
+                std::int64_t r = static_cast<std::int64_t>(s.target) + ((s.flags & 1) ? aL : ToIndex(addr[i]));
+                d[i] = r >= 0 && r < n ? constTable_[static_cast<size_t>(r) * 4 + s.c[k]] : 0.0f;
             }
-            break;
         }
-        case StepKind::Tex: {
-            const float* coords[4] = {A[s.a[0]].v, A[s.a[1]].v, A[s.a[2]].v, A[s.a[3]].v};
-            const float* ddx[4] = {A[s.b[0]].v, A[s.b[1]].v, A[s.b[2]].v, A[s.b[3]].v};
-            const float* ddy[4] = {A[s.c[0]].v, A[s.c[1]].v, A[s.c[2]].v, A[s.c[3]].v};
-            float* out[4] = {A[s.d[0]].v, A[s.d[1]].v, A[s.d[2]].v, A[s.d[3]].v};
-            SampleTexture(units_[s.extra], static_cast<SampleMode>(s.flags), coords, ddx, ddy, quads, out);
-            break;
+        break;
+    }
+    case StepKind::RelInput: {
+        std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
+        std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
+        bool ok = r >= 0 && r < shader::LimitsOf(prog.source.stage).inputs;
+        for (int k = 0; k < s.count; ++k) {
+            float* d = A[s.d[k]].v;
+            if (ok)
+                std::memcpy(d, A[prog.inputBase + r * 4 + s.c[k]].v, sizeof(LaneVector));
+            else
+                std::memset(d, 0, sizeof(LaneVector));
         }
-        case StepKind::MaskedCopy:
-            for (int k = 0; k < s.count; ++k) {
-                float* __restrict d = A[s.d[k]].v;
-                const float* __restrict a = A[s.a[k]].v;
-                const float* __restrict p = A[s.b[k]].v;
-                const bool useExec = s.flags & 1, usePred = s.flags & 2, negate = s.flags & 4;
-                LANES {
-                    bool on = (!useExec || exec_[i]) && (!usePred || ((p[i] != 0.0f) != negate));
-                    d[i] = on ? a[i] : d[i];
-                }
-            }
+        break;
+    }
+    case StepKind::RelOutput: {
+        std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
+        std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
+        if (r < 0 || r >= shader::LimitsOf(prog.source.stage).outputs)
             break;
-        case StepKind::RelConst: {
-            std::int32_t n = static_cast<std::int32_t>(constTable_.size() / 4);
-            const float* addr = A[s.b[0]].v;
-            std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
-            for (int k = 0; k < s.count; ++k) {
-                float* d = A[s.d[k]].v;
-                LANES {
-                    std::int64_t r = static_cast<std::int64_t>(s.target) + ((s.flags & 1) ? aL : ToIndex(addr[i]));
-                    d[i] = r >= 0 && r < n ? constTable_[static_cast<size_t>(r) * 4 + s.c[k]] : 0.0f;
-                }
-            }
-            break;
+        for (int k = 0; k < s.count; ++k) {
+            float* d = A[prog.outputBase + r * 4 + s.c[k]].v;
+            const float* a = A[s.a[k]].v;
+            LANES d[i] = (!(s.flags & 1) || exec_[i]) ? a[i] : d[i];
         }
-        case StepKind::RelInput: {
-            std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
-            std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
-            bool ok = r >= 0 && r < shader::LimitsOf(prog.source.stage).inputs;
-            for (int k = 0; k < s.count; ++k) {
-                float* d = A[s.d[k]].v;
-                if (ok)
-                    std::memcpy(d, A[prog.inputBase + r * 4 + s.c[k]].v, sizeof(LaneVector));
-                else
-                    std::memset(d, 0, sizeof(LaneVector));
-            }
-            break;
+        break;
+    }
+    default: break;
+    }
+#undef LOOP_SAT
+#undef UNARY
+#undef BINARY
+#undef TERNARY
+#undef REPLICATE
+}
+
+void Machine::RunStep(const Step& s, bool quads)
+{
+    Execute(s, quads);
+}
+
+void Machine::Run(bool quads)
+{
+    const CompiledProgram& prog = *program_;
+    LaneVector* A = arena_.data();
+    for (std::uint16_t v : zeroList_ ? *zeroList_ : prog.zeroAtStart)
+        std::memset(A[v].v, 0, sizeof(LaneVector));
+    LANES {
+        exec_[i] = ~0u;
+        killed_[i] = 0;
+    }
+    ifs_.clear();
+    loops_.clear();
+    calls_.clear();
+    if (compiled_) {
+        compiled_(A[0].v, this, prog.steps.data(), quads ? 1u : 0u);
+        return;
+    }
+    const Step* steps = prog.steps.data();
+    std::int32_t pc = 0;
+    std::uint32_t iterationBudget = 65536;
+    while (true) {
+        const Step& s = steps[pc++];
+        if (s.kind < StepKind::Jump) {
+            Execute(s, quads);
+            continue;
         }
-        case StepKind::RelOutput: {
-            std::int32_t aL = loops_.empty() ? 0 : loops_.back().counter;
-            std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
-            if (r < 0 || r >= shader::LimitsOf(prog.source.stage).outputs)
-                break;
-            for (int k = 0; k < s.count; ++k) {
-                float* d = A[prog.outputBase + r * 4 + s.c[k]].v;
-                const float* a = A[s.a[k]].v;
-                LANES d[i] = (!(s.flags & 1) || exec_[i]) ? a[i] : d[i];
-            }
-            break;
-        }
+        switch (s.kind) {
         case StepKind::Jump: pc = s.target; break;
         case StepKind::IfBool:
             if (!bools_[s.extra])
@@ -1427,13 +1414,9 @@ void Machine::Run(bool quads)
             break;
         }
         case StepKind::Stop: return;
+        default: break;
         }
     }
-#undef LOOP_SAT
-#undef UNARY
-#undef BINARY
-#undef TERNARY
-#undef REPLICATE
 }
 
 }  // namespace raster

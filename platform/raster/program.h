@@ -44,7 +44,52 @@ struct TextureUnit;
 void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const coords[4],
                    const float* const ddx[4], const float* const ddy[4], bool quads, float* const out[4]);
 
-enum class StepKind : std::uint8_t;
+// What a step does. The compiled tier reads the same steps, so the meanings here are
+// shared by both executors.
+enum class StepKind : std::uint8_t {
+    // Component-wise: d[k] = f(a[k], b[k], c[k]) for k < count.
+    Mov, Add, Sub, Mul, Mad, Min, Max, Slt, Sge, Frc, Abs, Neg, AbsNeg, Lrp, Cmp, Cnd, Sgn,
+    Saturate,  // d[k] = clamp(d[k])
+    Round,     // d[k] = round to nearest (mova)
+    Exp, Log, Rcp, Rsq,  // a[0] scalar, result to every d[k]
+    ExpLegacy, LogLegacy,  // vs_1_1 expp / logp: d[k] is component k (flags: written mask)
+    Pow,       // |a[0]| ^ b[0]
+    Dp2Add, Dp3, Dp4,  // result replicated to d[0..count)
+    Nrm,       // d[k] = a[k] / |a.xyz|, a holds x, y, z then the written components
+    Crs,       // flags: mask of x, y, z written; d holds x, y, z vectors
+    Lit,       // a: x, y, w of the source; d: x, y, z, w (flags: mask)
+    Dst,       // a: source 0, b: source 1; d: x y z w (flags: mask)
+    SinCos,    // a[0]; d[0] = cos (flags & 1), d[1] = sin (flags & 2)
+    SetP,      // d[k] = a[k] cmp b[k] ? 1 : 0
+    Dsx, Dsy,
+    TexKill,   // any of a[0..3] < 0
+    Tex,       // extra: sampler, flags: mode; a: coords, b: ddx, c: ddy; d: x y z w results
+    MaskedCopy,  // d[k] = (exec && pred) ? a[k] : d[k]; flags: 1 exec, 2 predicate (b[k]), 4 negate
+    RelConst,    // d[k] = table[(target + index) * 4 + a... ]: extra comp, flags: 1 aL; b[0] a0 vector
+    RelInput,    // d[k] = input (target + aL) component c[k]
+    RelOutput,   // output (target + aL) component c[k] = a[k] (masked by exec if flags & 1)
+    // Control flow.
+    Jump,          // to target
+    IfBool,        // jump to target when b[extra] is false
+    IfCmp,         // a[0] extra-compare b[0]; masked; target: else/endif
+    IfPred,        // predicate vector a[0] (flags & 4: negate); masked
+    Else, EndIf,   // masked forms; Else target: endif
+    LoopBegin,     // target: after the loop end; extra: int register; flags: 1 masked, 2 rep
+    LoopEnd,       // target: body start
+    Break,         // uniform: jump to target (after loop end), popping the loop
+    BreakMask,     // break the active lanes
+    BreakCmp,      // a[0] cmp b[0]
+    BreakPred,     // predicate a[0] (flags & 4 negate)
+    Call,          // target: label step
+    CallNzBool,    // extra: bool register
+    CallNzPred,    // a[0] predicate (flags & 4 negate)
+    Ret,
+    Stop,
+};
+
+constexpr std::uint16_t kZeroVector = 0;  // arena vectors of constant lanes
+constexpr std::uint16_t kOneVector = 1;
+constexpr std::uint8_t kSaturateFlag = 0x80;  // component-wise steps: clamp the result
 
 struct Step {
     StepKind kind;
@@ -82,6 +127,12 @@ public:
     int OutputFor(shader::Semantic s) const;
 };
 
+class Machine;
+
+// Machine code for a program's steps (raster/jit): runs them over the arena from vector 0,
+// calling back into the machine for the steps it leaves to the interpreter.
+using CompiledRun = void (*)(float* arena, Machine* machine, const Step* steps, std::uint32_t quads);
+
 // One thread's executor of a compiled program. Bind once per draw, then fill inputs,
 // Run, read outputs, per block of lanes.
 class Machine {
@@ -103,8 +154,14 @@ public:
     // program's); the list must outlive the runs.
     void SetZeroList(const std::vector<std::uint16_t>* list) { zeroList_ = list; }
 
+    // Machine code to run instead of interpreting the steps (null: interpret), for the
+    // program bound last; Bind clears it.
+    void SetCompiled(CompiledRun run) { compiled_ = run; }
+
     // Runs the program over all lanes; `quads` for pixel blocks (derivatives).
     void Run(bool quads);
+    // Runs one step that is not control flow, on all lanes.
+    void RunStep(const Step& step, bool quads);
     // Lanes discarded by texkill in the last Run.
     const std::uint32_t* killed() const { return killed_; }
 
@@ -124,7 +181,9 @@ private:
     };
 
     void Stop();
+    void Execute(const Step& step, bool quads);
     const CompiledProgram* program_ = nullptr;
+    CompiledRun compiled_ = nullptr;
     const std::vector<std::uint16_t>* zeroList_ = nullptr;
     std::vector<LaneVector> arena_;
     std::vector<float> constTable_;  // 4 per register, definitions applied

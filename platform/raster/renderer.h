@@ -231,11 +231,18 @@ const shader::Program& SourceOf(const CompiledProgram& program);
 // tests can hold each fast path against the code it replaces.
 enum class Paths { Fast, Reference };
 
+// How shader programs run. Tiered: on the interpreter until a worker has compiled them to
+// machine code for this CPU, then compiled. Compiled: compiled before the first draw that
+// runs them (CompiledSse2 forces the 4-lane code, so tests hold it on any CPU).
+// Interpreter: the reference mode. FromOptions: platform::GetOptions().rasterTier, or the
+// interpreter with the Reference paths. Every tier gives the same pixels.
+enum class Tier { FromOptions, Interpreter, Tiered, Compiled, CompiledSse2 };
+
 class Renderer {
 public:
     // threads: worker threads for this renderer's draws; 0 takes
     // platform::GetOptions().rasterThreads, and when that is 0, one per core.
-    explicit Renderer(unsigned threads = 0, Paths paths = Paths::Fast);
+    explicit Renderer(unsigned threads = 0, Paths paths = Paths::Fast, Tier tier = Tier::FromOptions);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -24,3 +24,4 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
   PROPERTIES COMPILE_OPTIONS "-O3;-fno-trapping-math")
+include(${CMAKE_CURRENT_LIST_DIR}/jit/sources.cmake)

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "demo_programs.h"
+#include "raster/jit/code_cache.h"
 #include "raster_fixture.h"
 #include "scene.h"
 
@@ -456,3 +457,26 @@ TEST(FastPaths, EveryScenePixelForPixelAsTheReferencePaths)
 }
 
 }  // namespace
+
+// The compiled tier against the interpreter: every scene, both instruction sets, one
+// thread and four.
+TEST(CompiledTier, EveryScenePixelForPixelAsTheInterpreter)
+{
+    if (raster::jit::HostIsa() == raster::jit::Isa::None)
+        GTEST_SKIP() << "no compiled tier on this CPU";
+    Renderer interpreter(1, Paths::Fast, Tier::Interpreter), reference(1, Paths::Reference, Tier::Interpreter);
+    Renderer compiled(1, Paths::Fast, Tier::Compiled), compiledMany(4, Paths::Fast, Tier::Compiled);
+    Renderer sse2(1, Paths::Fast, Tier::CompiledSse2), compiledReference(1, Paths::Reference, Tier::Compiled);
+    for (const SceneCase& scene : AllScenes()) {
+        SCOPED_TRACE(scene.name);
+        const Targets expected = scene.draw(interpreter);
+        const Targets referenceExpected = scene.draw(reference);
+        for (auto [renderer, what] : {std::pair{&compiled, "native"}, {&compiledMany, "four threads"}, {&sse2, "sse2"}}) {
+            const Targets got = scene.draw(*renderer);
+            EXPECT_TRUE(got.color == expected.color && got.depth == expected.depth) << what;
+        }
+        const Targets got = scene.draw(compiledReference);
+        EXPECT_TRUE(got.color == referenceExpected.color && got.depth == referenceExpected.depth) << "reference paths";
+    }
+    EXPECT_GT(raster::jit::CodeCache::Shared().counters().compiles, 10u) << "the scenes ran compiled code";
+}

@@ -1,0 +1,13 @@
+// Texture sampling of the compiled tier: 8-lane AVX2 forms of the lane samplers, the
+// same arithmetic as the forms they stand in for.
+#pragma once
+
+#include "raster/sampler.h"
+
+namespace raster::jit {
+
+// The AVX2 form of a unit's lane sampler, or null when there is none. Call only where
+// HostIsa() is Avx2.
+LaneSampler WiderSampler(LaneSampler sampler);
+
+}  // namespace raster::jit
