@@ -2,14 +2,20 @@
 // system's framebuffer through the SDL window surface; SDL events become host events;
 // displays are SDL displays with their real modes.
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "host/backend.h"
+#include "host/close_signals.h"
 #include "host/virtual_keys.h"
+#include "host/x11_frame.h"
 #include "winuser.h"
 
 namespace platform::host {
@@ -96,7 +102,21 @@ struct SdlWindow {
     SDL_Cursor* cursor = nullptr;
     bool fullScreen = false;
     unsigned fullScreenDisplay = 0;
+    // The frame the window system asked for. SDL ignores frame changes of a full-screen
+    // window, so they are applied again when it leaves full-screen operation.
+    bool decorated = true;
+    bool resizable = true;
+    bool minimizeBox = true;
+    bool maximizeBox = true;
+    std::vector<std::uint32_t> icon;  // ARGB, for the windows it owns
+    int iconWidth = 0;
+    int iconHeight = 0;
 };
+
+void SetMotifHints(SDL_Window* window, const SdlWindow& w)
+{
+    SetFrameHints(window, FrameHints{w.decorated, w.resizable, w.minimizeBox, w.maximizeBox});
+}
 
 class SdlBackend final : public Backend {
 public:
@@ -105,9 +125,18 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // SIGINT and SIGTERM are the platform's (a close request to the main window), not
+        // SDL's quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window surface in the X server's own image, not through a renderer: SDL
+        // would otherwise make the window again (as an OpenGL one) at its first surface,
+        // and the new window would lose what was said to the window manager (its owner,
+        // its frame buttons).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         started_ = true;
+        StartSignalWatch();
         SDL_StopTextInput();  // characters come from TranslateMessage
         int count = SDL_GetNumVideoDisplays();
         for (int i = 0; i < count; ++i) {
@@ -138,6 +167,14 @@ public:
 
     ~SdlBackend() override
     {
+        if (watcher_.joinable()) {
+            const char byte = 0;
+            [[maybe_unused]] ssize_t n = write(stopPipe_[1], &byte, 1);
+            watcher_.join();
+        }
+        for (int fd : stopPipe_)
+            if (fd >= 0)
+                close(fd);
         for (auto& [id, w] : windows_) {
             if (w.cursor)
                 SDL_FreeCursor(w.cursor);
@@ -175,7 +212,20 @@ public:
             return 0;
         }
         HostWindowId id = SDL_GetWindowID(window);
-        windows_[id].window = window;
+        SdlWindow& w = windows_[id];
+        w.window = window;
+        w.decorated = desc.decorated;
+        w.resizable = desc.resizable;
+        w.minimizeBox = desc.minimizeBox;
+        w.maximizeBox = desc.maximizeBox;
+        if (desc.decorated)
+            SetMotifHints(window, w);
+        if (auto owner = windows_.find(desc.owner); desc.owner && owner != windows_.end()) {
+            // WM_TRANSIENT_FOR: the window manager keeps the owned window above its owner.
+            SDL_SetWindowModalFor(window, owner->second.window);
+            if (!owner->second.icon.empty())
+                SetIcon(id, owner->second.iconWidth, owner->second.iconHeight, owner->second.icon.data());
+        }
         if (desc.visible)
             SDL_ShowWindow(window);
         return id;
@@ -199,10 +249,23 @@ public:
     }
     void SetDecoration(HostWindowId id, bool decorated, bool resizable) override
     {
-        if (SDL_Window* w = Find(id)) {
-            SDL_SetWindowBordered(w, decorated ? SDL_TRUE : SDL_FALSE);
-            SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
-        }
+        auto it = windows_.find(id);
+        if (it == windows_.end())
+            return;
+        it->second.decorated = decorated;
+        it->second.resizable = resizable;
+        if (!it->second.fullScreen)
+            ApplyFrame(it->second);
+    }
+    void SetFrameButtons(HostWindowId id, bool minimizeBox, bool maximizeBox) override
+    {
+        auto it = windows_.find(id);
+        if (it == windows_.end())
+            return;
+        it->second.minimizeBox = minimizeBox;
+        it->second.maximizeBox = maximizeBox;
+        if (!it->second.fullScreen)
+            ApplyFrame(it->second);
     }
     void SetGeometry(HostWindowId id, int x, int y, int width, int height) override
     {
@@ -260,9 +323,13 @@ public:
 
     void SetIcon(HostWindowId id, int width, int height, const std::uint32_t* argb) override
     {
-        SDL_Window* w = Find(id);
-        if (!w || !argb || width <= 0 || height <= 0)
+        auto it = windows_.find(id);
+        if (it == windows_.end() || !argb || width <= 0 || height <= 0)
             return;
+        SDL_Window* w = it->second.window;
+        it->second.icon.assign(argb, argb + static_cast<std::ptrdiff_t>(width) * height);
+        it->second.iconWidth = width;
+        it->second.iconHeight = height;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (s) {
@@ -314,6 +381,8 @@ public:
             return;
         SDL_SetWindowFullscreen(it->second.window, 0);
         it->second.fullScreen = false;
+        // The windowed frame was set while SDL kept the full-screen one.
+        ApplyFrame(it->second);
     }
 
     void Present(HostWindowId id, const std::uint32_t* pixels, int pitch, int fbWidth, int fbHeight, int x, int y,
@@ -393,6 +462,11 @@ public:
 
     bool PollEvent(Event& event) override
     {
+        if (TakeCloseSignal()) {
+            event = Event{};
+            event.type = EventType::EndRequested;
+            return true;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (Convert(e, event))
@@ -416,6 +490,37 @@ public:
     }
 
 private:
+    static void ApplyFrame(SdlWindow& w)
+    {
+        SDL_SetWindowBordered(w.window, w.decorated ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(w.window, w.resizable ? SDL_TRUE : SDL_FALSE);
+        if (w.decorated)
+            SetMotifHints(w.window, w);
+    }
+
+    // A signal wakes a wait in SDL_WaitEvent through an event pushed from this thread
+    // (SDL_PushEvent may be called from any thread; a signal handler may not call it).
+    void StartSignalWatch()
+    {
+        const int signals = CloseSignalDescriptor();
+        wakeEvent_ = SDL_RegisterEvents(1);
+        if (signals < 0 || wakeEvent_ == static_cast<Uint32>(-1) || pipe(stopPipe_) != 0)
+            return;
+        watcher_ = std::thread([signals, stop = stopPipe_[0], type = wakeEvent_] {
+            pollfd fds[2] = {{signals, POLLIN, 0}, {stop, POLLIN, 0}};
+            while (poll(fds, 2, -1) >= 0 || errno == EINTR) {
+                if (fds[1].revents)
+                    return;
+                if (fds[0].revents) {
+                    SDL_Event e{};
+                    e.type = type;
+                    SDL_PushEvent(&e);
+                    return;  // only the first signal is a request; a second one ends the process
+                }
+            }
+        });
+    }
+
     static DisplayMode Convert(const SDL_DisplayMode& m)
     {
         return {static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h),
@@ -448,6 +553,10 @@ private:
     bool Convert(const SDL_Event& e, Event& out)
     {
         out = Event{};
+        if (e.type == wakeEvent_) {
+            out.type = EventType::EndRequested;
+            return TakeCloseSignal();
+        }
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -527,6 +636,9 @@ private:
     std::map<HostWindowId, SdlWindow> windows_;
     SDL_Cursor* cursor_ = nullptr;
     bool started_ = false;
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    int stopPipe_[2] = {-1, -1};
+    std::thread watcher_;
 };
 
 }  // namespace
