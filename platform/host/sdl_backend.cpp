@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -133,6 +134,16 @@ public:
         // and the new window would lose what was said to the window manager (its owner,
         // its frame buttons).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A desktop's display, not SDL's invisible stand-ins (offscreen, dummy) that it
+        // falls back to when the named display cannot be opened; unless SDL_VIDEODRIVER
+        // asks for one.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || !*asked) {
+            const char* x11 = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 && hasWayland ? "x11,wayland" : hasWayland ? "wayland" : "x11");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         started_ = true;

@@ -1,5 +1,5 @@
 // The headless host: its virtual display, full-screen operation, the fixed-step timing of
-// the script, and the capture file.
+// the script, the wake at the end of a frame drag, and the capture file.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +25,15 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp)
     if (m == WM_KEYDOWN)
         sizes.push_back(0xFFFF0000u | static_cast<UINT>(wp));
     return DefWindowProcA(hwnd, m, wp, lp);
+}
+
+bool sizeMoveEnded = false;
+
+LRESULT CALLBACK SizeMoveProc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_EXITSIZEMOVE)
+        sizeMoveEnded = true;
+    return Proc(hwnd, m, wp, lp);
 }
 
 class HeadlessHostTest : public ::testing::Test {
@@ -158,6 +167,34 @@ TEST_F(HeadlessHostTest, AWaitForTimeMovesTheFixedClockOneStepPerFrame)
     EXPECT_NEAR(now() - start, 0.5, 1e-6);
     pollEmpty(10);
     EXPECT_NEAR(now() - start, 0.75, 1e-6);
+}
+
+// A loop that paused for a drag of the frame waits in GetMessage while the drag goes on.
+// The drag's end gives it a message, as the end of the drag's modal loop returns to it on
+// Windows, so that it draws again at once: not only with the next input (here a key half
+// a minute later). The drag shrinks the window, so no paint is due either.
+TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
+{
+    std::string script = TempFile(".txt");
+    std::ofstream(script) << "0.1s resize 150 60\n30s key A\n";
+    platform::Options o;
+    o.inputScript = script;
+    Start(o);
+    HWND w = Window();
+    SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizeMoveProc));
+    sizeMoveEnded = false;
+    MSG msg;
+    for (;;) {
+        ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
+        if (sizeMoveEnded)
+            break;  // the drag ended before or inside this wait
+        DispatchMessageA(&msg);
+    }
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_KEYDOWN)) << "the loop slept until the next input";
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 150);
+    EXPECT_EQ(client.bottom, 60);
 }
 
 TEST_F(HeadlessHostTest, TheCaptureFileHoldsTheLastFrame)
