@@ -216,6 +216,9 @@ public:
             flags |= SDL_WINDOW_BORDERLESS;
         int x = desc.defaultPosition ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : desc.x;
         int y = desc.defaultPosition ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : desc.y;
+        // An owned window is a dialog to the window manager (kept above its owner, no
+        // taskbar entry); SDL reads the type when it makes the window.
+        SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, desc.owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         SDL_Window* window =
             SDL_CreateWindow(desc.title.c_str(), x, y, std::max(desc.width, 1), std::max(desc.height, 1), flags);
         if (!window) {
