@@ -110,6 +110,9 @@ struct SdlWindow {
     bool minimizeBox = true;
     bool maximizeBox = true;
     std::vector<std::uint32_t> icon;  // ARGB, for the windows it owns
+    int placeX = 0;  // where the window system has the window's area
+    int placeY = 0;
+    bool placed = false;  // the area was put there once the window manager's frame was known
     int iconWidth = 0;
     int iconHeight = 0;
 };
@@ -228,6 +231,7 @@ public:
         HostWindowId id = SDL_GetWindowID(window);
         SdlWindow& w = windows_[id];
         w.window = window;
+        SDL_GetWindowPosition(window, &w.placeX, &w.placeY);
         w.decorated = desc.decorated;
         w.resizable = desc.resizable;
         w.minimizeBox = desc.minimizeBox;
@@ -283,10 +287,13 @@ public:
     }
     void SetGeometry(HostWindowId id, int x, int y, int width, int height) override
     {
-        if (SDL_Window* w = Find(id)) {
-            SDL_SetWindowPosition(w, x, y);
-            SDL_SetWindowSize(w, std::max(width, 1), std::max(height, 1));
-        }
+        auto it = windows_.find(id);
+        if (it == windows_.end())
+            return;
+        it->second.placeX = x;
+        it->second.placeY = y;
+        SDL_SetWindowPosition(it->second.window, x, y);
+        SDL_SetWindowSize(it->second.window, std::max(width, 1), std::max(height, 1));
     }
     void SetMinimumSize(HostWindowId id, int width, int height) override
     {
@@ -295,8 +302,16 @@ public:
     }
     void Show(HostWindowId id, bool visible) override
     {
-        if (SDL_Window* w = Find(id))
-            visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        auto it = windows_.find(id);
+        if (it == windows_.end())
+            return;
+        SdlWindow& w = it->second;
+        if (!visible) {
+            SDL_HideWindow(w.window);
+            return;
+        }
+        SDL_ShowWindow(w.window);
+        PlaceInFrame(w);
     }
     void Minimize(HostWindowId id) override
     {
@@ -504,12 +519,34 @@ public:
     }
 
 private:
+    // A window manager puts a new window's frame where the window was to be, so its area
+    // lands lower by the title bar, while the window system has the area where it was
+    // asked for. Once the frame is known the area goes there; else the program would put
+    // the window a title bar higher each time it places it back at its rectangle. True
+    // when the window is moved for it.
+    static bool PlaceInFrame(SdlWindow& w)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (w.placed || w.fullScreen || SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 ||
+            (!top && !left))
+            return false;
+        w.placed = true;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(w.window, &x, &y);
+        if (x == w.placeX && y == w.placeY)
+            return false;
+        SDL_SetWindowPosition(w.window, w.placeX, w.placeY);
+        return true;
+    }
+
     static void ApplyFrame(SdlWindow& w)
     {
         SDL_SetWindowBordered(w.window, w.decorated ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowResizable(w.window, w.resizable ? SDL_TRUE : SDL_FALSE);
-        if (w.decorated)
+        if (w.decorated) {
             SetMotifHints(w.window, w);
+            w.placed = false;  // a frame given again is placed as a new one
+        }
     }
 
     // A signal wakes a wait in SDL_WaitEvent through an event pushed from this thread
@@ -617,6 +654,9 @@ private:
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_MOVED:
+                if (auto it = windows_.find(e.window.windowID); it != windows_.end() && PlaceInFrame(it->second))
+                    return false;  // not where the window system has it yet
+                return Geometry(e.window.windowID, out);
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_MAXIMIZED:

@@ -1,6 +1,6 @@
 // The demo on an X11 desktop with a window manager, as a user meets it: a resize by the
 // window manager with the pointer away, full screen and back, the settings dialog as an
-// owned window, and Ctrl+C. Each test has an X server and openbox of its own, so that a
+// owned window that leaves the main window in its place, and Ctrl+C. Each test has an X server and openbox of its own, so that a
 // window manager changes nothing for the window tests that run beside it.
 #include <signal.h>
 
@@ -232,6 +232,27 @@ TEST_F(DesktopX11Test, TheSettingsDialogIsOwnedAndStaysAboveTheMainWindow)
     EXPECT_TRUE(WaitFor(dialogOnTop, 10));
     ASSERT_TRUE(RunCommand("xdotool key Escape"));
     EXPECT_TRUE(WaitFor([&] { return Output("xdotool search --onlyvisible --name '^Direct3D Settings$'").empty(); }));
+    EXPECT_EQ(Quit(main), 0) << demo_.Errors();
+}
+
+// OK in the dialog rebuilds the device and puts the window back at its rectangle: where
+// it is, not a title bar higher.
+TEST_F(DesktopX11Test, TheSettingsDialogsOkLeavesTheWindowWhereItIs)
+{
+    const std::string main = StartDemo();
+    ASSERT_FALSE(main.empty());
+    const Geometry before = GeometryOf(main);
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + main + " key F2"));
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Output("xdotool search --onlyvisible --name '^Direct3D Settings$' | head -1");
+        return !dialog.empty();
+    }));
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + dialog + " key Return"));
+    ASSERT_TRUE(WaitFor([&] { return Output("xdotool search --onlyvisible --name '^Direct3D Settings$'").empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return FramesMove(main); })) << "drawing again on the new device";
+    EXPECT_EQ(GeometryOf(main), before) << "at " << GeometryOf(main).x << "," << GeometryOf(main).y << " instead of "
+                                        << before.x << "," << before.y;
     EXPECT_EQ(Quit(main), 0) << demo_.Errors();
 }
 
