@@ -177,7 +177,7 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         }
         if (LOWORD(lParam) == HTMENU || LOWORD(lParam) == HTNOWHERE)
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        if (LOWORD(lParam) == HTERROR && !child) {
+        if (static_cast<SHORT>(LOWORD(lParam)) == HTERROR && !child) {
             // A click on a window that a modal dialog disabled brings the dialog forward.
             const UINT mouse = HIWORD(lParam);
             if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)

@@ -1,5 +1,6 @@
 // The headless host: its virtual display, full-screen operation, the fixed-step timing of
-// the script, the wake at the end of a frame drag, and the capture file.
+// the script, the wake at the end of a frame drag, a click on a disabled owner, and the
+// capture file.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -195,6 +196,27 @@ TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
     GetClientRect(w, &client);
     EXPECT_EQ(client.right, 150);
     EXPECT_EQ(client.bottom, 60);
+}
+
+// A click on a window that its modal dialog disabled brings the dialog forward.
+TEST_F(HeadlessHostTest, AClickOnADisabledOwnerActivatesItsDialog)
+{
+    std::string script = TempFile(".txt");
+    std::ofstream(script) << "0.05s click left 20 20\n";
+    platform::Options o;
+    o.inputScript = script;
+    Start(o);
+    HWND owner = Window();
+    HWND dialog = CreateWindowExA(0, "HeadlessHostTest", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 300, 100, 50,
+                                  owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dialog);
+    SetActiveWindow(owner);
+    EnableWindow(owner, FALSE);
+    ASSERT_EQ(GetActiveWindow(), owner);
+    MSG msg;
+    while (GetActiveWindow() != dialog && GetMessageA(&msg, nullptr, 0, 0) > 0 && msg.message != WM_CLOSE)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(GetActiveWindow(), dialog);
 }
 
 TEST_F(HeadlessHostTest, TheCaptureFileHoldsTheLastFrame)
