@@ -170,9 +170,10 @@ TEST_F(DesktopX11Test, AResizeWithThePointerAwayLeavesTheSceneMoving)
     const std::string main = StartDemo();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(RunCommand("xdotool mousemove 1270 1010"));
-    for (auto [width, height] : {std::pair{700, 560}, {600, 480}, {660, 500}, {560, 420}}) {
+    for (const auto& [width, height] : {std::pair{700, 560}, {600, 480}, {660, 500}, {560, 420}}) {
         ASSERT_TRUE(RunCommand("xdotool windowsize " + main + " " + std::to_string(width) + " " + std::to_string(height)));
-        ASSERT_TRUE(WaitFor([&] { return GeometryOf(main) == Geometry{GeometryOf(main).x, GeometryOf(main).y, width, height}; }));
+        const int w = width, h = height;
+        ASSERT_TRUE(WaitFor([&] { return GeometryOf(main).width == w && GeometryOf(main).height == h; }));
         // The drag's end settles a moment after the last size change; then the loop draws
         // again by itself.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
