@@ -267,23 +267,21 @@ public:
     }
     void SetDecoration(HostWindowId id, bool decorated, bool resizable) override
     {
-        auto it = windows_.find(id);
-        if (it == windows_.end())
-            return;
-        it->second.decorated = decorated;
-        it->second.resizable = resizable;
-        if (!it->second.fullScreen)
-            ApplyFrame(it->second);
+        if (SdlWindow* w = Record(id)) {
+            w->decorated = decorated;
+            w->resizable = resizable;
+            if (!w->fullScreen)
+                ApplyFrame(*w);
+        }
     }
     void SetFrameButtons(HostWindowId id, bool minimizeBox, bool maximizeBox) override
     {
-        auto it = windows_.find(id);
-        if (it == windows_.end())
-            return;
-        it->second.minimizeBox = minimizeBox;
-        it->second.maximizeBox = maximizeBox;
-        if (!it->second.fullScreen)
-            ApplyFrame(it->second);
+        if (SdlWindow* w = Record(id)) {
+            w->minimizeBox = minimizeBox;
+            w->maximizeBox = maximizeBox;
+            if (!w->fullScreen)
+                ApplyFrame(*w);
+        }
     }
     void SetGeometry(HostWindowId id, int x, int y, int width, int height) override
     {
@@ -576,6 +574,12 @@ private:
     {
         return {static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h),
                 static_cast<std::uint32_t>(std::max(m.refresh_rate, 0)), FormatOf(m.format)};
+    }
+
+    SdlWindow* Record(HostWindowId id)
+    {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : &it->second;
     }
 
     SDL_Window* Find(HostWindowId id) const

@@ -60,6 +60,13 @@ protected:
         for (const std::string& f : files)
             std::remove(f.c_str());
     }
+    void StartWithScript(const char* text)
+    {
+        platform::Options o;
+        o.inputScript = TempFile(".txt");
+        std::ofstream(o.inputScript) << text;
+        Start(o);
+    }
     HWND Window()
     {
         return CreateWindowExA(0, "HeadlessHostTest", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
@@ -176,11 +183,7 @@ TEST_F(HeadlessHostTest, AWaitForTimeMovesTheFixedClockOneStepPerFrame)
 // a minute later). The drag shrinks the window, so no paint is due either.
 TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
 {
-    std::string script = TempFile(".txt");
-    std::ofstream(script) << "0.1s resize 150 60\n30s key A\n";
-    platform::Options o;
-    o.inputScript = script;
-    Start(o);
+    StartWithScript("0.1s resize 150 60\n30s key A\n");
     HWND w = Window();
     SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizeMoveProc));
     sizeMoveEnded = false;
@@ -201,11 +204,7 @@ TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
 // A click on a window that its modal dialog disabled brings the dialog forward.
 TEST_F(HeadlessHostTest, AClickOnADisabledOwnerActivatesItsDialog)
 {
-    std::string script = TempFile(".txt");
-    std::ofstream(script) << "0.05s click left 20 20\n";
-    platform::Options o;
-    o.inputScript = script;
-    Start(o);
+    StartWithScript("0.05s click left 20 20\n");
     HWND owner = Window();
     HWND dialog = CreateWindowExA(0, "HeadlessHostTest", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 300, 100, 50,
                                   owner, nullptr, nullptr, nullptr);
