@@ -18,7 +18,7 @@ void OnCloseSignal(int sig)
 {
     // Only async-signal-safe calls here.
     if (pending.fetch_add(1) > 0) {
-        // The first request is still pending or being acted on: the user insists.
+        // A close was asked for already: the user insists.
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;

@@ -110,11 +110,11 @@ struct SdlWindow {
     bool minimizeBox = true;
     bool maximizeBox = true;
     std::vector<std::uint32_t> icon;  // ARGB, for the windows it owns
+    int iconWidth = 0;
+    int iconHeight = 0;
     int placeX = 0;  // where the window system has the window's area
     int placeY = 0;
     bool placed = false;  // the area was put there once the window manager's frame was known
-    int iconWidth = 0;
-    int iconHeight = 0;
 };
 
 void SetMotifHints(SDL_Window* window, const SdlWindow& w)
