@@ -706,6 +706,8 @@ std::unique_ptr<Backend> CreateSdlBackend()
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->Start()) {
         std::fprintf(stderr, "afterimage: SDL video cannot start: %s\n", SDL_GetError());
+        backend.reset();
+        SDL_Quit();  // what a failed start set up (its D-Bus connection) goes too
         return nullptr;
     }
     return backend;

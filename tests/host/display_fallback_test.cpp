@@ -23,10 +23,12 @@ TEST(DisplayFallbackTest, AStaleDisplayGivesABoundedHeadlessRunWithItsFrame)
     unsetenv("WAYLAND_DISPLAY");
     setenv("TMPDIR", folder.c_str(), 1);
     const char* source = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    const std::string root = source ? source : "../..";
+    // Under the leak checker: libdbus keeps what SDL's failed start set up.
+    setenv("LSAN_OPTIONS", ("suppressions=" + root + "/tests/host/system_library_leaks.supp").c_str(), 1);
     ChildProcess demo;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(demo.Start(AFTERIMAGE_PROGRAM, {"--backend=auto"}, std::string(source ? source : "../..") + "/media",
-                           true));
+    ASSERT_TRUE(demo.Start(AFTERIMAGE_PROGRAM, {"--backend=auto"}, root + "/media", true));
     const int code = demo.Wait(120);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(code, 0) << demo.Errors();
