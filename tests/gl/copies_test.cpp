@@ -234,3 +234,30 @@ TEST(GlCopies, UploadsAndDownloadsKeepEveryLayout)
         }
     }
 }
+
+// What the device cannot do it says, and the runtime does it on the CPU copies instead.
+TEST(GlCopies, RefusesWhatItCannotDo)
+{
+    SKIP_WITHOUT_GL();
+    GlDevice dev;
+    Image& color = dev.Target(d::FMT_A8R8G8B8, 16, 16);
+    Image& narrow = dev.Target(d::FMT_R5G6B5, 16, 16);
+    Image& depth = dev.Target(d::FMT_D24S8, 16, 16);
+    Image& other = dev.Target(d::FMT_D16, 16, 16);
+    OwnedTexture& dxt = dev.Texture(d::FMT_DXT1, 16, 16);
+    d3d9::DeviceBackend& b = dev.backend();
+    const Rect all{0, 0, 16, 16}, half{0, 0, 8, 8};
+    EXPECT_FALSE(b.ColorFill(dev.Resource(depth), all, 0xFFFFFFFF));
+    EXPECT_FALSE(b.ColorFill(dev.Level(dxt, 0), all, 0xFFFFFFFF));
+    EXPECT_FALSE(b.StretchRect(dev.Level(dxt, 0), all, dev.Resource(color), all, false));
+    EXPECT_FALSE(b.StretchRect(dev.Resource(depth), all, dev.Resource(other), all, false));  // formats differ
+    EXPECT_FALSE(b.StretchRect(dev.Resource(depth), all, dev.Resource(depth), half, true));  // depth filtered
+    EXPECT_FALSE(b.StretchRect(dev.Resource(color), all, dev.Resource(narrow), all, false));  // GL rounds 5 bits its way
+    EXPECT_FALSE(b.StretchRect(dev.Resource(color), all, dev.Resource(color), half, false));  // scaled point
+    EXPECT_TRUE(b.StretchRect(dev.Resource(color), all, dev.Resource(color), half, true));
+    EXPECT_FALSE(b.DeviceLost());
+    // A target GL cannot render into: the draw is refused, nothing is drawn.
+    Screen draw(dxt.Level(0), DiffuseProgram());
+    draw.Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    EXPECT_EQ(draw.Run(dev), Result::InvalidCall);
+}
