@@ -31,7 +31,6 @@ struct GlResource {
     // Multisampled surfaces (target GL_TEXTURE_2D_MULTISAMPLE): the single-sample texture
     // they resolve into, which is also where uploads go before they reach every sample.
     GLuint resolve = 0;
-    std::uint32_t samples = 1;
 };
 
 // Where a surface lives in GL: a texture name, its level and cube face.
@@ -136,7 +135,8 @@ private:
     void UploadSamples(d3d9::BackendResource& surface, GlResource& g);
     // Resolves the samples into `g.resolve`; the single-sample target that holds them.
     SurfaceTarget ResolveSamples(GlResource& g);
-    void BlitWhole(GLuint from, GLuint to, const GlFormat& format, const raster::Rect& rect);
+    // Blits `rect` of one texture of `format` into the same place of another.
+    void BlitSamples(GLuint from, GLuint to, const GlFormat& format, const raster::Rect& rect);
 
     // state.cpp
     // keepAlpha: the colour targets (bits) whose format has no alpha (it reads 1).

@@ -37,7 +37,6 @@ void Backend::CreateMultisampled(GlResource* made, const BackendResource& r)
 {
     const auto w = static_cast<GLsizei>(r.surface.width), h = static_cast<GLsizei>(r.surface.height);
     made->target = GL_TEXTURE_2D_MULTISAMPLE;
-    made->samples = r.surface.samples;
     made->texture = CreateObject(ObjectKind::Texture, GL_TEXTURE_2D_MULTISAMPLE);
     // Fixed sample locations: a colour target and its depth buffer must agree on them.
     glTextureStorage2DMultisample(made->texture, static_cast<GLsizei>(r.surface.samples), made->format->internal, w, h,
@@ -46,7 +45,7 @@ void Backend::CreateMultisampled(GlResource* made, const BackendResource& r)
     glTextureStorage2D(made->resolve, 1, made->format->internal, w, h);
 }
 
-void Backend::BlitWhole(GLuint from, GLuint to, const GlFormat& format, const raster::Rect& rect)
+void Backend::BlitSamples(GLuint from, GLuint to, const GlFormat& format, const raster::Rect& rect)
 {
     for (GLuint& fbo : sampleFbos_)
         if (!fbo)
@@ -66,7 +65,7 @@ void Backend::BlitWhole(GLuint from, GLuint to, const GlFormat& format, const ra
         else
             glNamedFramebufferDrawBuffers(sampleFbos_[i], 1, &buffer);
     }
-    // Blits pass the scissor test and, for depth and stencil, their write masks.
+    // The scissor test applies to blits; the write masks are opened too, as for copies.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -87,20 +86,21 @@ void Backend::UploadSamples(BackendResource& surface, GlResource& g)
     r.bottom = std::min(r.bottom, static_cast<std::int32_t>(surface.surface.height));
     UploadSurface(surface, SurfaceTarget{g.format, g.resolve, GL_TEXTURE_2D, 0, -1});
     if (r.right > r.left && r.bottom > r.top && surface.surface.bits)
-        BlitWhole(g.resolve, g.texture, *g.format, r);
+        BlitSamples(g.resolve, g.texture, *g.format, r);
 }
 
 SurfaceTarget Backend::ResolveSamples(GlResource& g)
 {
     const raster::Surface& s = g.owner->surface;
-    BlitWhole(g.texture, g.resolve, *g.format,
+    BlitSamples(g.texture, g.resolve, *g.format,
               {0, 0, static_cast<std::int32_t>(s.width), static_cast<std::int32_t>(s.height)});
     return SurfaceTarget{g.format, g.resolve, GL_TEXTURE_2D, 0, -1};
 }
 
 raster::Result Backend::Resolve(const raster::Surface& source, const raster::Surface& dest)
 {
-    // The download resolved the samples already: image 0 holds the result.
+    // The runtime downloads a surface before it resolves it, and the download resolved the
+    // samples already: image 0 holds the result.
     const raster::FormatInfo* f = raster::FindFormat(source.format);
     if (!f || f->kind == raster::FormatClass::Depth || f->kind == raster::FormatClass::Compressed ||
         source.format != dest.format || source.width != dest.width || source.height != dest.height || !source.bits ||

@@ -226,6 +226,7 @@ TEST(GlMultisample, MultisampledSurfacesLeaveNoObjectBehind)
         draw.Quad(1.3f, 1.7f, 9.2f, 8.1f, kWhite, 0.5f);
         ASSERT_EQ(draw.Run(gl), Result::Ok);
         EXPECT_EQ(Shown(gl, target, 4, 4), kWhite);
+        gl.Finish();  // the depth buffer's samples too
     }
     EXPECT_EQ(gl::LiveObjects(), before);
 }
