@@ -159,6 +159,7 @@ private:
     std::unordered_set<GlResource*> resources_;  // every resource made here (for the backend's end)
     GLuint drawFbo_ = 0, readFbo_ = 0;
     GLuint sampleFbos_[2] = {};  // read, draw: resolves and sample uploads (made on first use)
+    bool wholePixels_ = false;   // the draw's primitives are lines or points
     GLuint vao_ = 0;
     GLuint blocks_[5] = {};  // uniform blocks, bindings 0-4
     std::vector<std::uint8_t> blockShadow_[5];

@@ -215,9 +215,10 @@ void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed,
         p.scissor.rect[3] = std::max(0, s.scissor.bottom - s.scissor.top);
     }
 
-    // Without antialiasing every sample takes the pixel centre's coverage; GL then skips the
-    // sample mask too.
-    p.multisample.enable = s.multisampleAntialias;
+    // Without antialiasing every sample takes the pixel centre's coverage (GL then skips the
+    // sample mask too). Lines and points, and triangles drawn as them, always do: the
+    // reference device covers their pixels whole.
+    p.multisample.enable = s.multisampleAntialias && !wholePixels_ && s.fillMode == d::FILL_SOLID;
     p.multisample.mask = s.multisampleMask;
 
     GlPipeline& have = shadow_.pipeline;

@@ -148,6 +148,39 @@ TEST(GlMultisample, APixelFullyInsideStaysExactAndTheMaskDropsItsShare)
     }
 }
 
+TEST(GlMultisample, LinesPointsAndWireframeCoverWholePixels)
+{
+    SKIP_WITHOUT_GL();
+    // Slanted lines, a point and a wireframe triangle: GL's multisampled lines are
+    // rectangles that would cover parts of pixels; here every pixel is all or nothing.
+    for (std::uint32_t n : Counts(d::FMT_X8R8G8B8, false)) {
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        GlDevice gl;
+        Image& target = gl.Target(d::FMT_X8R8G8B8, 16, 16, n);
+        ClearTo(gl, target, kBlack);
+        Screen line(target, DiffuseProgram());
+        line.vertices = {{0.3f, 0.2f, 0, 1, kWhite, 0, 0}, {15.1f, 6.7f, 0, 1, kWhite, 0, 0},
+                         {2.2f, 15.6f, 0, 1, kWhite, 0, 0}, {6.9f, 1.4f, 0, 1, kWhite, 0, 0}};
+        ASSERT_EQ(line.Run(gl, d::PT_LINELIST), Result::Ok);
+        line.vertices = {{12.0f, 12.0f, 0, 1, kWhite, 0, 0}};
+        ASSERT_EQ(line.Run(gl, d::PT_POINTLIST), Result::Ok);
+        Screen wire(target, DiffuseProgram());
+        wire.call.state.fillMode = d::FILL_WIREFRAME;
+        wire.vertices = {{8.4f, 9.1f, 0, 1, kWhite, 0, 0}, {14.6f, 10.3f, 0, 1, kWhite, 0, 0},
+                         {10.2f, 15.2f, 0, 1, kWhite, 0, 0}};
+        ASSERT_EQ(wire.Run(gl), Result::Ok);
+        int white = 0;
+        for (std::uint32_t y = 0; y < 16; ++y)
+            for (std::uint32_t x = 0; x < 16; ++x) {
+                const std::uint32_t c = Shown(gl, target, x, y);
+                EXPECT_TRUE(c == kWhite || c == kBlack) << x << "," << y << ": " << std::hex << c;
+                white += c == kWhite;
+            }
+        EXPECT_GT(white, 30);
+        EXPECT_EQ(Shown(gl, target, 12, 12), kWhite);
+    }
+}
+
 TEST(GlMultisample, DepthIsTestedPerSampleWhereTrianglesCross)
 {
     SKIP_WITHOUT_GL();
