@@ -68,8 +68,23 @@ void CloseDemo(CDemoApp& app)
     UnregisterClassA("D3D Window", GetModuleHandleA(nullptr));
 }
 
-// The demo's frames; with a multisample type other than NONE the device is rebuilt with it
-// first, as the settings dialog would do.
+// Rebuilds the demo's device with a multisample type other than NONE, as the settings
+// dialog would do; false (the case skipped) when that device did not start.
+bool Multisample(benchmark::State& state, CDemoApp& app, D3DMULTISAMPLE_TYPE samples)
+{
+    if (samples == D3DMULTISAMPLE_NONE)
+        return true;
+    app.TearDownDevice();
+    app.settings.SetCurrentMultisampleType(samples);
+    app.settings.SetCurrentMultisampleQuality(0);
+    if (SUCCEEDED(app.BringUpDevice()) && app.presentParams.MultiSampleType == samples)
+        return true;
+    state.SkipWithError("the multisampled device did not start");
+    CloseDemo(app);
+    return false;
+}
+
+// The demo's frames, with that multisample type.
 void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples, platform::RasterTier tier)
 {
     StartHost();
@@ -83,16 +98,8 @@ void RunDemoFrames(benchmark::State& state, D3DMULTISAMPLE_TYPE samples, platfor
         state.SkipWithError("the demo did not start");
         return;
     }
-    if (samples != D3DMULTISAMPLE_NONE) {
-        app.TearDownDevice();
-        app.settings.SetCurrentMultisampleType(samples);
-        app.settings.SetCurrentMultisampleQuality(0);
-        if (FAILED(app.BringUpDevice()) || app.presentParams.MultiSampleType != samples) {
-            state.SkipWithError("the multisampled device did not start");
-            CloseDemo(app);
-            return;
-        }
-    }
+    if (!Multisample(state, app, samples))
+        return;
     for (auto _ : state)
         if (FAILED(app.RenderFrame())) {
             state.SkipWithError("a frame failed");
@@ -171,7 +178,8 @@ BENCHMARK(StartToFirstFrame)
 
 // The same frame on each device in one run: hal 1 is the hardware device (OpenGL; Mesa's
 // software driver where there is no GPU), 0 the reference device at one thread per core.
-// The hardware frame includes reading the back buffer back for the window.
+// The hardware frame includes reading the back buffer back for the window (resolved on
+// the device first where it is multisampled).
 void DemoFrameOnDevice(benchmark::State& state)
 {
     StartHost();
@@ -181,7 +189,7 @@ void DemoFrameOnDevice(benchmark::State& state)
     CDemoApp app;
     if (!CreateDemo(app, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
         state.SkipWithError(hal ? "no hardware device here" : "the demo did not start");
-    } else {
+    } else if (Multisample(state, app, static_cast<D3DMULTISAMPLE_TYPE>(state.range(3)))) {
         for (auto _ : state)
             if (FAILED(app.RenderFrame())) {
                 state.SkipWithError("a frame failed");
@@ -194,11 +202,13 @@ void DemoFrameOnDevice(benchmark::State& state)
     platform::MutableOptions().refDevice = true;
 }
 BENCHMARK(DemoFrameOnDevice)
-    ->ArgNames({"w", "h", "hal"})
-    ->Args({512, 512, 0})
-    ->Args({512, 512, 1})
-    ->Args({1920, 1080, 0})
-    ->Args({1920, 1080, 1})
+    ->ArgNames({"w", "h", "hal", "samples"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (auto [w, h] : {std::pair{512, 512}, {1920, 1080}})
+            for (std::int64_t samples : {0, 4})
+                for (std::int64_t hal : {0, 1})
+                    b->Args({w, h, hal, samples});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

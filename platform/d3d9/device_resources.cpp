@@ -343,7 +343,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, CONST RECT* sourceRect, I
     // Colours leave a multisampled surface resolved; a multisampled destination takes the
     // copy in every sample.
     if (src->samples() > 1 && dst->samples() > 1) return D3DERR_INVALIDCALL;
-    if (src->samples() > 1 || dst->samples() > 1 ||
+    if (dst->samples() > 1 ||
         !backend_->StretchRect(src->backing(), ToRaster(s), dst->backing(), ToRaster(d), filter == D3DTEXF_LINEAR)) {
         src->SyncForCpu();
         dst->PrepareCpuWrite(ToRaster(d));

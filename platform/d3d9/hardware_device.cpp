@@ -1,6 +1,7 @@
 #include "d3d9/hardware_device.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "d3d9/format_support.h"
 #include "gl/gl_device.h"
@@ -41,7 +42,32 @@ bool DriverAllows(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type)
     return true;
 }
 
-HRESULT HardwareCheck(const DeviceCheck& check, HRESULT reference, DWORD*)
+// The reference device's answer to a multisample type, narrowed to what the driver holds
+// for surfaces of that format.
+HRESULT DriverMultisample(const DeviceCheck& check, HRESULT reference, DWORD* qualityLevels)
+{
+    const FormatTraits* traits = FindFormatTraits(check.format);
+    const bool depth = traits && traits->depthStencil;
+    if (!DriverAllows(check.format, depth ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE))
+        return D3DERR_NOTAVAILABLE;
+    if (check.multiSampleType == D3DMULTISAMPLE_NONE) return reference;
+    const std::uint32_t counts = gl::Support(std::uint32_t(check.format)).sampleCounts;
+    // A maskable type is exactly its count (each mask bit is a sample).
+    if (check.multiSampleType != D3DMULTISAMPLE_NONMASKABLE)
+        return counts & (1u << SampleCountOf(check.multiSampleType, 0)) ? reference : D3DERR_NOTAVAILABLE;
+    // Nonmaskable quality level q asks for the count it has on the reference device, and
+    // the driver gives its next count up where it has not that one (as GL does for a
+    // multisampled texture), so the levels are those that ask for no more than its most.
+    const std::uint32_t most = counts ? 31u - std::uint32_t(std::countl_zero(counts)) : 0u;
+    DWORD levels = 0;
+    const DWORD offered = qualityLevels ? *qualityLevels : kNonMaskableQualityLevels;
+    while (levels < offered && SampleCountOf(D3DMULTISAMPLE_NONMASKABLE, levels) <= most) ++levels;
+    if (levels == 0) return D3DERR_NOTAVAILABLE;
+    if (qualityLevels) *qualityLevels = levels;
+    return reference;
+}
+
+HRESULT HardwareCheck(const DeviceCheck& check, HRESULT reference, DWORD* qualityLevels)
 {
     if (FAILED(reference)) return reference;
     switch (check.kind) {
@@ -57,15 +83,7 @@ HRESULT HardwareCheck(const DeviceCheck& check, HRESULT reference, DWORD*)
                        DriverAllows(check.otherFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE)
                    ? reference
                    : D3DERR_NOTAVAILABLE;
-    case DeviceCheck::MultiSampleType:
-        // The OpenGL device draws single-sampled only, so far.
-        if (check.multiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
-        return DriverAllows(check.format, FindFormatTraits(check.format) && FindFormatTraits(check.format)->depthStencil
-                                              ? D3DUSAGE_DEPTHSTENCIL
-                                              : D3DUSAGE_RENDERTARGET,
-                            D3DRTYPE_SURFACE)
-                   ? reference
-                   : D3DERR_NOTAVAILABLE;
+    case DeviceCheck::MultiSampleType: return DriverMultisample(check, reference, qualityLevels);
     case DeviceCheck::DeviceFormatConversion:
         return DriverAllows(check.format, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE) &&
                        DriverAllows(check.otherFormat, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE)

@@ -126,6 +126,7 @@ Backend::~Backend()
     // Resources the runtime has not released yet lose their GL copies with the context.
     for (GlResource* g : resources_) {
         DeleteObject(ObjectKind::Texture, g->texture);
+        DeleteObject(ObjectKind::Texture, g->resolve);
         DeleteObject(ObjectKind::Buffer, g->buffer);
         // A backend made after this one (a Reset after a lost context) mirrors it again.
         auto forget = [](BackendResource* r) {
@@ -150,6 +151,8 @@ Backend::~Backend()
     DeleteObject(ObjectKind::VertexArray, vao_);
     DeleteObject(ObjectKind::Framebuffer, drawFbo_);
     DeleteObject(ObjectKind::Framebuffer, readFbo_);
+    for (GLuint fbo : sampleFbos_)
+        DeleteObject(ObjectKind::Framebuffer, fbo);
 }
 
 bool Backend::AcceptsProgram(const shader::Program& program, std::string* why)
@@ -169,7 +172,12 @@ bool Backend::DeviceLost()
 bool Backend::AttachOne(GLuint fbo, BackendResource& surface)
 {
     SurfaceTarget where;
-    if (!Locate(surface, &where) || where.format->compressed || where.format->converted)
+    return Locate(surface, &where) && AttachTarget(fbo, where);
+}
+
+bool Backend::AttachTarget(GLuint fbo, const SurfaceTarget& where)
+{
+    if (where.format->compressed || where.format->converted)
         return false;
     const GLenum attachment = !where.format->depth ? GL_COLOR_ATTACHMENT0
                               : where.format->stencil || where.format->internal == GL_DEPTH24_STENCIL8
@@ -345,7 +353,14 @@ bool Backend::StretchRect(BackendResource& source, const raster::Rect& sourceRec
         // runtime converts those on the CPU.
         return false;
     }
-    if (!AttachOne(readFbo_, source))
+    // Samples leave a multisampled surface resolved; none go into one here.
+    auto* sourceGl = static_cast<GlResource*>(source.backendObject);
+    const bool resolve = sourceGl && sourceGl->resolve;
+    if (to.target == GL_TEXTURE_2D_MULTISAMPLE || (resolve && from.format->depth))
+        return false;
+    if (resolve)
+        from = ResolveSamples(*sourceGl);
+    if (!AttachTarget(readFbo_, from))
         return false;
     // The draw framebuffer changes its attachments here: forget what the draws attached.
     for (Attached& a : drawAttached_)

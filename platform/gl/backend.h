@@ -28,6 +28,9 @@ struct GlResource {
     GLuint texture = 0;
     GLuint buffer = 0;
     std::uint32_t levels = 1;
+    // Multisampled surfaces (target GL_TEXTURE_2D_MULTISAMPLE): the single-sample texture
+    // they resolve into, which is also where uploads go before they reach every sample.
+    GLuint resolve = 0;
 };
 
 // Where a surface lives in GL: a texture name, its level and cube face.
@@ -81,6 +84,10 @@ struct GlPipeline {
         bool enable;
         GLint rect[4];
     } scissor;
+    struct {
+        bool enable;  // GL_MULTISAMPLE
+        GLbitfield mask;
+    } multisample;
 };
 
 // GL state as last set, so that draws change only what differs. Clears and copies set
@@ -101,6 +108,7 @@ public:
     bool StretchRect(d3d9::BackendResource& source, const raster::Rect& sourceRect, d3d9::BackendResource& dest,
                      const raster::Rect& destRect, bool linear) override;
     bool ColorFill(d3d9::BackendResource& dest, const raster::Rect& rect, std::uint32_t color) override;
+    raster::Result Resolve(const raster::Surface& source, const raster::Surface& dest) override;
     void Download(d3d9::BackendResource& resource) override;
     void Release(d3d9::BackendResource& resource) override;
     bool DeviceLost() override;
@@ -119,6 +127,16 @@ private:
     // Framebuffers: attaches the surfaces to `fbo` (which targets are set is returned).
     bool Attach(GLuint fbo, d3d9::BackendResource* const* colors, int colorCount, d3d9::BackendResource* depth);
     bool AttachOne(GLuint fbo, d3d9::BackendResource& surface);
+    bool AttachTarget(GLuint fbo, const SurfaceTarget& where);
+
+    // multisample.cpp
+    void CreateMultisampled(GlResource* made, const d3d9::BackendResource& r);
+    // Uploads the dirty part of image 0 of the CPU copy into every sample.
+    void UploadSamples(d3d9::BackendResource& surface, GlResource& g);
+    // Resolves the samples into `g.resolve`; the single-sample target that holds them.
+    SurfaceTarget ResolveSamples(GlResource& g);
+    // Blits `rect` of one texture of `format` into the same place of another.
+    void BlitSamples(GLuint from, GLuint to, const GlFormat& format, const raster::Rect& rect);
 
     // state.cpp
     // keepAlpha: the colour targets (bits) whose format has no alpha (it reads 1).
@@ -142,6 +160,8 @@ private:
     std::unique_ptr<Context> context_;
     std::unordered_set<GlResource*> resources_;  // every resource made here (for the backend's end)
     GLuint drawFbo_ = 0, readFbo_ = 0;
+    GLuint sampleFbos_[2] = {};  // read, draw: resolves and sample uploads (made on first use)
+    bool wholePixels_ = false;   // the draw's primitives are lines or points
     GLuint vao_ = 0;
     std::vector<std::uint8_t> blockShadow_[5];  // the uniform blocks' contents, bindings 0-4
     bool blocksBound_ = false;                   // every block is bound to its copy in the stream

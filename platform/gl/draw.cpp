@@ -112,6 +112,8 @@ raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResou
     if (!BindVertexInput(draw, resources, *program))
         return raster::Result::InvalidCall;
     UploadConstants(draw, pretransformed);
+    wholePixels_ = draw.primitiveType == raster::d3d::PT_POINTLIST || draw.primitiveType == raster::d3d::PT_LINELIST ||
+                   draw.primitiveType == raster::d3d::PT_LINESTRIP;
     ApplyPipeline(draw.state, pretransformed, depthFormat, keepAlpha);
     glUseProgram(program->program);
 

@@ -149,6 +149,8 @@ FormatSupport Support(std::uint32_t d3dFormat)
             s.renderTarget = supported && f->renderable && query(GL_COLOR_RENDERABLE) == GL_TRUE;
             s.blend = s.renderTarget && query(GL_FRAMEBUFFER_BLEND) != GL_NONE;
             s.depthStencil = supported && f->depth && query(GL_DEPTH_RENDERABLE) == GL_TRUE;
+            if (s.renderTarget || s.depthStencil)
+                s.sampleCounts = QuerySampleCounts(f->internal);
             if (previous != EGL_NO_CONTEXT && previous != eglGetCurrentContext())
                 eglMakeCurrent(Display(), EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
         }

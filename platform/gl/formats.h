@@ -30,4 +30,8 @@ struct GlFormat {
 // Null for a format GL cannot hold.
 const GlFormat* FindGlFormat(std::uint32_t d3dFormat);
 
+// The sample counts the driver has for multisampled textures of `internal` (bit n: n
+// samples), on the current context.
+std::uint32_t QuerySampleCounts(GLenum internal);
+
 }  // namespace gl

@@ -33,6 +33,7 @@ const DriverInfo* Probe();
 // What the driver does with a D3DFORMAT: texture, filter, render target, blend, depth.
 struct FormatSupport {
     bool texture = false, filter = false, renderTarget = false, blend = false, depthStencil = false;
+    std::uint32_t sampleCounts = 0;  // bit n: multisampled surfaces of n samples
 };
 FormatSupport Support(std::uint32_t d3dFormat);
 

@@ -45,6 +45,13 @@ GlResource* Backend::Ensure(BackendResource& r)
             made.buffer = CreateObject(ObjectKind::Buffer);
             glNamedBufferStorage(made.buffer, std::max<GLsizeiptr>(r.byteCount, 1), nullptr, GL_DYNAMIC_STORAGE_BIT);
             r.MarkAllDirty();
+        } else if (r.kind == Kind::Surface && r.surface.samples > 1) {
+            made.format = FindGlFormat(r.surface.format);
+            if (!made.format || made.format->compressed || made.format->converted || !r.surface.width ||
+                !r.surface.height)
+                return nullptr;
+            CreateMultisampled(&made, r);
+            r.MarkAllDirty();
         } else {
             const GlFormat* f = FindGlFormat(r.surface.format);
             if (!f || !r.surface.width || !r.surface.height)
@@ -77,7 +84,9 @@ GlResource* Backend::Ensure(BackendResource& r)
         if (r.IsDirty())
             UploadBuffer(*g);
     } else if (r.kind == Kind::Surface) {
-        if (r.IsDirty()) {
+        if (r.IsDirty() && g->resolve) {
+            UploadSamples(r, *g);
+        } else if (r.IsDirty()) {
             SurfaceTarget where{g->format, g->texture, g->target, 0, -1};
             UploadSurface(r, where);
         }
@@ -201,6 +210,8 @@ void Backend::DownloadSurface(BackendResource& surface)
     const raster::Surface& s = surface.surface;
     if (!s.bits || !Locate(surface, &where))
         return;
+    if (auto* g = static_cast<GlResource*>(surface.backendObject); g && g->resolve)
+        where = ResolveSamples(*g);  // into image 0
     const GlFormat& f = *where.format;
     if (f.converted)
         return;  // never rendered into
@@ -273,6 +284,7 @@ void Backend::Forget(GlResource* g)
         if (g->buffer && b.buffer == g->buffer)
             b = {};
     DeleteObject(ObjectKind::Texture, g->texture);
+    DeleteObject(ObjectKind::Texture, g->resolve);
     DeleteObject(ObjectKind::Buffer, g->buffer);
     g->owner->backendObject = nullptr;
     resources_.erase(g);

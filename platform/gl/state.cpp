@@ -215,6 +215,12 @@ void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed,
         p.scissor.rect[3] = std::max(0, s.scissor.bottom - s.scissor.top);
     }
 
+    // Without antialiasing every sample takes the pixel centre's coverage (GL then skips the
+    // sample mask too). Lines and points, and triangles drawn as them, always do: the
+    // reference device covers their pixels whole.
+    p.multisample.enable = s.multisampleAntialias && !wholePixels_ && s.fillMode == d::FILL_SOLID;
+    p.multisample.mask = s.multisampleMask;
+
     GlPipeline& have = shadow_.pipeline;
     const bool valid = shadow_.valid;
     shadow_.valid = true;
@@ -271,6 +277,15 @@ void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed,
         glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
         for (GLuint i = 1; i < raster::kMaxRenderTargets; ++i)
             glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    if (Changed(&have.multisample, p.multisample, valid)) {
+        p.multisample.enable ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        if (p.multisample.mask != 0xFFFFFFFF) {
+            glEnable(GL_SAMPLE_MASK);
+            glSampleMaski(0, p.multisample.mask);
+        } else {
+            glDisable(GL_SAMPLE_MASK);
+        }
     }
     if (Changed(&have.scissor, p.scissor, valid)) {
         if (p.scissor.enable) {

@@ -180,10 +180,12 @@ TEST(DemoProgramFrame, OnTheHardwareDeviceTheFrameIsTheReferenceFrame)
 }
 
 // 4x multisampling chosen in the settings dialog by keys (Alt+M, three down from NONE:
-// NONMASKABLE, 2, 4). The screen quads start at whole pixels, so their first row and
-// column cover only the samples below and right of the pixel centres: half of them. The
-// frame line is composed about once a second, so the run goes on past a second after.
-TEST(DemoProgramFrame, FourSamplesChosenInTheDialogShowInTheFrameLineAndOnTheQuadEdges)
+// NONMASKABLE, 2, 4; a driver without 2 samples lists NONMASKABLE, 4 and stays on the
+// last). The screen quads start at whole pixels, so their first row and column cover only
+// the samples below and right of the pixel centres: half of them (any standard pattern
+// has half its samples on each side of the centre, a driver's within one sample of it).
+// The frame line is composed about once a second, so the run goes on past a second after.
+void ExpectFourSamplesChosenInTheDialog(const std::string& devices)
 {
     const std::string script = ::testing::TempDir() + "demo_4x_script.txt";
     const std::string capture = ::testing::TempDir() + "demo_4x_run.png";
@@ -192,11 +194,12 @@ TEST(DemoProgramFrame, FourSamplesChosenInTheDialogShowInTheFrameLineAndOnTheQua
     std::fputs("3 key F2\n4 keydown ALT\n4 key M\n4 keyup ALT\n4 key DOWN\n4 key DOWN\n4 key DOWN\n4 key RETURN\n", f);
     std::fclose(f);
     const ProgramResult run =
-        RunProgram({"--backend=headless", "--fixed-step=0.016666666666666666", "--immediate-vblank", "--frames=90",
-                    "--input=" + script, "--capture=" + capture},
+        RunProgram({"--backend=headless", "--devices=" + devices, "--fixed-step=0.016666666666666666",
+                    "--immediate-vblank", "--frames=90", "--input=" + script, "--capture=" + capture},
                    SourcePath("media"));
     std::remove(script.c_str());
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (devices != "ref" && run.out.find("\nREF ") != std::string::npos) GTEST_SKIP() << "no hardware device here";
     const std::string first = run.out.substr(0, run.out.find('\n'));
     const std::string suffix = " (4x Multisample)";
     ASSERT_GE(first.size(), suffix.size());
@@ -213,6 +216,16 @@ TEST(DemoProgramFrame, FourSamplesChosenInTheDialogShowInTheFrameLineAndOnTheQua
         }
     EXPECT_GT(edge, 0.35 * inner);
     EXPECT_LT(edge, 0.65 * inner);
+}
+
+TEST(DemoProgramFrame, FourSamplesChosenInTheDialogShowInTheFrameLineAndOnTheQuadEdges)
+{
+    ExpectFourSamplesChosenInTheDialog("ref");
+}
+
+TEST(DemoProgramFrame, OnTheHardwareDeviceFourSamplesChosenInTheDialogShowAlike)
+{
+    ExpectFourSamplesChosenInTheDialog("hal,ref");
 }
 
 // Frames 63 and 64, and frame 83, half a circle later, at the start rotation. Where the

@@ -29,9 +29,9 @@ class Device {
 public:
     virtual ~Device() = default;
 
-    Image& Target(std::uint32_t format, std::uint32_t width, std::uint32_t height)
+    Image& Target(std::uint32_t format, std::uint32_t width, std::uint32_t height, std::uint32_t samples = 1)
     {
-        images_.push_back(std::make_unique<Image>(format, width, height));
+        images_.push_back(std::make_unique<Image>(format, width, height, samples));
         Image& image = *images_.back();
         surfaces_.push_back(Mirror(image.surface, BackendResource::Kind::Surface));
         surfaces_.back()->usage = raster::FindFormat(format) && raster::FindFormat(format)->depthStencil ? 2u : 1u;
