@@ -339,7 +339,19 @@ HRESULT Device::RasterStatus(D3DRASTER_STATUS* status)
         return D3D_OK;
     }
     const D3DDISPLAYMODE mode = DisplayMode();
-    RasterPosition p = RasterAt(NowNanoseconds(), mode.RefreshRate, mode.Height ? mode.Height : pp_.BackBufferHeight);
+    const UINT height = mode.Height ? mode.Height : pp_.BackBufferHeight;
+    std::int64_t now = NowNanoseconds();
+    // A program that waits for the blank asks again and again: far from it, the call gives
+    // the CPU away for a while (at most 1 ms, and never within 3 ms of the blank), and
+    // answers for the moment it returns.
+    const std::int64_t periodNs = 1000000000LL / (mode.RefreshRate ? mode.RefreshRate : 60);
+    const std::int64_t toBlank = periodNs - now % periodNs;
+    constexpr std::int64_t kMillisecond = 1000000;
+    if (!RasterAt(now, mode.RefreshRate, height).inVBlank && toBlank > 3 * kMillisecond) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(kMillisecond, toBlank - 3 * kMillisecond)));
+        now = NowNanoseconds();
+    }
+    const RasterPosition p = RasterAt(now, mode.RefreshRate, height);
     *status = {p.inVBlank ? TRUE : FALSE, p.scanLine};
     return D3D_OK;
 }
