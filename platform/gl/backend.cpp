@@ -70,7 +70,8 @@ void ColorToFloats(std::uint32_t argb, float out[4])
     out[3] = static_cast<float>(argb >> 24) / 255.0f;
 }
 
-Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context))
+Backend::Backend(std::unique_ptr<Context> context, void* nativeDisplay)
+    : context_(std::move(context)), nativeDisplay_(nativeDisplay)
 {
     context_->MakeCurrent();
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -109,6 +110,7 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
 Backend::~Backend()
 {
     context_->MakeCurrent();
+    ForgetWindows();
     // Resources the runtime has not released yet lose their GL copies with the context.
     for (GlResource* g : resources_) {
         DeleteObject(ObjectKind::Texture, g->texture);
@@ -384,19 +386,6 @@ GLintptr Backend::Stream(const void* data, std::size_t bytes, GLuint* buffer)
     glNamedBufferSubData(streamBuffer_, at, static_cast<GLsizeiptr>(bytes), data);
     streamHead_ += size;
     return at;
-}
-
-std::unique_ptr<d3d9::DeviceBackend> CreateBackend(std::string* error)
-{
-    if (!Probe()) {
-        if (error)
-            *error = "no OpenGL 4.5 core context can be made here";
-        return nullptr;
-    }
-    Context* context = Context::Create(error);
-    if (!context)
-        return nullptr;
-    return std::make_unique<Backend>(std::unique_ptr<Context>(context));
 }
 
 }  // namespace gl

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "host/backend.h"
+#include "host/native_window.h"
 #include "host/virtual_keys.h"
 #include "winuser.h"
 
@@ -143,6 +144,7 @@ public:
     ~SdlBackend() override
     {
         for (auto& [id, w] : windows_) {
+            DestroyOverlay(id);
             if (w.cursor)
                 SDL_FreeCursor(w.cursor);
             SDL_DestroyWindow(w.window);
@@ -190,6 +192,7 @@ public:
         auto it = windows_.find(id);
         if (it == windows_.end())
             return;
+        DestroyOverlay(id);
         if (it->second.cursor)
             SDL_FreeCursor(it->second.cursor);
         SDL_DestroyWindow(it->second.window);
