@@ -27,6 +27,13 @@
 //   without a resource points at the program's own memory (DrawPrimitiveUP), valid for
 //   the call only. A resource's offset is the call's pointer minus its `bytes`.
 // - Calls are made on the API's thread, one at a time per device.
+//
+// Wanted by the OpenGL device, not here yet
+// - Present(backBuffer, window, interval): the GL device draws the back buffer into the
+//   window's GL surface itself, with no CPU copy; today only Download can get it out.
+// - ReleaseProgram(program): the GL device links a program per (vertex, pixel, variant)
+//   and caches it with a bound; without a call when a shader object dies the cache keeps
+//   its CompiledProgram alive until it is evicted.
 #pragma once
 
 #include <cstdint>

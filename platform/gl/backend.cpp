@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gl/gl_device.h"
@@ -58,8 +59,9 @@ void TargetColor(std::uint32_t format, std::uint32_t argb, float out[4])
     if (raster::FillRect(one, {0, 0, 1, 1}, argb) && !raster::IsCompressed(format))
         raster::ReadPixel(one, 0, 0, &held);
     ColorToFloats(held, out);
-    // Without an alpha channel, alpha stays the one asked for (GL drops it anyway).
-    out[3] = static_cast<float>(argb >> 24) / 255.0f;
+    // Alpha as asked for; formats without alpha hold 1 there (destination alpha reads it).
+    const raster::FormatInfo* info = raster::FindFormat(format);
+    out[3] = info && !info->hasAlpha ? 1.0f : static_cast<float>(argb >> 24) / 255.0f;
 }
 
 void ColorToFloats(std::uint32_t argb, float out[4])
@@ -70,10 +72,26 @@ void ColorToFloats(std::uint32_t argb, float out[4])
     out[3] = static_cast<float>(argb >> 24) / 255.0f;
 }
 
+namespace {
+
+void GLAPIENTRY PrintMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*)
+{
+    if (severity != GL_DEBUG_SEVERITY_NOTIFICATION || type == GL_DEBUG_TYPE_ERROR)
+        std::fprintf(stderr, "gl: %s\n", message);
+}
+
+}  // namespace
+
 Backend::Backend(std::unique_ptr<Context> context, void* nativeDisplay)
     : context_(std::move(context)), nativeDisplay_(nativeDisplay)
 {
     context_->MakeCurrent();
+    // AFTERIMAGE_GL_DEBUG=1 prints what the driver reports, for the backend's developers.
+    if (const char* debug = std::getenv("AFTERIMAGE_GL_DEBUG"); debug && *debug == '1') {
+        glEnable(GL_DEBUG_OUTPUT);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(PrintMessage, nullptr);
+    }
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -95,15 +113,19 @@ Backend::Backend(std::unique_ptr<Context> context, void* nativeDisplay)
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i), blocks_[i]);
     }
     streamBuffer_ = CreateObject(ObjectKind::Buffer);
-    glNamedBufferData(streamBuffer_, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    streamSize_ = kStreamBytes;
+    glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
     const GLenum targets[2] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP};
     const std::uint32_t black = 0xFF000000u;
     for (int i = 0; i < 2; ++i) {
         blankTextures_[i] = CreateObject(ObjectKind::Texture, targets[i]);
         glTextureStorage2D(blankTextures_[i], 1, GL_RGBA8, 1, 1);
-        for (int face = 0; face < (i ? 6 : 1); ++face)
-            glTextureSubImage3D(blankTextures_[i], 0, 0, 0, face, 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                                &black);
+        if (i == 0)
+            glTextureSubImage2D(blankTextures_[i], 0, 0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &black);
+        else
+            for (int face = 0; face < 6; ++face)
+                glTextureSubImage3D(blankTextures_[i], 0, 0, 0, face, 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                                    &black);
     }
 }
 
@@ -265,15 +287,27 @@ raster::Result Backend::Clear(const raster::ClearCall& clear, const d3d9::ClearR
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFFFFFFFF);
-    glEnable(GL_SCISSOR_TEST);
     shadow_.valid = false;
     const bool clearZ = clear.flags & raster::kClearZBuffer;
     const bool clearS = (clear.flags & raster::kClearStencil) && depthFormat && depthFormat->stencil;
     const auto stencil = static_cast<GLint>(clear.stencil & 0xFF);
     const float z = std::clamp(clear.z, 0.0f, 1.0f);
+    // The attachments' common size: a clear of all of it needs no scissor (drivers clear
+    // whole buffers fast and scissored ones by drawing).
+    raster::Rect whole{0, 0, 1 << 30, 1 << 30};
+    for (int i = 0; i < colorCount; ++i)
+        if (colors[i])
+            Intersect(&whole, {0, 0, std::int32_t(clear.colorTargets[i].width), std::int32_t(clear.colorTargets[i].height)});
+    if (depth)
+        Intersect(&whole, {0, 0, std::int32_t(clear.depthStencil.width), std::int32_t(clear.depthStencil.height)});
     for (raster::Rect r : rects) {
         if (!Intersect(&r, full))
             continue;
+        const bool all = r.left <= 0 && r.top <= 0 && r.right >= whole.right && r.bottom >= whole.bottom;
+        if (all)
+            glDisable(GL_SCISSOR_TEST);
+        else
+            glEnable(GL_SCISSOR_TEST);
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         for (int i = 0; i < colorCount; ++i)
             if (colors[i]) {
@@ -312,6 +346,11 @@ bool Backend::StretchRect(BackendResource& source, const raster::Rect& sourceRec
             return false;
         mask = GL_DEPTH_BUFFER_BIT | (from.format->internal == GL_DEPTH24_STENCIL8 ? GL_STENCIL_BUFFER_BIT : 0);
     } else if (!to.format->renderable) {
+        return false;
+    } else if (!linear && (sourceRect.right - sourceRect.left != destRect.right - destRect.left ||
+                           sourceRect.bottom - sourceRect.top != destRect.bottom - destRect.top)) {
+        // Scaled point copies: where a destination centre falls exactly between two source
+        // texels GL's blit may take the other one. Rare; the runtime copies those exactly.
         return false;
     } else if (from.format->d3d != to.format->d3d && !Wide(*to.format)) {
         // GL may round to fewer bits another way than the reference device does: the
@@ -367,24 +406,26 @@ bool Backend::ColorFill(BackendResource& dest, const raster::Rect& rect, std::ui
     return true;
 }
 
+void Backend::ReserveStream(std::size_t bytes)
+{
+    // Everything one draw streams fits at once, so no orphaning in between loses a part.
+    const auto need = static_cast<GLintptr>(bytes + 256 * raster::kMaxStreams);
+    if (need > streamSize_) {
+        streamSize_ = std::max<GLintptr>(need, kStreamBytes);
+        glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
+        streamHead_ = 0;
+    } else if (streamHead_ + need > streamSize_) {
+        glNamedBufferData(streamBuffer_, streamSize_, nullptr, GL_STREAM_DRAW);
+        streamHead_ = 0;
+    }
+}
+
 GLintptr Backend::Stream(const void* data, std::size_t bytes, GLuint* buffer)
 {
     *buffer = streamBuffer_;
-    const auto size = static_cast<GLintptr>((bytes + 255) & ~std::size_t(255));
-    if (size > kStreamBytes) {
-        // Larger than the ring: a buffer of its own size for this draw.
-        glNamedBufferData(streamBuffer_, size, nullptr, GL_STREAM_DRAW);
-        glNamedBufferSubData(streamBuffer_, 0, static_cast<GLsizeiptr>(bytes), data);
-        streamHead_ = kStreamBytes;  // the next small draw orphans it back
-        return 0;
-    }
-    if (streamHead_ + size > kStreamBytes) {
-        glNamedBufferData(streamBuffer_, kStreamBytes, nullptr, GL_STREAM_DRAW);
-        streamHead_ = 0;
-    }
     const GLintptr at = streamHead_;
     glNamedBufferSubData(streamBuffer_, at, static_cast<GLsizeiptr>(bytes), data);
-    streamHead_ += size;
+    streamHead_ += static_cast<GLintptr>((bytes + 255) & ~std::size_t(255));
     return at;
 }
 

@@ -46,13 +46,48 @@ struct LinkedProgram {
     std::vector<std::int8_t> inputLocations;     // (pre-transformed: element i at location i)
 };
 
-// GL state as last set, so that draws change only what differs.
+// The fixed-function GL state of a draw, in groups that are set together.
+struct GlPipeline {
+    struct {
+        float viewport[4];
+        float depthRange[2];
+    } view;
+    struct {
+        GLenum cull;  // 0: none
+        GLenum fill;
+        bool offset;
+        float factor, units;
+        std::uint32_t clip;  // GL_CLIP_DISTANCEi enabled
+    } raster;
+    struct {
+        bool test, write;
+        GLenum func;
+    } depth;
+    struct {
+        bool test;
+        GLenum func[2];  // front, back
+        GLenum ops[2][3];
+        GLint ref;
+        GLuint mask, writeMask;
+    } stencil;
+    struct {
+        bool enable;
+        GLenum factors[4];  // source, destination; then for alpha
+        GLenum ops[2];
+        std::uint32_t color;
+    } blend;
+    std::uint32_t colorMask;
+    struct {
+        bool enable;
+        GLint rect[4];
+    } scissor;
+};
+
+// GL state as last set, so that draws change only what differs. Clears and copies set
+// what they need and mark it unknown.
 struct StateShadow {
     bool valid = false;
-    raster::PipelineState pipeline;
-    bool pretransformed = false;
-    std::uint32_t depthBits = 0;
-    bool hasDepth = false, hasStencil = false;
+    GlPipeline pipeline;
 };
 
 class Backend final : public d3d9::DeviceBackend {
@@ -94,10 +129,12 @@ private:
     bool AttachOne(GLuint fbo, d3d9::BackendResource& surface);
 
     // state.cpp
-    void ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat);
+    // keepAlpha: the colour targets (bits) whose format has no alpha (it reads 1).
+    void ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat,
+                       std::uint32_t keepAlpha);
     GLuint Sampler(const raster::SamplerState& s);
-    bool BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources, const LinkedProgram& p,
-                         std::uint32_t firstVertex, std::uint32_t vertexCount);
+    float BiasStep(GLenum depthFormat);  // depth per glPolygonOffset unit
+    bool BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources, const LinkedProgram& p);
     void UploadConstants(const raster::DrawCall& draw, bool pretransformed);
 
     // programs.cpp
@@ -113,7 +150,9 @@ private:
     WindowSurface* SurfaceFor(const d3d9::WindowPresent& present);
     void ForgetWindows();
 
-    // Program memory (DrawPrimitiveUP) goes through a ring of one streaming buffer.
+    // Program memory (DrawPrimitiveUP) goes through a ring of one streaming buffer: a draw
+    // reserves what it streams, then streams it.
+    void ReserveStream(std::size_t bytes);
     GLintptr Stream(const void* data, std::size_t bytes, GLuint* buffer);
 
     std::unique_ptr<Context> context_;
@@ -125,7 +164,7 @@ private:
     GLuint blocks_[5] = {};  // uniform blocks, bindings 0-4
     std::vector<std::uint8_t> blockShadow_[5];
     GLuint streamBuffer_ = 0;
-    GLintptr streamHead_ = 0;
+    GLintptr streamHead_ = 0, streamSize_ = 0;
     GLuint blankTextures_[2] = {};  // 2D and cube, (0, 0, 0, 1)
     struct SamplerKey {
         std::uint64_t packed;
@@ -147,6 +186,17 @@ private:
     };
     Attached drawAttached_[raster::kMaxRenderTargets + 1];
     std::uint32_t enabledAttributes_ = 0;
+    // What the vertex array holds; `program` null when unknown.
+    struct VertexLayout {
+        const LinkedProgram* program = nullptr;
+        std::uint32_t elementCount = 0;
+        raster::VertexElement elements[raster::kMaxVertexElements];
+        struct Binding {
+            GLuint buffer = 0;
+            GLintptr offset = -1;
+            GLsizei stride = 0;
+        } bindings[raster::kMaxStreams];
+    } vertexLayout_;
 
     struct ProgramKey {
         const void* vertex;
@@ -167,7 +217,11 @@ private:
     std::unordered_map<ProgramKey, CachedProgram, ProgramKeyHash> programs_;
     std::list<ProgramKey> programAge_;  // most recent first
     bool lost_ = false;
+    std::vector<std::pair<GLenum, float>> biasSteps_;
 };
+
+// Whether `p` points into the buffer resource's CPU copy (else it is program memory).
+bool Holds(const d3d9::BackendResource* r, const void* p);
 
 // D3DCOLOR to four floats (r, g, b, a).
 void ColorToFloats(std::uint32_t argb, float out[4]);

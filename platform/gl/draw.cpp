@@ -25,6 +25,12 @@ bool Primitive(std::uint32_t type, std::uint32_t count, GLenum* mode, std::uint3
 
 }  // namespace
 
+bool Holds(const d3d9::BackendResource* r, const void* p)
+{
+    const auto* at = static_cast<const std::uint8_t*>(p);
+    return r && r->bytes && at >= r->bytes && at <= r->bytes + r->byteCount;
+}
+
 raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResources& resources)
 {
     context_->MakeCurrent();
@@ -49,11 +55,15 @@ raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResou
 
     // Targets.
     d3d9::BackendResource* colors[raster::kMaxRenderTargets] = {};
+    std::uint32_t keepAlpha = 0;
     for (int i = 0; i < raster::kMaxRenderTargets; ++i)
         if (draw.colorTargets[i].format && resources.colorTargets[i]) {
             colors[i] = resources.colorTargets[i];
-            if (!Ensure(*colors[i]))
+            GlResource* g = Ensure(*colors[i]);
+            if (!g)
                 return raster::Result::InvalidCall;
+            if (g->format->setBits)
+                keepAlpha |= 1u << i;
         }
     d3d9::BackendResource* depth = nullptr;
     const GlFormat* depthFormat = nullptr;
@@ -91,10 +101,19 @@ raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResou
         bindSamplers(raster::SourceOf(*draw.vertexProgram), draw.vertexSamplers, resources.vertexTextures,
                      raster::kMaxVertexSamplers, 16);
 
-    if (!BindVertexInput(draw, resources, *program, draw.startVertex, vertexCount))
+    // Program memory this draw streams: vertex streams without a resource, and indices.
+    std::size_t streamed = 0;
+    for (int i = 0; i < raster::kMaxStreams; ++i)
+        if (draw.streams[i].data && !Holds(resources.streams[i], draw.streams[i].data))
+            streamed += draw.streams[i].size;
+    if (draw.indices && !Holds(resources.indices, draw.indices))
+        streamed += std::size_t(vertexCount) * (draw.indexSize == 4 ? 4 : 2);
+    if (streamed)
+        ReserveStream(streamed);
+    if (!BindVertexInput(draw, resources, *program))
         return raster::Result::InvalidCall;
     UploadConstants(draw, pretransformed);
-    ApplyPipeline(draw.state, pretransformed, depthFormat);
+    ApplyPipeline(draw.state, pretransformed, depthFormat, keepAlpha);
     glUseProgram(program->program);
 
     if (draw.indices) {
@@ -106,7 +125,7 @@ raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResou
         GLintptr offset;
         d3d9::BackendResource* r = resources.indices;
         const auto* at = static_cast<const std::uint8_t*>(draw.indices);
-        if (r && r->bytes && at >= r->bytes && at <= r->bytes + r->byteCount) {
+        if (Holds(r, at)) {
             GlResource* g = Ensure(*r);
             if (!g)
                 return raster::Result::InvalidCall;

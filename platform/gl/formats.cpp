@@ -62,10 +62,11 @@ const std::unordered_map<std::uint32_t, GlFormat>& Table()
         const GlFormat all[] = {
             // D3D's ARGB words are little-endian BGRA bytes.
             Make(FMT_A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kRGBA, 4, true),
-            // GL_RGB8 keeps no alpha, so destination alpha reads 1 as the X byte does.
-            Make(FMT_X8R8G8B8, GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kRGB1, 4, true, 0xFF000000u),
+            // X formats are held with an alpha channel, as 4-byte pixels are the drivers'
+            // fast ones; samples read 1 there (swizzle), blending too (its factors).
+            Make(FMT_X8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kRGB1, 4, true, 0xFF000000u),
             Make(FMT_A8B8G8R8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kRGBA, 4, true),
-            Make(FMT_X8B8G8R8, GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE, kRGB1, 4, true, 0xFF000000u),
+            Make(FMT_X8B8G8R8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kRGB1, 4, true, 0xFF000000u),
             Make(FMT_R8G8B8, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, kRGB1, 3, false),
             Make(FMT_R5G6B5, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, kRGB1, 2, true),
             Make(FMT_A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, kRGBA, 2, true),

@@ -58,8 +58,16 @@ const LinkedProgram* Backend::Program(const raster::DrawCall& draw, bool pretran
         key.elements = h;
     }
     if (auto it = programs_.find(key); it != programs_.end()) {
-        programAge_.splice(programAge_.begin(), programAge_, it->second.age);
-        return &it->second.linked;
+        // Pre-transformed keys hold a hash of the semantics: the entry's own list decides.
+        if (!pretransformed || it->second.linked.vertexInputs == elements) {
+            programAge_.splice(programAge_.begin(), programAge_, it->second.age);
+            return &it->second.linked;
+        }
+        if (vertexLayout_.program == &it->second.linked)
+            vertexLayout_.program = nullptr;
+        DeleteObject(ObjectKind::Program, it->second.linked.program);
+        programAge_.erase(it->second.age);
+        programs_.erase(it);
     }
 
     const shader::glsl::Variant variant{key.flat};
@@ -121,6 +129,8 @@ const LinkedProgram* Backend::Program(const raster::DrawCall& draw, bool pretran
 
     if (programs_.size() >= kMaxPrograms) {
         auto oldest = programs_.find(programAge_.back());
+        if (vertexLayout_.program == &oldest->second.linked)
+            vertexLayout_.program = nullptr;
         DeleteObject(ObjectKind::Program, oldest->second.linked.program);
         programs_.erase(oldest);
         programAge_.pop_back();

@@ -57,10 +57,12 @@ GlResource* Backend::Ensure(BackendResource& r)
             made.texture = CreateObject(ObjectKind::Texture, made.target);
             glTextureStorage2D(made.texture, static_cast<GLsizei>(made.levels), f->internal,
                                static_cast<GLsizei>(r.surface.width), static_cast<GLsizei>(r.surface.height));
-            if (!f->depth) {
+            // Immutable storage bounds the levels already; a swizzle only where it is needed
+            // (drivers sample unswizzled textures on their fastest paths).
+            const bool identity = f->swizzle[0] == GL_RED && f->swizzle[1] == GL_GREEN && f->swizzle[2] == GL_BLUE &&
+                                  f->swizzle[3] == GL_ALPHA;
+            if (!f->depth && !identity)
                 glTextureParameteriv(made.texture, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
-            }
-            glTextureParameteri(made.texture, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(made.levels - 1));
             if (r.kind == Kind::Surface) {
                 r.MarkAllDirty();
             } else {
@@ -258,6 +260,7 @@ void Backend::DownloadSurface(BackendResource& surface)
 void Backend::Download(BackendResource& resource)
 {
     context_->MakeCurrent();
+    // Only what the device wrote is newer there; everything else is up to date already.
     if (resource.kind == Kind::Texture || resource.kind == Kind::CubeTexture) {
         for (BackendResource* level : resource.subresources)
             if (level && level->deviceNewer)
@@ -265,7 +268,7 @@ void Backend::Download(BackendResource& resource)
         resource.deviceNewer = false;
         return;
     }
-    if (resource.kind == Kind::Surface)
+    if (resource.kind == Kind::Surface && resource.deviceNewer)
         DownloadSurface(resource);
     resource.deviceNewer = false;
 }
@@ -275,6 +278,9 @@ void Backend::Forget(GlResource* g)
     for (Attached& a : drawAttached_)
         if (a.texture == g->texture)
             a = {};
+    for (VertexLayout::Binding& b : vertexLayout_.bindings)
+        if (g->buffer && b.buffer == g->buffer)
+            b = {};
     DeleteObject(ObjectKind::Texture, g->texture);
     DeleteObject(ObjectKind::Buffer, g->buffer);
     g->owner->backendObject = nullptr;

@@ -121,111 +121,227 @@ bool FormatOf(std::uint8_t declType, AttributeFormat* f)
 
 }  // namespace
 
-void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat)
-{
-    const raster::Viewport& v = s.viewport;
-    glViewportIndexedf(0, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
-                       static_cast<float>(v.height));
-    if (pretransformed)
-        glDepthRangef(0.0f, 1.0f);
-    else
-        glDepthRangef(v.minZ, v.maxZ);
+namespace {
 
-    if (s.cullMode == d::CULL_NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(s.cullMode == d::CULL_CW ? GL_FRONT : GL_BACK);
+// Compares and copies as bytes: made with memset, so padding is zero too.
+template <typename T>
+bool Changed(T* have, const T& want, bool valid)
+{
+    if (valid && std::memcmp(have, &want, sizeof(T)) == 0)
+        return false;
+    std::memcpy(have, &want, sizeof(T));
+    return true;
+}
+
+}  // namespace
+
+void Backend::ApplyPipeline(const raster::PipelineState& s, bool pretransformed, const GlFormat* depthFormat,
+                            std::uint32_t keepAlpha)
+{
+    const bool bias = depthFormat && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f);
+    const float biasStep = bias ? BiasStep(depthFormat->internal) : 0.0f;  // first: it draws
+
+    GlPipeline p;
+    std::memset(&p, 0, sizeof p);
+    const raster::Viewport& v = s.viewport;
+    p.view.viewport[0] = static_cast<float>(v.x);
+    p.view.viewport[1] = static_cast<float>(v.y);
+    p.view.viewport[2] = static_cast<float>(v.width);
+    p.view.viewport[3] = static_cast<float>(v.height);
+    p.view.depthRange[0] = pretransformed ? 0.0f : v.minZ;
+    p.view.depthRange[1] = pretransformed ? 1.0f : v.maxZ;
+    p.raster.cull = s.cullMode == d::CULL_NONE ? 0 : s.cullMode == d::CULL_CW ? GL_FRONT : GL_BACK;
+    p.raster.fill = s.fillMode == d::FILL_POINT ? GL_POINT : s.fillMode == d::FILL_WIREFRAME ? GL_LINE : GL_FILL;
+    p.raster.offset = bias;
+    if (bias) {
+        // D3D's bias is in depth units; GL's in steps that the driver chooses per format.
+        p.raster.factor = s.slopeScaleDepthBias;
+        p.raster.units = s.depthBias / biasStep;
     }
-    glPolygonMode(GL_FRONT_AND_BACK, s.fillMode == d::FILL_POINT       ? GL_POINT
-                                     : s.fillMode == d::FILL_WIREFRAME ? GL_LINE
-                                                                       : GL_FILL);
+    p.raster.clip = pretransformed ? 0 : s.clipPlaneEnable & 0x3F;
 
     const bool hasDepth = depthFormat != nullptr;
     const bool hasStencil = hasDepth && depthFormat->stencil;
-    if (hasDepth && (s.depthBias != 0.0f || s.slopeScaleDepthBias != 0.0f)) {
-        // D3D's bias is in depth units; GL's is in steps of the buffer's resolution.
-        float steps = 16777215.0f;
-        if (depthFormat->internal == GL_DEPTH_COMPONENT16) steps = 65535.0f;
-        else if (depthFormat->internal == GL_DEPTH_COMPONENT32) steps = 4294967295.0f;
-        else if (depthFormat->internal == GL_DEPTH_COMPONENT32F) steps = 8388608.0f;
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        glEnable(GL_POLYGON_OFFSET_POINT);
-        glPolygonOffset(s.slopeScaleDepthBias, s.depthBias * steps);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-        glDisable(GL_POLYGON_OFFSET_POINT);
+    p.depth.test = hasDepth && s.zEnable;
+    p.depth.func = p.depth.test ? Compare(s.zFunc) : GL_ALWAYS;
+    p.depth.write = p.depth.test && s.zWriteEnable;
+
+    p.stencil.test = hasStencil && s.stencilEnable;
+    if (p.stencil.test) {
+        p.stencil.ref = static_cast<GLint>(s.stencilRef & 0xFF);
+        p.stencil.mask = s.stencilMask;
+        p.stencil.writeMask = s.stencilWriteMask;
+        p.stencil.func[0] = Compare(s.stencilFunc);
+        p.stencil.ops[0][0] = StencilOp(s.stencilFail);
+        p.stencil.ops[0][1] = StencilOp(s.stencilZFail);
+        p.stencil.ops[0][2] = StencilOp(s.stencilPass);
+        // Front faces are D3D's clockwise ones; the counter-clockwise state goes to the back.
+        const bool two = s.twoSidedStencil;
+        p.stencil.func[1] = Compare(two ? s.ccwStencilFunc : s.stencilFunc);
+        p.stencil.ops[1][0] = StencilOp(two ? s.ccwStencilFail : s.stencilFail);
+        p.stencil.ops[1][1] = StencilOp(two ? s.ccwStencilZFail : s.stencilZFail);
+        p.stencil.ops[1][2] = StencilOp(two ? s.ccwStencilPass : s.stencilPass);
     }
 
-    if (hasDepth && s.zEnable) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(Compare(s.zFunc));
-        glDepthMask(s.zWriteEnable ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-    }
-
-    if (hasStencil && s.stencilEnable) {
-        glEnable(GL_STENCIL_TEST);
-        const auto ref = static_cast<GLint>(s.stencilRef & 0xFF);
-        glStencilFuncSeparate(GL_FRONT, Compare(s.stencilFunc), ref, s.stencilMask);
-        glStencilOpSeparate(GL_FRONT, StencilOp(s.stencilFail), StencilOp(s.stencilZFail), StencilOp(s.stencilPass));
-        if (s.twoSidedStencil) {
-            glStencilFuncSeparate(GL_BACK, Compare(s.ccwStencilFunc), ref, s.stencilMask);
-            glStencilOpSeparate(GL_BACK, StencilOp(s.ccwStencilFail), StencilOp(s.ccwStencilZFail),
-                                StencilOp(s.ccwStencilPass));
-        } else {
-            glStencilFuncSeparate(GL_BACK, Compare(s.stencilFunc), ref, s.stencilMask);
-            glStencilOpSeparate(GL_BACK, StencilOp(s.stencilFail), StencilOp(s.stencilZFail),
-                                StencilOp(s.stencilPass));
-        }
-        glStencilMask(s.stencilWriteMask);
-    } else {
-        glDisable(GL_STENCIL_TEST);
-    }
-
+    p.blend.enable = s.alphaBlendEnable;
     if (s.alphaBlendEnable) {
-        glEnable(GL_BLEND);
-        GLenum src, dst, srcA, dstA;
-        BlendPair(s.srcBlend, s.destBlend, &src, &dst);
+        BlendPair(s.srcBlend, s.destBlend, &p.blend.factors[0], &p.blend.factors[1]);
+        p.blend.ops[0] = BlendOp(s.blendOp);
         if (s.separateAlphaBlendEnable) {
-            BlendPair(s.srcBlendAlpha, s.destBlendAlpha, &srcA, &dstA);
-            glBlendEquationSeparate(BlendOp(s.blendOp), BlendOp(s.blendOpAlpha));
+            BlendPair(s.srcBlendAlpha, s.destBlendAlpha, &p.blend.factors[2], &p.blend.factors[3]);
+            p.blend.ops[1] = BlendOp(s.blendOpAlpha);
         } else {
-            srcA = src;
-            dstA = dst;
-            glBlendEquation(BlendOp(s.blendOp));
+            p.blend.factors[2] = p.blend.factors[0];
+            p.blend.factors[3] = p.blend.factors[1];
+            p.blend.ops[1] = p.blend.ops[0];
         }
-        glBlendFuncSeparate(src, dst, srcA, dstA);
-        float factor[4];
-        ColorToFloats(s.blendFactor, factor);
-        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-    } else {
-        glDisable(GL_BLEND);
+        // Targets without alpha (X8R8G8B8...) read a destination alpha of 1, whatever the
+        // GL copy holds there.
+        if (keepAlpha & 1)
+            for (GLenum& f : p.blend.factors) {
+                if (f == GL_DST_ALPHA)
+                    f = GL_ONE;
+                else if (f == GL_ONE_MINUS_DST_ALPHA || f == GL_SRC_ALPHA_SATURATE)
+                    f = GL_ZERO;
+            }
+        p.blend.color = s.blendFactor;
     }
-
-    const std::uint32_t m = s.colorWriteEnable;
-    glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
-    for (GLuint i = 1; i < raster::kMaxRenderTargets; ++i)
-        glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
+    p.colorMask = s.colorWriteEnable & 0xF;
+    p.scissor.enable = s.scissorTestEnable;
     if (s.scissorTestEnable) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
-                  std::max(0, s.scissor.bottom - s.scissor.top));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+        p.scissor.rect[0] = s.scissor.left;
+        p.scissor.rect[1] = s.scissor.top;
+        p.scissor.rect[2] = std::max(0, s.scissor.right - s.scissor.left);
+        p.scissor.rect[3] = std::max(0, s.scissor.bottom - s.scissor.top);
     }
 
-    for (int i = 0; i < 6; ++i) {
-        if (!pretransformed && (s.clipPlaneEnable & (1u << i)))
-            glEnable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
-        else
-            glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    GlPipeline& have = shadow_.pipeline;
+    const bool valid = shadow_.valid;
+    shadow_.valid = true;
+    if (Changed(&have.view, p.view, valid)) {
+        glViewportIndexedfv(0, p.view.viewport);
+        glDepthRangef(p.view.depthRange[0], p.view.depthRange[1]);
     }
+    if (Changed(&have.raster, p.raster, valid)) {
+        if (p.raster.cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(p.raster.cull);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        glPolygonMode(GL_FRONT_AND_BACK, p.raster.fill);
+        for (GLenum cap : {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT})
+            p.raster.offset ? glEnable(cap) : glDisable(cap);
+        glPolygonOffset(p.raster.factor, p.raster.units);
+        for (GLenum i = 0; i < 6; ++i)
+            (p.raster.clip & (1u << i)) ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
+    }
+    if (Changed(&have.depth, p.depth, valid)) {
+        p.depth.test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        glDepthFunc(p.depth.func);
+        glDepthMask(p.depth.write ? GL_TRUE : GL_FALSE);
+    }
+    if (Changed(&have.stencil, p.stencil, valid)) {
+        if (p.stencil.test) {
+            glEnable(GL_STENCIL_TEST);
+            const GLenum faces[2] = {GL_FRONT, GL_BACK};
+            for (int f = 0; f < 2; ++f) {
+                glStencilFuncSeparate(faces[f], p.stencil.func[f], p.stencil.ref, p.stencil.mask);
+                glStencilOpSeparate(faces[f], p.stencil.ops[f][0], p.stencil.ops[f][1], p.stencil.ops[f][2]);
+            }
+            glStencilMask(p.stencil.writeMask);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+    }
+    if (Changed(&have.blend, p.blend, valid)) {
+        if (p.blend.enable) {
+            glEnable(GL_BLEND);
+            glBlendEquationSeparate(p.blend.ops[0], p.blend.ops[1]);
+            glBlendFuncSeparate(p.blend.factors[0], p.blend.factors[1], p.blend.factors[2], p.blend.factors[3]);
+            float factor[4];
+            ColorToFloats(p.blend.color, factor);
+            glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    if (Changed(&have.colorMask, p.colorMask, valid)) {
+        const std::uint32_t m = p.colorMask;
+        glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        for (GLuint i = 1; i < raster::kMaxRenderTargets; ++i)
+            glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    if (Changed(&have.scissor, p.scissor, valid)) {
+        if (p.scissor.enable) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(p.scissor.rect[0], p.scissor.rect[1], p.scissor.rect[2], p.scissor.rect[3]);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+}
+
+float Backend::BiasStep(GLenum depthFormat)
+{
+    for (const auto& [format, step] : biasSteps_)
+        if (format == depthFormat)
+            return step;
+    // Measured: one triangle over a 1x1 buffer at depth 0.5, offset by 1024 steps.
+    constexpr float kUnits = 1024.0f;
+    const GLuint texture = CreateObject(ObjectKind::Texture, GL_TEXTURE_2D);
+    glTextureStorage2D(texture, 1, depthFormat, 1, 1);
+    const GLuint fbo = CreateObject(ObjectKind::Framebuffer);
+    glNamedFramebufferTexture(fbo, depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              texture, 0);
+    glNamedFramebufferDrawBuffer(fbo, GL_NONE);
+    std::string log;
+    const GLuint program = CreateObject(ObjectKind::Program);
+    const char* vertex = "#version 450\nout gl_PerVertex { vec4 gl_Position; };\n"
+                         "void main() { const vec2 p[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));\n"
+                         "gl_Position = vec4(p[gl_VertexID], 0.5, 1.0); }\n";
+    const char* pixel = "#version 450\nvoid main() {}\n";
+    GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+    glShaderSource(shaders[0], 1, &vertex, nullptr);
+    glShaderSource(shaders[1], 1, &pixel, nullptr);
+    for (GLuint sh : shaders) {
+        glCompileShader(sh);
+        glAttachShader(program, sh);
+    }
+    glLinkProgram(program);
+    for (GLuint sh : shaders) {
+        glDetachShader(program, sh);
+        glDeleteShader(sh);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glViewportIndexedf(0, 0, 0, 1, 1);
+    glDepthRangef(0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    for (int i = 0; i < 6; ++i)
+        glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.0f, kUnits);
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    float depth = 0.5f;
+    glGetTextureImage(texture, 0, GL_DEPTH_COMPONENT, GL_FLOAT, sizeof depth, &depth);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    shadow_.valid = false;
+    DeleteObject(ObjectKind::Program, program);
+    DeleteObject(ObjectKind::Framebuffer, fbo);
+    DeleteObject(ObjectKind::Texture, texture);
+    float step = (depth - 0.5f) / kUnits;
+    if (!(step > 0.0f))
+        step = 1.0f / 16777216.0f;
+    biasSteps_.push_back({depthFormat, step});
+    return step;
 }
 
 GLuint Backend::Sampler(const raster::SamplerState& s)
@@ -259,11 +375,16 @@ GLuint Backend::Sampler(const raster::SamplerState& s)
     else
         minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.maxMipLevel));
-    float border[4];
-    ColorToFloats(s.borderColor, border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    // Only what differs from GL's defaults, which drivers have their fastest paths for.
+    if (s.mipLodBias != 0.0f)
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
+    if (s.maxMipLevel)
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.maxMipLevel));
+    if (s.addressU == 4 || s.addressV == 4 || s.addressW == 4) {
+        float border[4];
+        ColorToFloats(s.borderColor, border);
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    }
     const DriverInfo* driver = Probe();
     if (driver && driver->maxAnisotropy > 1.0f && (s.minFilter == 3 || s.magFilter == 3))
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,
@@ -273,12 +394,14 @@ GLuint Backend::Sampler(const raster::SamplerState& s)
 }
 
 bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawResources& resources,
-                              const LinkedProgram& p, std::uint32_t firstVertex, std::uint32_t vertexCount)
+                              const LinkedProgram& p)
 {
-    (void)firstVertex;
-    (void)vertexCount;
-    std::uint32_t wanted = 0;
-    std::uint32_t boundStreams = 0;
+    // The layout (which element feeds which location) changes with the program and the
+    // declaration only; the buffers behind the streams with every draw of program memory.
+    const bool sameLayout = vertexLayout_.program == &p && vertexLayout_.elementCount == draw.elementCount &&
+                            std::memcmp(vertexLayout_.elements, draw.elements,
+                                        draw.elementCount * sizeof(raster::VertexElement)) == 0;
+    std::uint32_t wanted = 0, streams = 0;
     for (std::size_t i = 0; i < p.vertexInputs.size(); ++i) {
         const shader::Semantic& want = p.vertexInputs[i];
         const auto location = static_cast<GLuint>(p.inputLocations[i]);
@@ -292,30 +415,38 @@ bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawReso
             }
         }
         AttributeFormat f;
-        if (!element || element->stream >= raster::kMaxStreams || !FormatOf(element->type, &f))
+        if (!element || element->stream >= raster::kMaxStreams || !FormatOf(element->type, &f) ||
+            !draw.streams[element->stream].data)
             continue;
-        const raster::VertexStream& stream = draw.streams[element->stream];
-        if (!stream.data)
-            continue;
-        if (!(boundStreams & (1u << element->stream))) {
-            boundStreams |= 1u << element->stream;
-            GLuint buffer;
-            GLintptr offset;
-            d3d9::BackendResource* r = resources.streams[element->stream];
-            if (r && r->bytes && stream.data >= r->bytes && stream.data <= r->bytes + r->byteCount) {
-                GlResource* g = Ensure(*r);
-                if (!g)
-                    return false;
-                buffer = g->buffer;
-                offset = stream.data - r->bytes;
-            } else {
-                offset = Stream(stream.data, stream.size, &buffer);
-            }
-            glVertexArrayVertexBuffer(vao_, element->stream, buffer, offset, static_cast<GLsizei>(stream.stride));
-        }
-        glVertexArrayAttribFormat(vao_, location, f.size, f.type, f.normalized, element->offset);
-        glVertexArrayAttribBinding(vao_, location, element->stream);
+        streams |= 1u << element->stream;
         wanted |= 1u << location;
+        if (!sameLayout) {
+            glVertexArrayAttribFormat(vao_, location, f.size, f.type, f.normalized, element->offset);
+            glVertexArrayAttribBinding(vao_, location, element->stream);
+        }
+    }
+    for (GLuint s = 0; s < raster::kMaxStreams; ++s) {
+        if (!(streams & (1u << s)))
+            continue;
+        const raster::VertexStream& stream = draw.streams[s];
+        GLuint buffer;
+        GLintptr offset;
+        d3d9::BackendResource* r = resources.streams[s];
+        if (Holds(r, stream.data)) {
+            GlResource* g = Ensure(*r);
+            if (!g)
+                return false;
+            buffer = g->buffer;
+            offset = stream.data - r->bytes;
+        } else {
+            offset = Stream(stream.data, stream.size, &buffer);
+        }
+        const auto stride = static_cast<GLsizei>(stream.stride);
+        VertexLayout::Binding& b = vertexLayout_.bindings[s];
+        if (b.buffer != buffer || b.offset != offset || b.stride != stride) {
+            glVertexArrayVertexBuffer(vao_, s, buffer, offset, stride);
+            b = {buffer, offset, stride};
+        }
     }
     for (GLuint l = 0; l < 16; ++l) {
         const bool on = wanted & (1u << l), was = enabledAttributes_ & (1u << l);
@@ -325,6 +456,9 @@ bool Backend::BindVertexInput(const raster::DrawCall& draw, const d3d9::DrawReso
             glDisableVertexArrayAttrib(vao_, l);
     }
     enabledAttributes_ = wanted;
+    vertexLayout_.program = &p;
+    vertexLayout_.elementCount = draw.elementCount;
+    std::memcpy(vertexLayout_.elements, draw.elements, draw.elementCount * sizeof(raster::VertexElement));
     return true;
 }
 
@@ -390,8 +524,12 @@ void Backend::UploadConstants(const raster::DrawCall& draw, bool pretransformed)
     static_assert(sizeof(params) == 176);
     const float w = static_cast<float>(std::max(1u, s.viewport.width));
     const float h = static_cast<float>(std::max(1u, s.viewport.height));
+    // Half a pixel, so that pixel centres fall on integer coordinates. Vertically one
+    // 1/256 sub-pixel step less: GL breaks ties on horizontal edges towards the bottom
+    // edge (in rows), D3D towards the top one, and on the rasterizers' shared 1/256 grid
+    // that step turns one rule into the other.
     params.screenOffset[0] = 1.0f / w;
-    params.screenOffset[1] = -1.0f / h;
+    params.screenOffset[1] = -(1.0f - 2.0f / 256.0f) / h;
     params.viewport[0] = static_cast<float>(s.viewport.x);
     params.viewport[1] = static_cast<float>(s.viewport.y);
     params.viewport[2] = w;

@@ -62,7 +62,7 @@ TEST(GlCopies, ClearsDepthAndStencil)
     SKIP_WITHOUT_GL();
     for (std::uint32_t format : kDepthFormats) {
         // D32: GL's conversion of the clear depth is single-float, one 2^-24 step off.
-        const Tolerance tolerance{format == d::FMT_D32 ? 1 : 0, 0};
+        const Tolerance tolerance{0, 0, format == d::FMT_D32 ? 1 : 0};
         Compare(FindFormat(format)->name, [&](Device& dev) {
             Image& depth = dev.Target(format, 19, 17);
             raster::ClearCall clear;
@@ -100,11 +100,10 @@ TEST(GlCopies, ColorFillAndStretchRectBetweenFormats)
         {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, {2, 3, 14, 10}, {5, 1, 17, 8}, false, {}},
         {d::FMT_A8R8G8B8, d::FMT_R5G6B5, {0, 0, 16, 16}, {0, 0, 16, 16}, false, {1, 0}},
         {d::FMT_X8R8G8B8, d::FMT_A16B16G16R16F, {0, 0, 16, 16}, {2, 2, 18, 18}, false, {}},
-        // Scaling: point sampling picks the same source texel but where a destination
-        // centre falls exactly between two texels (the scale is 2:3 or 2:1 here), where
-        // GL's blit takes the other one; linear filters differently in its last bits.
-        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 24, 20}, false, {255, 0}},
-        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {1, 1, 9, 9}, false, {255, 0}},
+        // Scaling: point copies go to the runtime (exact); linear ones filter differently
+        // in their last bits.
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 24, 20}, false, {}},
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {1, 1, 9, 9}, false, {}},
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 24, 20}, true, {2, 0}},
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, {0, 0, 16, 16}, {0, 0, 8, 8}, true, {2, 0}},
     };
@@ -199,19 +198,25 @@ TEST(GlCopies, UploadsAndDownloadsKeepEveryLayout)
                 }
                 expected.push_back(setBits(image->bytes, image->surface));
             }
+            // Download reads what the device holds when it holds something newer: said so
+            // here, it uploads what is dirty first, then reads.
+            auto download = [&](std::size_t i) {
+                dev.Level(t, i).deviceNewer = true;
+                dev.backend().Download(dev.Level(t, i));
+            };
             for (std::size_t i = 0; i < t.images.size(); ++i) {
-                dev.backend().Download(dev.Level(t, i));  // uploads what is dirty, then reads
+                download(i);
                 EXPECT_EQ(Pixels(t.images[i]->bytes, t.images[i]->surface), expected[i]) << name << " level " << i << " after upload";
             }
             for (std::size_t i = 0; i < t.images.size(); ++i) {
                 std::fill(t.images[i]->bytes.begin(), t.images[i]->bytes.end(), 0);
-                dev.backend().Download(dev.Level(t, i));
+                download(i);
                 EXPECT_EQ(Pixels(t.images[i]->bytes, t.images[i]->surface), expected[i]) << name << " level " << i << " read back";
             }
             Image& level1 = *t.images[1];
             std::fill(level1.bytes.begin(), level1.bytes.end(), 0xA5);
             dev.Level(t, 1).MarkDirty(Rect{4, 0, 8, 4});
-            dev.backend().Download(dev.Level(t, 1));
+            download(1);
             std::vector<std::uint8_t> want = t.images[1]->bytes;
             {
                 // What GL held (expected[1], without padding) with the rectangle written over.
@@ -228,4 +233,31 @@ TEST(GlCopies, UploadsAndDownloadsKeepEveryLayout)
             EXPECT_EQ(Pixels(level1.bytes, level1.surface), setBits(want, level1.surface)) << name << " dirty rectangle";
         }
     }
+}
+
+// What the device cannot do it says, and the runtime does it on the CPU copies instead.
+TEST(GlCopies, RefusesWhatItCannotDo)
+{
+    SKIP_WITHOUT_GL();
+    GlDevice dev;
+    Image& color = dev.Target(d::FMT_A8R8G8B8, 16, 16);
+    Image& narrow = dev.Target(d::FMT_R5G6B5, 16, 16);
+    Image& depth = dev.Target(d::FMT_D24S8, 16, 16);
+    Image& other = dev.Target(d::FMT_D16, 16, 16);
+    OwnedTexture& dxt = dev.Texture(d::FMT_DXT1, 16, 16);
+    d3d9::DeviceBackend& b = dev.backend();
+    const Rect all{0, 0, 16, 16}, half{0, 0, 8, 8};
+    EXPECT_FALSE(b.ColorFill(dev.Resource(depth), all, 0xFFFFFFFF));
+    EXPECT_FALSE(b.ColorFill(dev.Level(dxt, 0), all, 0xFFFFFFFF));
+    EXPECT_FALSE(b.StretchRect(dev.Level(dxt, 0), all, dev.Resource(color), all, false));
+    EXPECT_FALSE(b.StretchRect(dev.Resource(depth), all, dev.Resource(other), all, false));  // formats differ
+    EXPECT_FALSE(b.StretchRect(dev.Resource(depth), all, dev.Resource(depth), half, true));  // depth filtered
+    EXPECT_FALSE(b.StretchRect(dev.Resource(color), all, dev.Resource(narrow), all, false));  // GL rounds 5 bits its way
+    EXPECT_FALSE(b.StretchRect(dev.Resource(color), all, dev.Resource(color), half, false));  // scaled point
+    EXPECT_TRUE(b.StretchRect(dev.Resource(color), all, dev.Resource(color), half, true));
+    EXPECT_FALSE(b.DeviceLost());
+    // A target GL cannot render into: the draw is refused, nothing is drawn.
+    Screen draw(dxt.Level(0), DiffuseProgram());
+    draw.Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    EXPECT_EQ(draw.Run(dev), Result::InvalidCall);
 }

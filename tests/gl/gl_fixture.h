@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -227,11 +228,33 @@ private:
     std::unique_ptr<d3d9::DeviceBackend> backend_;
 };
 
-// How far the GL device may be from the reference one: a difference per 8-bit channel
-// (depth: in units of 2^-16 for D16, 2^-24 otherwise), and how many pixels may exceed it.
+// ScreenDraw of the rasterizer's tests, drawn on either device.
+struct Screen : ScreenDraw {
+    using ScreenDraw::ScreenDraw;
+    Result Run(Device& dev, std::uint32_t primitive = raster::d3d::PT_TRIANGLELIST)
+    {
+        call.primitiveType = primitive;
+        const auto n = static_cast<std::uint32_t>(vertices.size());
+        switch (primitive) {
+        case raster::d3d::PT_TRIANGLELIST: call.primitiveCount = n / 3; break;
+        case raster::d3d::PT_TRIANGLESTRIP: case raster::d3d::PT_TRIANGLEFAN: call.primitiveCount = n - 2; break;
+        case raster::d3d::PT_LINELIST: call.primitiveCount = n / 2; break;
+        case raster::d3d::PT_LINESTRIP: call.primitiveCount = n - 1; break;
+        default: call.primitiveCount = n; break;
+        }
+        call.streams[0] = {reinterpret_cast<const std::uint8_t*>(vertices.data()),
+                           static_cast<std::uint32_t>(vertices.size() * sizeof(ScreenVertex)), sizeof(ScreenVertex)};
+        return dev.Draw(call);
+    }
+};
+
+// How far the GL device may be from the reference one: a difference per 8-bit channel, how
+// many pixels may exceed it, and a difference of depth (in units of 2^-16 for D16, 2^-24
+// otherwise; stencil is always exact).
 struct Tolerance {
     int channel = 0;
     int pixels = 0;
+    int depth = 0;
 };
 
 inline bool Available()
@@ -287,7 +310,10 @@ inline void Compare(const std::string& name, const std::function<void(Device&)>&
                         diff = std::max(diff, std::abs(static_cast<int>((va >> c) & 0xFF) - static_cast<int>((vb >> c) & 0xFF)));
                 }
                 worst = std::max(worst, diff);
-                if (diff > tolerance.channel) {
+                const int allowed = f->kind == raster::FormatClass::Depth ? tolerance.depth : tolerance.channel;
+                if (diff > allowed) {
+                    if (std::getenv("GLTEST_LIST"))
+                        std::printf("  %u,%u ref %08x gl %08x\n", x, y, va, vb);
                     if (!over) {
                         char text[96];
                         std::snprintf(text, sizeof text, "first at %u,%u: ref %08x gl %08x", x, y, va, vb);
@@ -297,7 +323,7 @@ inline void Compare(const std::string& name, const std::function<void(Device&)>&
                 }
             }
         EXPECT_LE(over, tolerance.pixels) << name << ": target " << i << " (" << f->name << "), " << over
-                                          << " pixels beyond " << tolerance.channel << " (worst " << worst << "), "
+                                          << " pixels beyond the tolerance (worst " << worst << "), "
                                           << first;
     }
 }

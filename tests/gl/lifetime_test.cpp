@@ -20,6 +20,7 @@ TEST(GlLifetime, ResourcesAndBackendsLeaveNoObjectBehind)
             Image& depth = dev.Target(d::FMT_D24S8, 16 + i, 8);
             OwnedTexture& texture = dev.Texture(d::FMT_DXT1, 8, 8, 2);
             OwnedTexture& cube = dev.Texture(d::FMT_A8R8G8B8, 4, 4, 3, TextureKind::Cube);
+            dev.Level(cube, 7).deviceNewer = true;  // made and read back
             dev.backend().Download(dev.Level(cube, 7));
             ScreenDraw draw(target, program, &depth);
             draw.call.pixelSamplers[0].texture = &texture.texture;
