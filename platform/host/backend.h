@@ -32,6 +32,7 @@ enum class EventType {
     CloseRequested, // the user asked to close the window (title-bar close, script `close`)
     Text,           // text typed (UTF-8 in `text`): one WM_CHAR per byte, no key messages
     Request,        // a user action the window system carries out itself (headless script)
+    EndRequested,   // SIGINT or SIGTERM: the program is to close as from its close button
 };
 
 enum class Request { None, Resize, Move, Minimize, Maximize, Restore };
@@ -72,7 +73,11 @@ struct WindowDesc {
     int height = 0;
     bool decorated = true;   // title bar and borders (WS_CAPTION / WS_THICKFRAME styles)
     bool resizable = true;   // WS_THICKFRAME
+    bool minimizeBox = true; // WS_MINIMIZEBOX
+    bool maximizeBox = true; // WS_MAXIMIZEBOX
     bool visible = false;
+    // The owner's host window (0: none): the window manager keeps this one above it.
+    HostWindowId owner = 0;
 };
 
 struct WindowState {  // what a backend reports of a window right now
@@ -100,6 +105,11 @@ public:
     virtual void CloseWindow(HostWindowId id) = 0;
     virtual void SetTitle(HostWindowId id, const std::string& title) = 0;
     virtual void SetDecoration(HostWindowId id, bool decorated, bool resizable) = 0;
+    // The title bar's minimize and maximize buttons (where the host can leave them out).
+    virtual void SetFrameButtons(HostWindowId id, bool minimizeBox, bool maximizeBox)
+    {
+        (void)id, (void)minimizeBox, (void)maximizeBox;
+    }
     // Moves and sizes the window area (no event comes back for a change made here).
     virtual void SetGeometry(HostWindowId id, int x, int y, int width, int height) = 0;
     virtual void SetMinimumSize(HostWindowId id, int width, int height) = 0;

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <thread>
+
+#include <poll.h>
 
 #include "host/backend.h"
+#include "host/close_signals.h"
 #include "host/input_script.h"
 #include "host/options.h"
 
@@ -209,6 +211,11 @@ public:
 
     bool PollEvent(Event& event) override
     {
+        if (TakeCloseSignal()) {
+            event = Event{};
+            event.type = EventType::EndRequested;
+            return true;
+        }
         if (!pending_.empty()) {
             event = pending_.front();
             pending_.pop_front();
@@ -242,13 +249,21 @@ public:
                                     std::chrono::duration<double>(timed_.front().seconds));
             deadline = std::min(deadline, due);
         }
-        if (deadline == SteadyClock::time_point::max()) {
-            // Nothing will ever arrive: a headless program waiting here waits for good,
-            // as a desktop program waits for a user who never comes.
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::hours(1));
+        // Nothing but a close signal can end a wait without a deadline: a headless program
+        // waiting here waits as a desktop program waits for a user who never comes.
+        for (;;) {
+            int ms = -1;
+            if (deadline != SteadyClock::time_point::max()) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+                ms = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+            }
+            pollfd signal{CloseSignalDescriptor(), POLLIN, 0};
+            const int ready = poll(&signal, signal.fd >= 0 ? 1 : 0, ms);
+            if (ready != 0 || ms == 0)
+                break;
+            if (deadline != SteadyClock::time_point::max() && SteadyClock::now() >= deadline)
+                break;
         }
-        std::this_thread::sleep_until(deadline);
         return PollEvent(event);
     }
 

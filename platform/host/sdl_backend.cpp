@@ -2,15 +2,22 @@
 // system's framebuffer through the SDL window surface; SDL events become host events;
 // displays are SDL displays with their real modes.
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "host/backend.h"
+#include "host/close_signals.h"
 #include "host/native_window.h"
 #include "host/virtual_keys.h"
+#include "host/x11_frame.h"
 #include "winuser.h"
 
 namespace platform::host {
@@ -97,7 +104,24 @@ struct SdlWindow {
     SDL_Cursor* cursor = nullptr;
     bool fullScreen = false;
     unsigned fullScreenDisplay = 0;
+    // The frame the window system asked for. SDL ignores frame changes of a full-screen
+    // window, so they are applied again when it leaves full-screen operation.
+    bool decorated = true;
+    bool resizable = true;
+    bool minimizeBox = true;
+    bool maximizeBox = true;
+    std::vector<std::uint32_t> icon;  // ARGB, for the windows it owns
+    int iconWidth = 0;
+    int iconHeight = 0;
+    int placeX = 0;  // where the window system has the window's area
+    int placeY = 0;
+    bool placed = false;  // the area was put there once the window manager's frame was known
 };
+
+void SetMotifHints(SDL_Window* window, const SdlWindow& w)
+{
+    SetFrameHints(window, FrameHints{w.decorated, w.resizable, w.minimizeBox, w.maximizeBox});
+}
 
 class SdlBackend final : public Backend {
 public:
@@ -106,13 +130,28 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        // Window pixels go through the display's own framebuffer, not an OpenGL renderer:
-        // the hardware device's EGL context lives on this thread, and a thread cannot hold
-        // a GLX context beside it.
+        // SIGINT and SIGTERM are the platform's (a close request to the main window), not
+        // SDL's quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window surface in the X server's own image, not through a renderer: SDL
+        // would otherwise make the window again (as an OpenGL one) at its first surface,
+        // and the new window would lose what was said to the window manager (its owner,
+        // its frame buttons).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A desktop's display, not SDL's invisible stand-ins (offscreen, dummy) that it
+        // falls back to when the named display cannot be opened; unless SDL_VIDEODRIVER
+        // asks for one.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || !*asked) {
+            const char* x11 = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 && hasWayland ? "x11,wayland" : hasWayland ? "wayland" : "x11");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         started_ = true;
+        StartSignalWatch();
         SDL_StopTextInput();  // characters come from TranslateMessage
         int count = SDL_GetNumVideoDisplays();
         for (int i = 0; i < count; ++i) {
@@ -143,6 +182,14 @@ public:
 
     ~SdlBackend() override
     {
+        if (watcher_.joinable()) {
+            const char byte = 0;
+            [[maybe_unused]] ssize_t n = write(stopPipe_[1], &byte, 1);
+            watcher_.join();
+        }
+        for (int fd : stopPipe_)
+            if (fd >= 0)
+                close(fd);
         for (auto& [id, w] : windows_) {
             DestroyOverlay(id);
             if (w.cursor)
@@ -174,6 +221,9 @@ public:
             flags |= SDL_WINDOW_BORDERLESS;
         int x = desc.defaultPosition ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : desc.x;
         int y = desc.defaultPosition ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : desc.y;
+        // An owned window is a dialog to the window manager (kept above its owner, no
+        // taskbar entry); SDL reads the type when it makes the window.
+        SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, desc.owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         SDL_Window* window =
             SDL_CreateWindow(desc.title.c_str(), x, y, std::max(desc.width, 1), std::max(desc.height, 1), flags);
         if (!window) {
@@ -181,7 +231,21 @@ public:
             return 0;
         }
         HostWindowId id = SDL_GetWindowID(window);
-        windows_[id].window = window;
+        SdlWindow& w = windows_[id];
+        w.window = window;
+        SDL_GetWindowPosition(window, &w.placeX, &w.placeY);
+        w.decorated = desc.decorated;
+        w.resizable = desc.resizable;
+        w.minimizeBox = desc.minimizeBox;
+        w.maximizeBox = desc.maximizeBox;
+        if (desc.decorated)
+            SetMotifHints(window, w);
+        if (auto owner = windows_.find(desc.owner); desc.owner && owner != windows_.end()) {
+            // WM_TRANSIENT_FOR: the window manager keeps the owned window above its owner.
+            SDL_SetWindowModalFor(window, owner->second.window);
+            if (!owner->second.icon.empty())
+                SetIcon(id, owner->second.iconWidth, owner->second.iconHeight, owner->second.icon.data());
+        }
         if (desc.visible)
             SDL_ShowWindow(window);
         return id;
@@ -206,17 +270,31 @@ public:
     }
     void SetDecoration(HostWindowId id, bool decorated, bool resizable) override
     {
-        if (SDL_Window* w = Find(id)) {
-            SDL_SetWindowBordered(w, decorated ? SDL_TRUE : SDL_FALSE);
-            SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
+        if (SdlWindow* w = Record(id)) {
+            w->decorated = decorated;
+            w->resizable = resizable;
+            if (!w->fullScreen)
+                ApplyFrame(*w);
+        }
+    }
+    void SetFrameButtons(HostWindowId id, bool minimizeBox, bool maximizeBox) override
+    {
+        if (SdlWindow* w = Record(id)) {
+            w->minimizeBox = minimizeBox;
+            w->maximizeBox = maximizeBox;
+            if (!w->fullScreen)
+                ApplyFrame(*w);
         }
     }
     void SetGeometry(HostWindowId id, int x, int y, int width, int height) override
     {
-        if (SDL_Window* w = Find(id)) {
-            SDL_SetWindowPosition(w, x, y);
-            SDL_SetWindowSize(w, std::max(width, 1), std::max(height, 1));
-        }
+        auto it = windows_.find(id);
+        if (it == windows_.end())
+            return;
+        it->second.placeX = x;
+        it->second.placeY = y;
+        SDL_SetWindowPosition(it->second.window, x, y);
+        SDL_SetWindowSize(it->second.window, std::max(width, 1), std::max(height, 1));
     }
     void SetMinimumSize(HostWindowId id, int width, int height) override
     {
@@ -225,8 +303,16 @@ public:
     }
     void Show(HostWindowId id, bool visible) override
     {
-        if (SDL_Window* w = Find(id))
-            visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        auto it = windows_.find(id);
+        if (it == windows_.end())
+            return;
+        SdlWindow& w = it->second;
+        if (!visible) {
+            SDL_HideWindow(w.window);
+            return;
+        }
+        SDL_ShowWindow(w.window);
+        PlaceInFrame(w);
     }
     void Minimize(HostWindowId id) override
     {
@@ -267,9 +353,13 @@ public:
 
     void SetIcon(HostWindowId id, int width, int height, const std::uint32_t* argb) override
     {
-        SDL_Window* w = Find(id);
-        if (!w || !argb || width <= 0 || height <= 0)
+        auto it = windows_.find(id);
+        if (it == windows_.end() || !argb || width <= 0 || height <= 0)
             return;
+        SDL_Window* w = it->second.window;
+        it->second.icon.assign(argb, argb + static_cast<std::ptrdiff_t>(width) * height);
+        it->second.iconWidth = width;
+        it->second.iconHeight = height;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (s) {
@@ -321,6 +411,8 @@ public:
             return;
         SDL_SetWindowFullscreen(it->second.window, 0);
         it->second.fullScreen = false;
+        // The windowed frame was set while SDL kept the full-screen one.
+        ApplyFrame(it->second);
     }
 
     void Present(HostWindowId id, const std::uint32_t* pixels, int pitch, int fbWidth, int fbHeight, int x, int y,
@@ -400,6 +492,11 @@ public:
 
     bool PollEvent(Event& event) override
     {
+        if (TakeCloseSignal()) {
+            event = Event{};
+            event.type = EventType::EndRequested;
+            return true;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (Convert(e, event))
@@ -423,10 +520,69 @@ public:
     }
 
 private:
+    // A window manager puts a new window's frame where the window was to be, so its area
+    // lands lower by the title bar, while the window system has the area where it was
+    // asked for. Once the frame is known the area goes there; else the program would put
+    // the window a title bar higher each time it places it back at its rectangle. True
+    // when the window is moved for it.
+    static bool PlaceInFrame(SdlWindow& w)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (w.placed || w.fullScreen || SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 ||
+            (!top && !left))
+            return false;
+        w.placed = true;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(w.window, &x, &y);
+        if (x == w.placeX && y == w.placeY)
+            return false;
+        SDL_SetWindowPosition(w.window, w.placeX, w.placeY);
+        return true;
+    }
+
+    static void ApplyFrame(SdlWindow& w)
+    {
+        SDL_SetWindowBordered(w.window, w.decorated ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(w.window, w.resizable ? SDL_TRUE : SDL_FALSE);
+        if (w.decorated) {
+            SetMotifHints(w.window, w);
+            w.placed = false;  // a frame given again is placed as a new one
+        }
+    }
+
+    // A signal wakes a wait in SDL_WaitEvent through an event pushed from this thread
+    // (SDL_PushEvent may be called from any thread; a signal handler may not call it).
+    void StartSignalWatch()
+    {
+        const int signals = CloseSignalDescriptor();
+        wakeEvent_ = SDL_RegisterEvents(1);
+        if (signals < 0 || wakeEvent_ == static_cast<Uint32>(-1) || pipe(stopPipe_) != 0)
+            return;
+        watcher_ = std::thread([signals, stop = stopPipe_[0], type = wakeEvent_] {
+            pollfd fds[2] = {{signals, POLLIN, 0}, {stop, POLLIN, 0}};
+            while (poll(fds, 2, -1) >= 0 || errno == EINTR) {
+                if (fds[1].revents)
+                    return;
+                if (fds[0].revents) {
+                    SDL_Event e{};
+                    e.type = type;
+                    SDL_PushEvent(&e);
+                    return;  // only the first signal is a request; a second one ends the process
+                }
+            }
+        });
+    }
+
     static DisplayMode Convert(const SDL_DisplayMode& m)
     {
         return {static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h),
                 static_cast<std::uint32_t>(std::max(m.refresh_rate, 0)), FormatOf(m.format)};
+    }
+
+    SdlWindow* Record(HostWindowId id)
+    {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : &it->second;
     }
 
     SDL_Window* Find(HostWindowId id) const
@@ -455,6 +611,10 @@ private:
     bool Convert(const SDL_Event& e, Event& out)
     {
         out = Event{};
+        if (e.type == wakeEvent_) {
+            out.type = EventType::EndRequested;
+            return TakeCloseSignal();
+        }
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -501,6 +661,9 @@ private:
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_MOVED:
+                if (auto it = windows_.find(e.window.windowID); it != windows_.end() && PlaceInFrame(it->second))
+                    return false;  // not where the window system has it yet
+                return Geometry(e.window.windowID, out);
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_MAXIMIZED:
@@ -534,6 +697,9 @@ private:
     std::map<HostWindowId, SdlWindow> windows_;
     SDL_Cursor* cursor_ = nullptr;
     bool started_ = false;
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    int stopPipe_[2] = {-1, -1};
+    std::thread watcher_;
 };
 
 }  // namespace
@@ -543,6 +709,8 @@ std::unique_ptr<Backend> CreateSdlBackend()
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->Start()) {
         std::fprintf(stderr, "afterimage: SDL video cannot start: %s\n", SDL_GetError());
+        backend.reset();
+        SDL_Quit();  // what a failed start set up (its D-Bus connection) goes too
         return nullptr;
     }
     return backend;

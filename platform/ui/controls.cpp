@@ -466,13 +466,15 @@ void PaintCombo(HWND h, ControlState& s, HDC dc, SIZE size)
     RECT button{size.cx - 1 - kDropButtonWidth, 1, size.cx - 1, height - 1};
     Fill(dc, button, s.dropped ? RGB(204, 228, 247) : enabled ? RGB(240, 240, 240) : GetSysColor(COLOR_BTNFACE));
     DownArrow(dc, (button.left + button.right) / 2, height / 2, enabled ? RGB(51, 51, 51) : RGB(160, 160, 160));
-    RECT text{3, 3, button.left - 1, height - 3};
+    // The selection field stops short of the drop button, and its text keeps a margin
+    // inside it on both sides, as Windows draws a drop-down list.
+    RECT text{3, 3, button.left - 2, height - 3};
     const bool highlight = s.focused && !s.dropped && enabled;
     if (highlight) Fill(dc, text, GetSysColor(COLOR_HIGHLIGHT));
     if (s.selected >= 0 && s.selected < static_cast<int>(s.items.size())) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        RECT t{text.left + 2, text.top, text.right, text.bottom};
+        RECT t{text.left + 3, text.top, text.right - 3, text.bottom};
         const std::string& label = s.items[static_cast<std::size_t>(s.selected)].text;
         DrawTextA(dc, label.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }

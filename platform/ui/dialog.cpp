@@ -255,6 +255,11 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPR
 
 }  // namespace
 
+INT_PTR RunModalDialog(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param)
+{
+    return RunModal(nullptr, t, owner, proc, param);
+}
+
 DialogState* FindDialog(HWND dialog)
 {
     auto& all = Dialogs();

@@ -24,6 +24,10 @@ struct DialogState {
 
 DialogState* FindDialog(HWND dialog);
 
+struct DialogTemplate;
+// Runs a modal dialog from a template made in memory (message boxes), as DialogBoxIndirectParam.
+INT_PTR RunModalDialog(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param);
+
 // Paints the dialog's client area (all of it when `rect` is null): the background, then
 // every control in template order, then any open drop-down list above them all.
 void RepaintDialog(HWND dialog, const RECT* rect);

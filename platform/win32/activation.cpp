@@ -20,6 +20,20 @@ WPARAM ActivateWParam(WORD state, HWND window)
 
 }  // namespace
 
+HWND EnabledPopupOf(HWND owner)
+{
+    const std::vector<HWND>& tops = System().topLevels;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = LookupWindow(*it);
+        if (!w || *it == owner || !w->visible || !w->enabled)
+            continue;
+        for (Window* o = LookupWindow(w->owner); o; o = LookupWindow(o->owner))
+            if (o->handle == owner)
+                return w->handle;
+    }
+    return nullptr;
+}
+
 void ChangeFocus(HWND handle)
 {
     WindowSystem& s = System();

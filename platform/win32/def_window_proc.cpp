@@ -177,6 +177,13 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         }
         if (LOWORD(lParam) == HTMENU || LOWORD(lParam) == HTNOWHERE)
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        if (static_cast<SHORT>(LOWORD(lParam)) == HTERROR && !child) {
+            // A click on a window that a modal dialog disabled brings the dialog forward.
+            const UINT mouse = HIWORD(lParam);
+            if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)
+                if (HWND popup = EnabledPopupOf(handle))
+                    SetForegroundWindow(popup);
+        }
         return FALSE;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTMENU)

@@ -255,6 +255,11 @@ void EndSizeMove(HWND handle)
         return;
     w->inSizeMove = false;
     SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
+    // On Windows the drag's modal loop returns to the program's loop here. A loop that
+    // paused for the drag now waits in GetMessage, and the host may have nothing more to
+    // say (the pointer is elsewhere): a message wakes it to render again.
+    if (LookupWindow(handle))
+        PostMessageA(handle, WM_NULL, 0, 0);
 }
 
 void OnGeometry(Window& w, const host::Event& e)
@@ -357,6 +362,9 @@ void HandleHostEvent(const host::Event& e)
     case host::EventType::KeyUp:
         OnKey(e);
         return;
+    case host::EventType::EndRequested:
+        PostCloseRequest();
+        return;
     case host::EventType::Text:
         if (HWND target = KeyboardTarget())
             for (char c : e.text)
@@ -390,10 +398,17 @@ void HandleHostEvent(const host::Event& e)
             PresentWindow(*w, RECT{0, 0, w->framebuffer->width, w->framebuffer->height});
         return;
     case host::EventType::FocusGained:
-        if (w->visible && w->enabled)
+        if (w->visible && w->enabled) {
             ActivateWindow(w->handle, true);
-        else if (s.lastActive && LookupWindow(s.lastActive))
+        } else if (HWND popup = EnabledPopupOf(w->handle)) {
+            // A disabled owner that the user activated (e.g. by a click) brings its modal
+            // dialog forward, as on Windows: the dialog is what takes input.
+            if (Window* p = LookupWindow(popup); p && p->hostId)
+                Host().Raise(p->hostId);
+            ActivateWindow(popup, true);
+        } else if (s.lastActive && LookupWindow(s.lastActive)) {
             ActivateWindow(s.lastActive, true);
+        }
         return;
     case host::EventType::FocusLost:
         // A report about a window that is no longer the active one is stale: activation

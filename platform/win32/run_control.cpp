@@ -99,11 +99,15 @@ void RequestClose()
     if (s.closeRequestSent)
         return;
     s.closeRequestSent = true;  // with no window left there is nothing to close
-    if (HWND target = CloseTarget()) {
-        // Posted, not sent: the request arrives through the program's own loop, the way
-        // its Exit command would.
+    PostCloseRequest();
+}
+
+void PostCloseRequest()
+{
+    // Posted, not sent: the request arrives through the program's own loop, the way its
+    // Exit command would.
+    if (HWND target = CloseTarget())
         PostMessageA(target, WM_CLOSE, 0, 0);
-    }
 }
 
 void CheckRunLength()

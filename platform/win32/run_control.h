@@ -29,6 +29,8 @@ bool NothingCanCome(int timeoutMs);
 // Sends the close request now: WM_CLOSE posted to the main window (the first top-level
 // window the program made that is still alive, unless SetCloseTarget chose one).
 void RequestClose();
+// Posts that WM_CLOSE whether or not a run length already did (a close signal).
+void PostCloseRequest();
 void SetCloseTarget(HWND window);
 
 // A window is being destroyed: the main window's pixels are kept for the capture if no

@@ -254,7 +254,11 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         desc.height = height;
         desc.decorated = Decorated(style);
         desc.resizable = Resizable(style);
+        desc.minimizeBox = (style & WS_MINIMIZEBOX) != 0;
+        desc.maximizeBox = (style & WS_MAXIMIZEBOX) != 0;
         desc.visible = false;
+        if (Window* ownerWindow = LookupWindow(w->owner))
+            desc.owner = ownerWindow->hostId;
         w->hostId = Host().OpenWindow(desc);
         platform::host::WindowState placed = Host().State(w->hostId);
         if (defaultPosition) {
@@ -448,8 +452,10 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
             DWORD style = ss.styleNew;
             w->style = style & ~kStateBits;
             w->enabled = !(style & WS_DISABLED);
-            if (w->hostId)
+            if (w->hostId) {
                 Host().SetDecoration(w->hostId, Decorated(style), Resizable(style));
+                Host().SetFrameButtons(w->hostId, (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0);
+            }
             bool visible = (style & WS_VISIBLE) != 0;
             if (visible != w->visible) {
                 // The bit alone changes visibility, without activation or WM_SHOWWINDOW.

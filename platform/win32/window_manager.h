@@ -174,6 +174,9 @@ void QueryMinMax(Window& window);
 void ActivateWindow(HWND window, bool fromHostFocus);
 void DeactivateApplication();
 void ChangeFocus(HWND window);
+// The newest visible, enabled window that `owner` owns, directly or through others (the
+// modal dialog that disabled it); null when there is none.
+HWND EnabledPopupOf(HWND owner);
 
 // Pumps the host: converts every pending host event into messages. `wait` blocks until
 // at least one event (or a timer or deadline) arrives.

@@ -1,5 +1,6 @@
 // The headless host: its virtual display, full-screen operation, the fixed-step timing of
-// the script, and the capture file.
+// the script, the wake at the end of a frame drag, a click on a disabled owner, and the
+// capture file.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +28,15 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, m, wp, lp);
 }
 
+bool sizeMoveEnded = false;
+
+LRESULT CALLBACK SizeMoveProc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_EXITSIZEMOVE)
+        sizeMoveEnded = true;
+    return Proc(hwnd, m, wp, lp);
+}
+
 class HeadlessHostTest : public ::testing::Test {
 protected:
     void Start(platform::Options options)
@@ -49,6 +59,13 @@ protected:
         platform::MutableOptions() = platform::Options{};
         for (const std::string& f : files)
             std::remove(f.c_str());
+    }
+    void StartWithScript(const char* text)
+    {
+        platform::Options o;
+        o.inputScript = TempFile(".txt");
+        std::ofstream(o.inputScript) << text;
+        Start(o);
     }
     HWND Window()
     {
@@ -158,6 +175,47 @@ TEST_F(HeadlessHostTest, AWaitForTimeMovesTheFixedClockOneStepPerFrame)
     EXPECT_NEAR(now() - start, 0.5, 1e-6);
     pollEmpty(10);
     EXPECT_NEAR(now() - start, 0.75, 1e-6);
+}
+
+// A loop that paused for a drag of the frame waits in GetMessage while the drag goes on.
+// The drag's end gives it a message, as the end of the drag's modal loop returns to it on
+// Windows, so that it draws again at once: not only with the next input (here a key half
+// a minute later). The drag shrinks the window, so no paint is due either.
+TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
+{
+    StartWithScript("0.1s resize 150 60\n30s key A\n");
+    HWND w = Window();
+    SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizeMoveProc));
+    sizeMoveEnded = false;
+    MSG msg;
+    for (;;) {
+        ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
+        if (sizeMoveEnded)
+            break;  // the drag ended before or inside this wait
+        DispatchMessageA(&msg);
+    }
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_KEYDOWN)) << "the loop slept until the next input";
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 150);
+    EXPECT_EQ(client.bottom, 60);
+}
+
+// A click on a window that its modal dialog disabled brings the dialog forward.
+TEST_F(HeadlessHostTest, AClickOnADisabledOwnerActivatesItsDialog)
+{
+    StartWithScript("0.05s click left 20 20\n");
+    HWND owner = Window();
+    HWND dialog = CreateWindowExA(0, "HeadlessHostTest", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 300, 100, 50,
+                                  owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dialog);
+    SetActiveWindow(owner);
+    EnableWindow(owner, FALSE);
+    ASSERT_EQ(GetActiveWindow(), owner);
+    MSG msg;
+    while (GetActiveWindow() != dialog && GetMessageA(&msg, nullptr, 0, 0) > 0 && msg.message != WM_CLOSE)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(GetActiveWindow(), dialog);
 }
 
 TEST_F(HeadlessHostTest, TheCaptureFileHoldsTheLastFrame)

@@ -1,5 +1,6 @@
 // The SDL host in a real X server: its displays and modes, a window's pixels reaching the
-// screen, and exclusive full-screen operation with the display's mode and back.
+// screen, exclusive full-screen operation with the display's mode and back, and message
+// boxes made by the dialog manager.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "host/backend.h"
 #include "host/host.h"
 #include "host/options.h"
+#include "ui/dialog.h"
 #include "win32/window_manager.h"
 #include "win32/window_surface.h"
 #include "windows.h"
@@ -137,6 +139,50 @@ TEST_F(SdlHostTest, FullScreenTakesTheDisplayAndGivesItBack)
     Pump(300);
     GetClientRect(w, &client);
     EXPECT_EQ(client.right, 320);
+}
+
+// A box is a dialog of the dialog manager owned by the window it is for, which it disables
+// while it is up and which repaints what it covered; Escape is Cancel, or OK for a lone OK
+// button, and does nothing otherwise.
+TEST_F(SdlHostTest, MessageBoxesAreOwnedDialogs)
+{
+    HWND owner = CreateWindowExA(0, "SdlHostTest", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 320, 240,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    Pump(200);
+    struct Case {
+        UINT style;
+        std::vector<WPARAM> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {MB_OK | MB_ICONERROR, {VK_ESCAPE}, IDOK},
+        {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+        {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES},
+    };
+    for (const Case& c : cases) {
+        HWND seenOwner = nullptr;
+        BOOL ownerEnabled = TRUE;
+        char caption[32] = {}, text[32] = {};
+        platform::ui::SetDialogStartHook([&](HWND box) {
+            seenOwner = GetWindow(box, GW_OWNER);
+            ownerEnabled = IsWindowEnabled(owner);
+            GetWindowTextA(box, caption, sizeof caption);
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            for (WPARAM key : c.keys)
+                PostMessageA(box, WM_KEYDOWN, key, 1);
+        });
+        ValidateRect(owner, nullptr);
+        EXPECT_EQ(MessageBoxA(owner, "Something went wrong.", "main", c.style), c.answer) << c.style;
+        EXPECT_EQ(seenOwner, owner);
+        EXPECT_FALSE(ownerEnabled);
+        EXPECT_STREQ(caption, "main");
+        EXPECT_STREQ(text, "Something went wrong.");
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_TRUE(GetUpdateRect(owner, nullptr, FALSE)) << "the owner paints again";
+    }
+    platform::ui::SetDialogStartHook(nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ public:
     bool Start(const std::string& exe, const std::vector<std::string>& args, const std::string& folder = {},
                bool keepErrors = false);
     bool Running();
+    int Pid() const { return pid_; }  // -1 once it has ended
     // Waits at most `seconds` for the exit; the exit code, or -1 on a timeout or a signal.
     int Wait(double seconds);
 

@@ -1,0 +1,270 @@
+// The demo on an X11 desktop with a window manager, as a user meets it: a resize by the
+// window manager with the pointer away, full screen and back, the settings dialog as an
+// owned window that leaves the main window in its place, and Ctrl+C. Each test has an X server and openbox of its own, so that a
+// window manager changes nothing for the window tests that run beside it.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "golden.h"
+
+#ifndef AFTERIMAGE_PROGRAM
+#error "AFTERIMAGE_PROGRAM names the demo executable"
+#endif
+
+namespace {
+
+std::string Trimmed(std::string s)
+{
+    s.erase(s.find_last_not_of(" \n") + 1);
+    return s;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    RunCommand(command + " 2>/dev/null", &out);
+    return Trimmed(out);
+}
+
+// Waits for a condition, checking every tenth of a second for at most `seconds`.
+bool WaitFor(const std::function<bool()>& condition, double seconds = 30.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The values of an xprop line: after its '=', or its '#' for windows.
+std::vector<long> Numbers(const std::string& line)
+{
+    std::vector<long> values;
+    const auto at = line.find_first_of("=#");
+    if (at == std::string::npos)
+        return values;
+    const char* p = line.c_str() + at + 1;
+    while (*p) {
+        char* end = nullptr;
+        long v = std::strtol(p, &end, 0);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        values.push_back(v);
+        p = end;
+    }
+    return values;
+}
+
+// A property of a window ("root": of the root window).
+std::vector<long> Property(const std::string& window, const std::string& name)
+{
+    return Numbers(Output("xprop " + (window == "root" ? std::string("-root") : "-id " + window) + " " + name));
+}
+
+long WindowId(const std::string& id) { return std::strtol(id.c_str(), nullptr, 0); }
+
+struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool operator==(const Geometry&) const = default;
+};
+
+Geometry GeometryOf(const std::string& window)
+{
+    const std::string out = Output("xdotool getwindowgeometry --shell " + window);
+    auto value = [&](const std::string& key) {
+        const auto at = out.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+    };
+    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+testsupport::Image Screenshot(const std::string& window)
+{
+    const std::string path = ::testing::TempDir() + "desktop_x11_" + std::to_string(getpid()) + ".png";
+    testsupport::Image image;
+    EXPECT_TRUE(RunCommand("import -window " + window + " png:" + path));
+    EXPECT_TRUE(testsupport::LoadPng(path, &image));
+    std::remove(path.c_str());
+    return image;
+}
+
+int DifferentPixels(const testsupport::Image& a, const testsupport::Image& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    int different = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        different += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
+    return different;
+}
+
+class DesktopX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RunCommand("command -v Xvfb openbox >/dev/null"))
+            GTEST_SKIP() << "Xvfb or openbox is not installed";
+        // An X server of our own: -displayfd says which display it took.
+        ASSERT_TRUE(server_.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                                  true));
+        ASSERT_TRUE(WaitFor([&] { return !Trimmed(server_.Output()).empty(); }, 20)) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + Trimmed(server_.Output())).c_str(), 1);
+        ASSERT_TRUE(wm_.Start("/usr/bin/openbox", {}, {}, true));
+        ASSERT_TRUE(WaitFor([] { return !Property("root", "_NET_SUPPORTING_WM_CHECK").empty(); }, 20))
+            << "openbox did not take the display: " << wm_.Errors();
+    }
+
+    // Starts the demo in a window and waits for its window (mapped, with the frame the
+    // window manager gave it) and for its first frames.
+    std::string StartDemo()
+    {
+        const char* source = std::getenv("AFTERIMAGE_SOURCE_DIR");
+        EXPECT_TRUE(demo_.Start(AFTERIMAGE_PROGRAM, {"--backend=sdl", "--seconds=240"},
+                                std::string(source ? source : "../..") + "/media", true));
+        std::string id;
+        EXPECT_TRUE(WaitFor([&] {
+            id = Output("xdotool search --onlyvisible --name '^main$' | head -1");
+            return !id.empty() && Property(id, "_NET_FRAME_EXTENTS").size() == 4;
+        })) << demo_.Errors();
+        EXPECT_TRUE(WaitFor([&] { return FramesMove(id); })) << "the scene moves";
+        return id;
+    }
+
+    bool FramesMove(const std::string& window)
+    {
+        const testsupport::Image first = Screenshot(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return DifferentPixels(first, Screenshot(window)) > 100;
+    }
+
+    // Ends the demo with Esc in its window and returns its exit code.
+    int Quit(const std::string& window)
+    {
+        RunCommand("xdotool windowactivate --sync " + window + " key Escape");
+        return demo_.Wait(60);
+    }
+
+    ChildProcess server_;
+    ChildProcess wm_;
+    ChildProcess demo_;
+};
+
+// Whether the loop is left waiting depends on what else the window manager reports after
+// the last size change, so the resize is made a few times.
+TEST_F(DesktopX11Test, AResizeWithThePointerAwayLeavesTheSceneMoving)
+{
+    const std::string main = StartDemo();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(RunCommand("xdotool mousemove 1270 1010"));
+    for (const auto& [width, height] : {std::pair{700, 560}, {600, 480}, {660, 500}, {560, 420}}) {
+        ASSERT_TRUE(RunCommand("xdotool windowsize " + main + " " + std::to_string(width) + " " + std::to_string(height)));
+        const int w = width, h = height;
+        ASSERT_TRUE(WaitFor([&] { return GeometryOf(main).width == w && GeometryOf(main).height == h; }));
+        // The drag's end settles a moment after the last size change; then the loop draws
+        // again by itself.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(WaitFor([&] { return FramesMove(main); }, 5))
+            << "the picture stands still after the resize to " << width << "x" << height;
+        EXPECT_EQ(Screenshot(main).width, width);
+    }
+    EXPECT_EQ(Quit(main), 0) << demo_.Errors();
+}
+
+TEST_F(DesktopX11Test, FullScreenAndBackGivesTheFramedWindowAtItsPlace)
+{
+    const std::string main = StartDemo();
+    ASSERT_FALSE(main.empty());
+    const Geometry before = GeometryOf(main);
+    const std::vector<long> frame = Property(main, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    ASSERT_GT(frame[2], 0) << "the window manager's title bar";
+    auto fullScreen = [&] { return Output("xprop -id " + main + " _NET_WM_STATE").find("FULLSCREEN") != std::string::npos; };
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + main + " key alt+Return"));
+    ASSERT_TRUE(WaitFor(fullScreen));
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + main + " key alt+Return"));
+    ASSERT_TRUE(WaitFor([&] { return !fullScreen(); }));
+    EXPECT_TRUE(WaitFor([&] { return Property(main, "_NET_FRAME_EXTENTS") == frame; }, 10))
+        << "no frame after full screen";
+    EXPECT_TRUE(WaitFor([&] { return GeometryOf(main) == before; }, 10))
+        << "at " << GeometryOf(main).x << "," << GeometryOf(main).y << " instead of " << before.x << "," << before.y;
+    EXPECT_EQ(Quit(main), 0) << demo_.Errors();
+}
+
+TEST_F(DesktopX11Test, TheSettingsDialogIsOwnedAndStaysAboveTheMainWindow)
+{
+    const std::string main = StartDemo();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + main + " key F2"));
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Output("xdotool search --onlyvisible --name '^Direct3D Settings$' | head -1");
+        return !dialog.empty();
+    }));
+    EXPECT_EQ(Property(dialog, "WM_TRANSIENT_FOR"), std::vector<long>{WindowId(main)});
+    // Move and close, no minimize or maximize: the Motif functions of the frame.
+    const std::vector<long> motif = Property(dialog, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[1] & (8 | 16), 0) << "minimize or maximize offered";
+    EXPECT_NE(Output("xprop -id " + dialog + " _NET_WM_ICON").find("Icon ("), std::string::npos)
+        << "the program's icon";
+
+    // A click on the main window leaves the dialog on top, and active.
+    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + main + " 40 200 click 1"));
+    auto dialogOnTop = [&] {
+        const std::vector<long> stack = Property("root", "_NET_CLIENT_LIST_STACKING");
+        const std::vector<long> active = Property("root", "_NET_ACTIVE_WINDOW");
+        return !stack.empty() && stack.back() == WindowId(dialog) && !active.empty() && active[0] == WindowId(dialog);
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // what the click set off
+    EXPECT_TRUE(WaitFor(dialogOnTop, 10));
+    ASSERT_TRUE(RunCommand("xdotool key Escape"));
+    EXPECT_TRUE(WaitFor([&] { return Output("xdotool search --onlyvisible --name '^Direct3D Settings$'").empty(); }));
+    EXPECT_EQ(Quit(main), 0) << demo_.Errors();
+}
+
+// OK in the dialog rebuilds the device and puts the window back at its rectangle: where
+// it is, not a title bar higher.
+TEST_F(DesktopX11Test, TheSettingsDialogsOkLeavesTheWindowWhereItIs)
+{
+    const std::string main = StartDemo();
+    ASSERT_FALSE(main.empty());
+    const Geometry before = GeometryOf(main);
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + main + " key F2"));
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Output("xdotool search --onlyvisible --name '^Direct3D Settings$' | head -1");
+        return !dialog.empty();
+    }));
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + dialog + " key Return"));
+    ASSERT_TRUE(WaitFor([&] { return Output("xdotool search --onlyvisible --name '^Direct3D Settings$'").empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return FramesMove(main); })) << "drawing again on the new device";
+    EXPECT_EQ(GeometryOf(main), before) << "at " << GeometryOf(main).x << "," << GeometryOf(main).y << " instead of "
+                                        << before.x << "," << before.y;
+    EXPECT_EQ(Quit(main), 0) << demo_.Errors();
+}
+
+TEST_F(DesktopX11Test, CtrlCClosesThroughTheClosePath)
+{
+    const std::string main = StartDemo();
+    ASSERT_FALSE(main.empty());
+    ASSERT_GT(demo_.Pid(), 0);
+    ASSERT_EQ(kill(demo_.Pid(), SIGINT), 0);
+    EXPECT_EQ(demo_.Wait(60), 0) << demo_.Errors();
+    EXPECT_NE(demo_.Output().find(" fps ("), std::string::npos) << "the close path's report: " << demo_.Output();
+}
+
+}  // namespace
