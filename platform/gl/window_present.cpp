@@ -111,7 +111,6 @@ bool Backend::PresentToWindow(d3d9::BackendResource& backBuffer, d3d9::WindowPre
     const EGLint swap = p.paced ? interval : std::clamp<EGLint>(0, w->minInterval, w->maxInterval);
     if (swap != w->interval && eglSwapInterval(d, swap))
         w->interval = swap;
-    // The back buffer's row 0 is its top; the window's GL row 0 is its bottom.
     glDisable(GL_SCISSOR_TEST);
     shadow_.valid = false;
     // The window's framebuffer stays bound from the blit through the swap: the driver
@@ -119,6 +118,7 @@ bool Backend::PresentToWindow(d3d9::BackendResource& backBuffer, d3d9::WindowPre
     // was first made current without a surface, when its draw buffer was none.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
+    // The back buffer's row 0 is its top; the window's GL row 0 is its bottom.
     glBlitNamedFramebuffer(readFbo_, 0, p.source.left, p.source.top, p.source.right, p.source.bottom, p.dest.left,
                            p.height - p.dest.top, p.dest.right, p.height - p.dest.bottom, GL_COLOR_BUFFER_BIT,
                            GL_NEAREST);

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <map>
@@ -21,6 +22,8 @@ struct Overlay {
     VisualID visual = 0;
     int x = 0, y = 0, width = 0, height = 0;
     bool mapped = false;
+    std::vector<RECT> holes;  // window-area coordinates
+    bool shaped = false;
 };
 
 struct Overlays {
@@ -40,6 +43,25 @@ bool X11Info(HostWindowId id, SDL_SysWMinfo* info)
     SDL_Window* window = SDL_GetWindowFromID(id);
     SDL_VERSION(&info->version);
     return window && SDL_GetWindowWMInfo(window, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
+}
+
+// The overlay's shape: its rectangle less the holes.
+void ApplyShape(::Display* display, Overlay& o)
+{
+    if (o.holes.empty() && !o.shaped) return;
+    XShapeCombineMask(display, o.window, ShapeBounding, 0, 0, None, ShapeSet);
+    std::vector<XRectangle> cut;
+    for (const RECT& r : o.holes) {
+        const long left = std::max<long>(r.left - o.x, 0), top = std::max<long>(r.top - o.y, 0);
+        const long right = std::min<long>(r.right - o.x, o.width), bottom = std::min<long>(r.bottom - o.y, o.height);
+        if (right > left && bottom > top)
+            cut.push_back({short(left), short(top), static_cast<unsigned short>(right - left),
+                           static_cast<unsigned short>(bottom - top)});
+    }
+    if (!cut.empty())
+        XShapeCombineRectangles(display, o.window, ShapeBounding, 0, 0, cut.data(), int(cut.size()), ShapeSubtract,
+                                Unsorted);
+    o.shaped = !cut.empty();
 }
 
 }  // namespace
@@ -78,7 +100,10 @@ std::uint64_t ShowOverlay(HostWindowId id, int x, int y, int width, int height, 
             XFreeColormap(display, a.colormap);
             return 0;
         }
-        it = s.byHost.emplace(id, Overlay{w, a.colormap, visual.visualid, x, y, width, height, false}).first;
+        // No input: the pointer stays over the host window, which takes every event as
+        // before (no crossing into a child for SDL to take for the pointer leaving).
+        XShapeCombineRectangles(display, w, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        it = s.byHost.emplace(id, Overlay{w, a.colormap, visual.visualid, x, y, width, height, false, {}, false}).first;
     }
     Overlay& o = it->second;
     if (!o.mapped || o.x != x || o.y != y || o.width != width || o.height != height) {
@@ -86,8 +111,13 @@ std::uint64_t ShowOverlay(HostWindowId id, int x, int y, int width, int height, 
         ::Display* display = info.info.x11.display;
         XMoveResizeWindow(display, o.window, x, y, unsigned(width), unsigned(height));
         if (!o.mapped) XMapWindow(display, o.window);
+        o.x = x;
+        o.y = y;
+        o.width = width;
+        o.height = height;
+        o.mapped = true;
+        ApplyShape(display, o);
         XFlush(display);
-        o = {o.window, o.colormap, o.visual, x, y, width, height, true};
     }
     *visual = o.visual;
     return o.window;
@@ -103,6 +133,18 @@ void HideOverlay(HostWindowId id)
     XUnmapWindow(info.info.x11.display, it->second.window);
     XFlush(info.info.x11.display);
     it->second.mapped = false;
+}
+
+void SetOverlayHoles(HostWindowId id, const std::vector<RECT>& holes)
+{
+    Overlays& s = State();
+    auto it = s.byHost.find(id);
+    if (it == s.byHost.end()) return;
+    it->second.holes = holes;
+    SDL_SysWMinfo info;
+    if (!X11Info(id, &info)) return;
+    ApplyShape(info.info.x11.display, it->second);
+    XFlush(info.info.x11.display);
 }
 
 void DestroyOverlay(HostWindowId id)

@@ -11,7 +11,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/virtual_keys.cpp)
 # The frame hints SDL has no call for go to the X server directly, and GPU surfaces go
 # into native child windows on SDL's X connection.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 target_link_libraries(platform PRIVATE PkgConfig::X11)
 
 # main() of programs on the platform: parses the platform's options and calls WinMain.
