@@ -28,9 +28,13 @@
 //   the call only. A resource's offset is the call's pointer minus its `bytes`.
 // - Calls are made on the API's thread, one at a time per device.
 //
+// Present
+// - A backend that can show frames itself (PresentsInto) gets the back buffer and a
+//   native window over the client area (PresentToWindow), and no frame is read back. The
+//   runtime keeps the rules (intervals, rectangles, lost devices) and takes its own path,
+//   through Download and the window's pixels, for what the backend cannot do.
+//
 // Wanted by the OpenGL device, not here yet
-// - Present(backBuffer, window, interval): the GL device draws the back buffer into the
-//   window's GL surface itself, with no CPU copy; today only Download can get it out.
 // - ReleaseProgram(program): the GL device links a program per (vertex, pixel, variant)
 //   and caches it with a bound; without a call when a shader object dies the cache keeps
 //   its CompiledProgram alive until it is evicted.
