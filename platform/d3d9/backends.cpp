@@ -5,11 +5,11 @@
 
 namespace d3d9 {
 
-std::unique_ptr<DeviceBackend> CreateBackend(const AdapterDeviceType& type)
+std::unique_ptr<DeviceBackend> CreateBackend(const AdapterDeviceType& type, void* nativeDisplay)
 {
     switch (type.executor) {
     case Executor::Reference: return std::make_unique<ReferenceBackend>();
-    case Executor::Hardware: return CreateHardwareBackend();
+    case Executor::Hardware: return CreateHardwareBackend(nativeDisplay);
     }
     return nullptr;
 }

@@ -138,7 +138,7 @@ bool Device::TakeVideoMemory(std::size_t bytes)
 HRESULT Device::Initialize(const D3DPRESENT_PARAMETERS& pp)
 {
     pp_ = pp;
-    backend_ = CreateBackend(type_);
+    backend_ = CreateBackend(type_, host_link::NativeDisplay(PresentWindow()));
     if (!backend_) return D3DERR_NOTAVAILABLE;
     swapChain_ = std::make_unique<SwapChain>(this);
     const Adapter* adapter = d3d_->FindAdapter(adapter_);
@@ -292,7 +292,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     }
     if (backendLost_) {
         // Resources that survive a Reset are mirrored again from their CPU copies.
-        std::unique_ptr<DeviceBackend> fresh = CreateBackend(type_);
+        std::unique_ptr<DeviceBackend> fresh = CreateBackend(type_, host_link::NativeDisplay(PresentWindow()));
         if (!fresh) {
             needsReset_ = true;
             return D3DERR_DRIVERINTERNALERROR;
@@ -362,6 +362,20 @@ HRESULT Device::GetRasterStatus(UINT swapChain, D3DRASTER_STATUS* status)
     return RasterStatus(status);
 }
 
+void Device::WaitForVBlanks(UINT intervals)
+{
+    if (intervals == 0 || platform::GetOptions().immediateVBlank) return;
+    const D3DDISPLAYMODE mode = DisplayMode();
+    const std::int64_t periodNs = 1000000000LL / (mode.RefreshRate ? mode.RefreshRate : 60);
+    const std::int64_t now = NowNanoseconds();
+    const RasterPosition p = RasterAt(now, mode.RefreshRate, mode.Height);
+    std::int64_t target = p.inVBlank ? p.period : p.period + 1;
+    if (lastPresentVBlank_ >= 0) target = std::max(target, lastPresentVBlank_ + std::int64_t(intervals));
+    const std::int64_t wake = target * periodNs;
+    if (wake > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+    lastPresentVBlank_ = target;
+}
+
 HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWindow)
 {
     UpdateLostState();
@@ -369,9 +383,6 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
     if (FullScreen() && (src || dst || overrideWindow)) return D3DERR_INVALIDCALL;
     HWND window = overrideWindow ? overrideWindow : PresentWindow();
     Surface* back = backBuffer_.get();
-    back->SyncForCpu();
-
-    // The back buffer (or its source rectangle) as 0xAARRGGBB pixels.
     RECT s = {0, 0, LONG(back->desc().Width), LONG(back->desc().Height)};
     if (src) {
         if (src->left < 0 || src->top < 0 || src->right > s.right || src->bottom > s.bottom ||
@@ -379,6 +390,15 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
             return D3DERR_INVALIDCALL;
         s = *src;
     }
+    // The vertical blanks the present interval asks to wait for.
+    const UINT intervals = (FullScreen() || pp_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
+                               ? IntervalCount(pp_.PresentationInterval)
+                               : 0;
+    if (PresentOnDevice(window, s, dst, intervals)) return D3D_OK;
+    nativeWindows_.NotUsed(window);
+    back->SyncForCpu();
+
+    // The back buffer (or its source rectangle) as 0xAARRGGBB pixels.
     const UINT width = UINT(s.right - s.left), height = UINT(s.bottom - s.top);
     raster::Surface view = back->view();
     // What is shown of a multisampled back buffer is the average of each pixel's samples.
@@ -441,22 +461,7 @@ HRESULT Device::PresentFrame(const RECT* src, const RECT* dst, HWND overrideWind
         }
     }
 
-    // Wait for the vertical blank the present interval asks for.
-    const UINT intervals = (FullScreen() || pp_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
-                               ? IntervalCount(pp_.PresentationInterval)
-                               : 0;
-    if (intervals > 0 && !platform::GetOptions().immediateVBlank) {
-        const D3DDISPLAYMODE mode = DisplayMode();
-        const std::int64_t periodNs = 1000000000LL / (mode.RefreshRate ? mode.RefreshRate : 60);
-        const std::int64_t now = NowNanoseconds();
-        const RasterPosition p = RasterAt(now, mode.RefreshRate, mode.Height);
-        std::int64_t target = p.inVBlank ? p.period : p.period + 1;
-        if (lastPresentVBlank_ >= 0) target = std::max(target, lastPresentVBlank_ + std::int64_t(intervals));
-        const std::int64_t wake = target * periodNs;
-        if (wake > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
-        lastPresentVBlank_ = target;
-    }
-
+    WaitForVBlanks(intervals);
     if (!host_link::PresentToWindow(window, sourceRow, width, height, dst)) {
         // A minimized window shows nothing; that is not an error of Present.
         if (!host_link::IsWindowValid(window)) return D3DERR_INVALIDCALL;

@@ -14,6 +14,7 @@
 #include "d3d9/adapters.h"
 #include "d3d9/device_backend.h"
 #include "d3d9/device_state.h"
+#include "d3d9/window_present.h"
 #include "raster/fixed_function_cache.h"
 #include "raster/renderer.h"
 #include "shader/fixed_function.h"
@@ -186,6 +187,10 @@ private:
     void ResetStateToDefaults();
     void UpdateLostState();
     bool FullScreen() const { return !pp_.Windowed; }
+    // Shows `source` of the back buffer in the window on the device itself; false when it
+    // cannot, and the frame is to be read back and shown through the window's pixels.
+    bool PresentOnDevice(HWND window, const RECT& source, const RECT* dest, UINT intervals);
+    void WaitForVBlanks(UINT intervals);
     HWND PresentWindow() const { return pp_.hDeviceWindow ? pp_.hDeviceWindow : focus_; }
 
     HRESULT SetTextureSlot(int slot, IDirect3DBaseTexture9* texture);
@@ -253,6 +258,7 @@ private:
 
     // Presentation timing.
     std::int64_t lastPresentVBlank_ = -1;
+    NativeWindows nativeWindows_{&backend_};
 
     // Drawing.
     raster::FixedFunctionCache fixedFunctionCache_;

@@ -28,9 +28,13 @@
 //   the call only. A resource's offset is the call's pointer minus its `bytes`.
 // - Calls are made on the API's thread, one at a time per device.
 //
+// Present
+// - A backend that can show frames itself (PresentsInto) gets the back buffer and a
+//   native window over the client area (PresentToWindow), and no frame is read back. The
+//   runtime keeps the rules (intervals, rectangles, lost devices) and takes its own path,
+//   through Download and the window's pixels, for what the backend cannot do.
+//
 // Wanted by the OpenGL device, not here yet
-// - Present(backBuffer, window, interval): the GL device draws the back buffer into the
-//   window's GL surface itself, with no CPU copy; today only Download can get it out.
 // - ReleaseProgram(program): the GL device links a program per (vertex, pixel, variant)
 //   and caches it with a bound; without a call when a shader object dies the cache keeps
 //   its CompiledProgram alive until it is evicted.
@@ -115,6 +119,18 @@ struct ClearResources {
     BackendResource* depthStencil = nullptr;
 };
 
+// A frame the device shows itself in a native window (an overlay of the client area).
+struct WindowPresent {
+    void* display = nullptr;              // the native display connection (an X11 Display*)
+    std::uint64_t window = 0;             // the native window
+    std::uint64_t visual = 0;             // its visual (an X11 VisualID)
+    std::int32_t width = 0, height = 0;   // its size
+    raster::Rect source;                  // of the back buffer
+    raster::Rect dest;                    // in the native window; may reach past its edges
+    std::uint32_t interval = 0;           // vertical blanks to wait for; 0: at once
+    bool paced = false;                   // set when the driver's swap interval waited for them
+};
+
 class DeviceBackend {
 public:
     virtual ~DeviceBackend() = default;
@@ -138,6 +154,24 @@ public:
         return raster::ResolveSamples(source, dest) ? raster::Result::Ok : raster::Result::InvalidCall;
     }
 
+    // Whether PresentToWindow can show frames in windows of that native display connection.
+    virtual bool PresentsInto(const void* nativeDisplay) const
+    {
+        (void)nativeDisplay;
+        return false;
+    }
+    // Shows a frame of the back buffer in a native window without a copy through the CPU,
+    // point-sampled from `source` onto `dest`. False: not done here, and the runtime reads
+    // the frame back and shows it itself.
+    virtual bool PresentToWindow(BackendResource& backBuffer, WindowPresent& present)
+    {
+        (void)backBuffer;
+        (void)present;
+        return false;
+    }
+    // A native window goes away: the backend lets go of what it made for it.
+    virtual void ForgetWindow(std::uint64_t window) { (void)window; }
+
     // Brings the CPU copy of `resource` up to date and clears `deviceNewer`.
     virtual void Download(BackendResource& resource) = 0;
     virtual void Release(BackendResource& resource) = 0;
@@ -147,7 +181,8 @@ public:
 };
 
 struct AdapterDeviceType;
-// The backend of a new device of that type; null when it cannot be made.
-std::unique_ptr<DeviceBackend> CreateBackend(const AdapterDeviceType& type);
+// The backend of a new device of that type; null when it cannot be made. `nativeDisplay`:
+// the window system's connection of the device's windows, if they can carry its surfaces.
+std::unique_ptr<DeviceBackend> CreateBackend(const AdapterDeviceType& type, void* nativeDisplay = nullptr);
 
 }  // namespace d3d9

@@ -109,10 +109,10 @@ std::string HardwareRenderer()
     return driver ? driver->renderer : std::string();
 }
 
-std::unique_ptr<DeviceBackend> CreateHardwareBackend()
+std::unique_ptr<DeviceBackend> CreateHardwareBackend(void* nativeDisplay)
 {
     std::string error;
-    std::unique_ptr<DeviceBackend> backend = gl::CreateBackend(&error);
+    std::unique_ptr<DeviceBackend> backend = gl::CreateBackend(&error, nativeDisplay);
     if (!backend) OutputDebugStringA(("Direct3D9: the hardware device cannot be made: " + error + "\n").c_str());
     return backend;
 }

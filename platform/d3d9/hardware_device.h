@@ -19,6 +19,6 @@ std::optional<AdapterDeviceType> HardwareDeviceType(UINT adapterOrdinal);
 // The name of the driver's renderer, for the adapter's description.
 std::string HardwareRenderer();
 
-std::unique_ptr<DeviceBackend> CreateHardwareBackend();
+std::unique_ptr<DeviceBackend> CreateHardwareBackend(void* nativeDisplay);
 
 }  // namespace d3d9

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "host/host.h"
+#include "host/native_window.h"
+#include "win32/window_manager.h"
 #include "win32/window_surface.h"
 #include "windows.h"
 
@@ -73,6 +75,63 @@ bool EnterFullScreen(HWND window, unsigned display, const D3DDISPLAYMODE& mode)
     }
     return platform::host::EnterFullScreen(TopLevelOf(window), display, wanted);
 }
+
+namespace {
+
+platform::host::HostWindowId HostOf(HWND window)
+{
+    const platform::win32::Window* top = IsWindowValid(window) ? platform::win32::LookupWindow(TopLevelOf(window)) : nullptr;
+    return top ? top->hostId : 0;
+}
+
+}  // namespace
+
+bool ShowNativeOverlay(HWND window, const RECT* destRect, NativeTarget* target)
+{
+    const platform::host::HostWindowId host = HostOf(window);
+    void* display = host ? platform::host::NativeDisplay(host) : nullptr;
+    platform::win32::WindowSurfaceLock lock;
+    if (!display || !platform::win32::LockWindowSurface(window, &lock)) return false;
+    platform::win32::UnlockWindowSurface(window, nullptr);
+    *target = {};
+    target->display = display;
+    RECT dest = {0, 0, lock.clientSize.cx, lock.clientSize.cy};
+    if (destRect) dest = *destRect;
+    // The overlay covers what the frame shows of the client area, and no more: the rest
+    // keeps the window's own pixels.
+    const RECT shown = {std::max<LONG>(dest.left, 0), std::max<LONG>(dest.top, 0),
+                        std::min<LONG>(dest.right, lock.clientSize.cx), std::min<LONG>(dest.bottom, lock.clientSize.cy)};
+    if (shown.right <= shown.left || shown.bottom <= shown.top) {
+        platform::host::HideOverlay(host);
+        return true;
+    }
+    target->width = int(shown.right - shown.left);
+    target->height = int(shown.bottom - shown.top);
+    target->window = platform::host::ShowOverlay(host, lock.clientOrigin.x + int(shown.left),
+                                                 lock.clientOrigin.y + int(shown.top), target->width, target->height,
+                                                 &target->visual);
+    if (!target->window) return false;
+    target->dest = {dest.left - shown.left, dest.top - shown.top, dest.right - shown.left, dest.bottom - shown.top};
+    return true;
+}
+
+void HideNativeOverlay(HWND window)
+{
+    if (const platform::host::HostWindowId host = HostOf(window)) platform::host::HideOverlay(host);
+}
+
+void* NativeDisplay(HWND window)
+{
+    const platform::host::HostWindowId host = HostOf(window);
+    return host ? platform::host::NativeDisplay(host) : nullptr;
+}
+
+void WatchNativeWindows(void* user, void (*gone)(void* user, std::uint64_t window))
+{
+    platform::host::WatchOverlays(user, gone);
+}
+
+void UnwatchNativeWindows(void* user) { platform::host::UnwatchOverlays(user); }
 
 void LeaveFullScreen(HWND window)
 {

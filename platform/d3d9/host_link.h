@@ -42,6 +42,26 @@ void LeaveFullScreen(HWND window);
 bool PresentToWindow(HWND window, const std::function<const std::uint32_t*(UINT)>& sourceRow, UINT width, UINT height,
                      const RECT* destRect);
 
+// The native window over the part of `window`'s client area that destRect (client
+// coordinates; null: all of it) covers, for a device that shows frames itself: shown,
+// moved and sized to it. False when the host has none for the window (headless). A
+// minimized window gives true and an empty target: nothing is to be shown.
+struct NativeTarget {
+    void* display = nullptr;  // the connection (an X11 Display*)
+    std::uint64_t window = 0;
+    std::uint64_t visual = 0;  // the window's visual (an X11 VisualID)
+    int width = 0, height = 0;
+    RECT dest{};  // destRect in the native window
+};
+bool ShowNativeOverlay(HWND window, const RECT* destRect, NativeTarget* target);
+// The window's own pixels show in its client area again.
+void HideNativeOverlay(HWND window);
+// The native connection of the window's host window, or null.
+void* NativeDisplay(HWND window);
+// `gone` hears of each native window before it is destroyed.
+void WatchNativeWindows(void* user, void (*gone)(void* user, std::uint64_t window));
+void UnwatchNativeWindows(void* user);
+
 void FramePresented(HWND window);
 
 }  // namespace d3d9::host_link

@@ -12,5 +12,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reference_caps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_present.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_control.cpp)

@@ -82,7 +82,8 @@ void GLAPIENTRY PrintMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsiz
 
 }  // namespace
 
-Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context))
+Backend::Backend(std::unique_ptr<Context> context, void* nativeDisplay)
+    : context_(std::move(context)), nativeDisplay_(nativeDisplay)
 {
     context_->MakeCurrent();
     // AFTERIMAGE_GL_DEBUG=1 prints what the driver reports, for the backend's developers.
@@ -123,6 +124,7 @@ Backend::Backend(std::unique_ptr<Context> context) : context_(std::move(context)
 Backend::~Backend()
 {
     context_->MakeCurrent();
+    ForgetWindows();
     // Resources the runtime has not released yet lose their GL copies with the context.
     for (GlResource* g : resources_) {
         DeleteObject(ObjectKind::Texture, g->texture);
@@ -449,19 +451,6 @@ GLintptr Backend::Stream(const void* data, std::size_t bytes, GLuint* buffer)
         glNamedBufferSubData(streamBuffer_, at, static_cast<GLsizeiptr>(bytes), data);
     streamHead_ += static_cast<GLintptr>((bytes + 255) & ~std::size_t(255));
     return at;
-}
-
-std::unique_ptr<d3d9::DeviceBackend> CreateBackend(std::string* error)
-{
-    if (!Probe()) {
-        if (error)
-            *error = "no OpenGL 4.5 core context can be made here";
-        return nullptr;
-    }
-    Context* context = Context::Create(error);
-    if (!context)
-        return nullptr;
-    return std::make_unique<Backend>(std::unique_ptr<Context>(context));
 }
 
 }  // namespace gl

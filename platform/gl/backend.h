@@ -99,7 +99,9 @@ struct StateShadow {
 
 class Backend final : public d3d9::DeviceBackend {
 public:
-    explicit Backend(std::unique_ptr<Context> context);
+    // `nativeDisplay`: the window system's connection the context was made for (windows
+    // there can be presented into), or null.
+    Backend(std::unique_ptr<Context> context, void* nativeDisplay);
     ~Backend() override;
 
     bool AcceptsProgram(const shader::Program& program, std::string* why) override;
@@ -110,6 +112,12 @@ public:
     bool ColorFill(d3d9::BackendResource& dest, const raster::Rect& rect, std::uint32_t color) override;
     raster::Result Resolve(const raster::Surface& source, const raster::Surface& dest) override;
     void Download(d3d9::BackendResource& resource) override;
+    bool PresentToWindow(d3d9::BackendResource& backBuffer, d3d9::WindowPresent& present) override;
+    void ForgetWindow(std::uint64_t window) override;
+    bool PresentsInto(const void* nativeDisplay) const override
+    {
+        return nativeDisplay && nativeDisplay == nativeDisplay_ && context_->display() != Display();
+    }
     void Release(d3d9::BackendResource& resource) override;
     bool DeviceLost() override;
 
@@ -150,6 +158,16 @@ private:
     // programs.cpp
     const LinkedProgram* Program(const raster::DrawCall& draw, bool pretransformed, std::string* why);
 
+    // window_present.cpp
+    struct WindowSurface {
+        EGLSurface surface = EGL_NO_SURFACE;
+        std::int32_t width = 0, height = 0;  // the window's size when the surface was made
+        EGLint minInterval = 0, maxInterval = 0;
+        EGLint interval = 1;  // EGL's initial swap interval
+    };
+    WindowSurface* SurfaceFor(const d3d9::WindowPresent& present);
+    void ForgetWindows();
+
     // Program memory (DrawPrimitiveUP) goes through a ring of one streaming buffer: a draw
     // reserves what it streams, then streams it.
     void NewStreamBuffer(GLintptr size);
@@ -158,6 +176,8 @@ private:
     GLintptr Stream(const void* data, std::size_t bytes, GLuint* buffer);
 
     std::unique_ptr<Context> context_;
+    void* nativeDisplay_ = nullptr;
+    std::unordered_map<std::uint64_t, WindowSurface> windows_;  // by native window
     std::unordered_set<GlResource*> resources_;  // every resource made here (for the backend's end)
     GLuint drawFbo_ = 0, readFbo_ = 0;
     GLuint sampleFbos_[2] = {};  // read, draw: resolves and sample uploads (made on first use)

@@ -38,9 +38,8 @@ EGLDisplay Display()
     return display;
 }
 
-Context* Context::Create(std::string* error)
+Context* Context::Create(std::string* error, EGLDisplay d)
 {
-    EGLDisplay d = Display();
     if (d == EGL_NO_DISPLAY) {
         if (error) *error = "no EGL display (neither Mesa's surfaceless platform nor an EGL device)";
         return nullptr;

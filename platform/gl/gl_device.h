@@ -37,10 +37,14 @@ struct FormatSupport {
 };
 FormatSupport Support(std::uint32_t d3dFormat);
 
-// One context per device; null with a reason when it cannot be made.
-std::unique_ptr<d3d9::DeviceBackend> CreateBackend(std::string* error);
+// One context per device; null with a reason when it cannot be made. With a native display
+// connection (an X11 Display*) the context is made there when it can, so that the device
+// presents into windows of that connection itself.
+std::unique_ptr<d3d9::DeviceBackend> CreateBackend(std::string* error, void* nativeDisplay = nullptr);
 
 // The backend's own accounting: live GL objects of every kind, for leak tests.
 std::size_t LiveObjects();
+// Surfaces read back from the device to the CPU since the process started.
+std::uint64_t Downloads();
 
 }  // namespace gl

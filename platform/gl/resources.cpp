@@ -1,9 +1,11 @@
 // Mirroring the runtime's resources: GL copies made on first use, uploads of what the CPU
 // copy changed, downloads of what the device wrote.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "gl/backend.h"
+#include "gl/gl_device.h"
 #include "gl/objects.h"
 #include "raster/formats.h"
 
@@ -203,6 +205,12 @@ void Backend::MarkWritten(BackendResource& surface)
     surface.deviceNewer = true;
 }
 
+namespace {
+std::atomic<std::uint64_t> downloads{0};
+}  // namespace
+
+std::uint64_t Downloads() { return downloads.load(); }
+
 void Backend::DownloadSurface(BackendResource& surface)
 {
     surface.deviceNewer = false;
@@ -215,6 +223,7 @@ void Backend::DownloadSurface(BackendResource& surface)
     const GlFormat& f = *where.format;
     if (f.converted)
         return;  // never rendered into
+    ++downloads;
     const GLint z = std::max(where.face, 0);
     const auto w = static_cast<GLsizei>(s.width), h = static_cast<GLsizei>(s.height);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);

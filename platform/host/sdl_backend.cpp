@@ -15,6 +15,7 @@
 
 #include "host/backend.h"
 #include "host/close_signals.h"
+#include "host/native_window.h"
 #include "host/virtual_keys.h"
 #include "host/x11_frame.h"
 #include "winuser.h"
@@ -191,6 +192,7 @@ public:
             if (fd >= 0)
                 close(fd);
         for (auto& [id, w] : windows_) {
+            DestroyOverlay(id);
             if (w.cursor)
                 SDL_FreeCursor(w.cursor);
             SDL_DestroyWindow(w.window);
@@ -255,6 +257,7 @@ public:
         auto it = windows_.find(id);
         if (it == windows_.end())
             return;
+        DestroyOverlay(id);
         if (it->second.cursor)
             SDL_FreeCursor(it->second.cursor);
         SDL_DestroyWindow(it->second.window);

@@ -5,11 +5,13 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/close_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headless_backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/native_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/virtual_keys.cpp)
-# The frame hints SDL has no call for go to the X server directly.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The frame hints SDL has no call for go to the X server directly, and GPU surfaces go
+# into native child windows on SDL's X connection.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 target_link_libraries(platform PRIVATE PkgConfig::X11)
 
 # The start of programs on the platform: parses the platform's options and calls the

@@ -1,8 +1,10 @@
 // The menu bar on a window and the modal menu loop.
 #include "ui/menu_bar.h"
 
+#include "host/native_window.h"
 #include "ui/menu.h"
 #include "ui/menu_paint.h"
+#include "win32/window_manager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +48,8 @@ private:
     void OpenSubmenu(bool selectFirst);
     void ClosePopupsFrom(std::size_t level);
     void SaveBeneath(OpenPopup* p);
+    // Open popups are drawn over the client area: a GPU surface there leaves them room.
+    void LeaveRoomForPopups() const;
     void SelectInTop(int index);
     void MoveInTop(int step);
     void Activate(std::size_t level, int index);  // Enter / click on an item
@@ -75,6 +79,17 @@ MenuLoop* g_loop = nullptr;
 MenuLoop::~MenuLoop()
 {
     for (OpenPopup& p : popups_) DeleteObject(p.saved);
+    popups_.clear();
+    LeaveRoomForPopups();
+}
+
+void MenuLoop::LeaveRoomForPopups() const
+{
+    const win32::Window* w = win32::LookupWindow(owner_);
+    if (!w || !w->hostId) return;
+    std::vector<RECT> rects;
+    for (const OpenPopup& p : popups_) rects.push_back(p.rect);
+    host::SetOverlayHoles(w->hostId, rects);
 }
 
 int MenuLoop::WindowWidth() const
@@ -156,6 +171,7 @@ void MenuLoop::ClosePopupsFrom(std::size_t level)
     }
     if (dc) ReleaseDC(owner_, dc);
     popups_.resize(level);
+    LeaveRoomForPopups();
 }
 
 void MenuLoop::OpenBarPopup(int index, bool selectFirst)
@@ -177,6 +193,7 @@ void MenuLoop::OpenBarPopup(int index, bool selectFirst)
     p.rect = RECT{x, at.bottom, x + p.layout.size.cx, at.bottom + p.layout.size.cy};
     SaveBeneath(&p);
     popups_.push_back(p);
+    LeaveRoomForPopups();
     if (selectFirst) MoveInTop(+1);
     PaintAll();
 }
@@ -218,6 +235,7 @@ void MenuLoop::OpenSubmenu(bool selectFirst)
     p.rect = RECT{x, y, x + p.layout.size.cx, y + p.layout.size.cy};
     SaveBeneath(&p);
     popups_.push_back(p);
+    LeaveRoomForPopups();
     if (selectFirst) MoveInTop(+1);
     PaintAll();
 }
