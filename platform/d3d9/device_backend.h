@@ -33,11 +33,8 @@
 //   native window over the client area (PresentToWindow), and no frame is read back. The
 //   runtime keeps the rules (intervals, rectangles, lost devices) and takes its own path,
 //   through Download and the window's pixels, for what the backend cannot do.
-//
-// Wanted by the OpenGL device, not here yet
-// - ReleaseProgram(program): the GL device links a program per (vertex, pixel, variant)
-//   and caches it with a bound; without a call when a shader object dies the cache keeps
-//   its CompiledProgram alive until it is evicted.
+// - Programs come with each draw; a backend that links them keeps its own bounded cache
+//   (a program whose shader object is gone lives on there until it is evicted).
 #pragma once
 
 #include <cstdint>
