@@ -13,4 +13,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/reference_caps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shaders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/test_control.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/test_control.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/volumes.cpp)
