@@ -6,23 +6,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "shader/bytecode.h"
-#include "shader/ir.h"
 
 namespace d3d9test {
 namespace {
-
-std::vector<DWORD> Assemble(const char* text)
-{
-    shader::Program program;
-    std::string error;
-    std::vector<std::uint32_t> tokens;
-    if (!shader::Parse(text, &program, &error) || !shader::WriteBytecode(program, &tokens, &error)) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    return std::vector<DWORD>(tokens.begin(), tokens.end());
-}
 
 class VolumeRulesTest : public DeviceTest {
 protected:
