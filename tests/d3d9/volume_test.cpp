@@ -288,6 +288,28 @@ TEST_P(VolumeSamplingTest, AddressModesOnWFiltersAndLevels)
         EXPECT_TRUE(Near(Sample(c.w, c.lod), c.expected, deviceType == D3DDEVTYPE_REF ? 1 : 3))
             << "address " << c.address << " filter " << c.filter << " w " << c.w << " lod " << c.lod;
     }
+
+    // Locked boxes reach the sampler after a draw has used the texture: one slice, then a
+    // box across two slices that leaves the centre texel of slice 3 alone.
+    device->SetSamplerState(0, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    auto paint = [&](const D3DBOX& b, D3DCOLOR c) {
+        D3DLOCKED_BOX box{};
+        ASSERT_EQ(texture->LockBox(0, &box, &b, 0), D3D_OK);
+        for (UINT z = 0; z < b.Back - b.Front; ++z)
+            for (UINT y = 0; y < b.Bottom - b.Top; ++y)
+                for (UINT x = 0; x < b.Right - b.Left; ++x)
+                    std::memcpy(static_cast<BYTE*>(box.pBits) + z * box.SlicePitch + y * box.RowPitch + x * 4, &c, 4);
+        texture->UnlockBox(0);
+    };
+    paint({0, 0, 4, 4, 3, 4}, 0xFF0000FF);
+    EXPECT_TRUE(Near(Sample(0.875f, 0), 0xFF0000FF, 1));
+    EXPECT_TRUE(Near(Sample(0.625f, 0), SliceColor(0, 2), 1));
+    paint({2, 2, 4, 4, 1, 3}, 0xFF00FF00);
+    EXPECT_TRUE(Near(Sample(0.375f, 0), 0xFF00FF00, 1));
+    EXPECT_TRUE(Near(Sample(0.625f, 0), 0xFF00FF00, 1));
+    EXPECT_TRUE(Near(Sample(0.875f, 0), 0xFF0000FF, 1));
     texture->Release();
 }
 
