@@ -352,6 +352,39 @@ TEST_P(VolumeSamplingTest, UpdateTextureAndLocksReachTheSampler)
     texture->Release();
 }
 
+TEST_P(VolumeSamplingTest, TheFixedFunctionPipelineSamplesVolumesWithThreeCoordinates)
+{
+    IDirect3DVolumeTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    FillSlices(texture);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
+    struct Vertex {
+        float x, y, z, rhw, u, v, w;
+    };
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+    const float ws[] = {0.375f, 0.5f};
+    const D3DCOLOR expected[] = {SliceColor(0, 1), 0xFF600040};
+    for (int i = 0; i < 2; ++i) {
+        const float w = ws[i];
+        const Vertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0, w},
+                                {7.5f, -0.5f, 0.5f, 1, 1, 0, w},
+                                {7.5f, 7.5f, 0.5f, 1, 1, 1, w},
+                                {-0.5f, 7.5f, 0.5f, 1, 0, 1, w}};
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof quad[0]), D3D_OK);
+        EXPECT_TRUE(Near(ReadPixel(target, 4, 4), expected[i], deviceType == D3DDEVTYPE_REF ? 1 : 3)) << "w " << w;
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 INSTANTIATE_ON_EACH_DEVICE(VolumeSamplingTest);
 
 }  // namespace
