@@ -215,13 +215,14 @@ HRESULT VolumeTexture::AddDirtyBox(CONST D3DBOX* box)
     D3DBOX b = box ? *box : D3DBOX{0, 0, top.Width, top.Height, 0, top.Depth};
     for (auto& level : volumes_) {
         const D3DVOLUME_DESC& d = level->desc();
-        D3DBOX scaled = b;
-        scaled.Right = std::max(scaled.Right, scaled.Left + 1);
-        scaled.Bottom = std::max(scaled.Bottom, scaled.Top + 1);
-        scaled.Back = std::max(scaled.Back, scaled.Front + 1);
-        scaled.Right = std::min(scaled.Right, d.Width);
-        scaled.Bottom = std::min(scaled.Bottom, d.Height);
-        scaled.Back = std::min(scaled.Back, d.Depth);
+        // At least one texel, inside the level.
+        D3DBOX scaled;
+        scaled.Left = std::min(b.Left, d.Width - 1);
+        scaled.Top = std::min(b.Top, d.Height - 1);
+        scaled.Front = std::min(b.Front, d.Depth - 1);
+        scaled.Right = std::clamp(b.Right, scaled.Left + 1, d.Width);
+        scaled.Bottom = std::clamp(b.Bottom, scaled.Top + 1, d.Height);
+        scaled.Back = std::clamp(b.Back, scaled.Front + 1, d.Depth);
         level->MarkDirty(&scaled);
         b = {b.Left / 2, b.Top / 2, (b.Right + 1) / 2, (b.Bottom + 1) / 2, b.Front / 2, (b.Back + 1) / 2};
     }
