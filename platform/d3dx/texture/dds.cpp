@@ -186,6 +186,17 @@ bool DecodeDdsCube(const std::uint8_t* data, std::size_t size, Image faces[6], s
     return true;
 }
 
+UINT FullVolumeChain(UINT w, UINT h, UINT d)
+{
+    UINT levels = 1;
+    for (; w > 1 || h > 1 || d > 1; ++levels) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        d = std::max(1u, d / 2);
+    }
+    return levels;
+}
+
 bool DecodeDdsVolume(const std::uint8_t* data, std::size_t size, VolumeImage* volume, std::string* error)
 {
     DdsHeader d;
@@ -198,13 +209,7 @@ bool DecodeDdsVolume(const std::uint8_t* data, std::size_t size, VolumeImage* vo
         *error = "not a DDS volume texture";
         return false;
     }
-    UINT full = 1;
-    for (UINT w = d.width, h = d.height, z = d.depth; w > 1 || h > 1 || z > 1; ++full) {
-        w = std::max(1u, w / 2);
-        h = std::max(1u, h / 2);
-        z = std::max(1u, z / 2);
-    }
-    const UINT levels = std::min(d.mipCount, full);
+    const UINT levels = std::min(d.mipCount, FullVolumeChain(d.width, d.height, d.depth));
     volume->width = d.width;
     volume->height = d.height;
     volume->depth = d.depth;

@@ -19,5 +19,7 @@ struct VolumeImage {
     std::vector<std::vector<Image>> levels;
 };
 bool DecodeDdsVolume(const std::uint8_t* data, std::size_t size, VolumeImage* volume, std::string* error);
+// Levels of a full chain down to 1 x 1 x 1.
+UINT FullVolumeChain(UINT w, UINT h, UINT d);
 
 }  // namespace d3dx

@@ -12,17 +12,6 @@
 namespace d3dx {
 namespace {
 
-UINT FullVolumeChain(UINT w, UINT h, UINT d)
-{
-    UINT levels = 1;
-    for (; w > 1 || h > 1 || d > 1; ++levels) {
-        w = std::max(1u, w / 2);
-        h = std::max(1u, h / 2);
-        d = std::max(1u, d / 2);
-    }
-    return levels;
-}
-
 // Level 0 rebuilt as `depth` 32-bit slices of w x h (colour key applied), and the levels
 // below it by averaging pairs of slices before halving them.
 void RebuildLevels(VolumeImage* volume, UINT w, UINT h, UINT depth, UINT levels, D3DCOLOR colorKey)
