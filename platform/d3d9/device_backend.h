@@ -20,6 +20,12 @@
 // - Levels of a texture are surfaces whose `parent` is the texture; the texture lists them
 //   in `subresources` (face-major: face f, level l is f * levelCount + l) and has
 //   `subresourcesDirty` set while any of them is dirty.
+// - Levels of a volume texture are volumes (Kind::Volume) listed the same way, one per
+//   level. A volume's `surface` is its first slice (width, height, row pitch, bits); its
+//   `depth` slices follow one another `slicePitch` bytes apart. Its `dirty` rectangle
+//   counts rows through the slices one after the other: row y of slice z is row
+//   z * height + y, so a box (front..back, top..bottom) marks rows front * height + top to
+//   (back - 1) * height + bottom.
 //
 // Draws
 // - A draw is a raster::DrawCall (everything plainly described, D3D9 enumerated values)
@@ -49,7 +55,7 @@
 namespace d3d9 {
 
 struct BackendResource {
-    enum class Kind : std::uint8_t { Surface, Texture, CubeTexture, VertexBuffer, IndexBuffer };
+    enum class Kind : std::uint8_t { Surface, Texture, CubeTexture, VertexBuffer, IndexBuffer, VolumeTexture, Volume };
     Kind kind = Kind::Surface;
     std::uint32_t usage = 0;  // D3DUSAGE bits (RENDERTARGET, DEPTHSTENCIL, DYNAMIC, AUTOGENMIPMAP...)
     std::uint32_t pool = 0;   // D3DPOOL
@@ -58,6 +64,9 @@ struct BackendResource {
     raster::Surface surface;
     // Textures: levels per face.
     std::uint32_t levelCount = 0;
+    // Volumes and volume textures (of level 0): slices; volumes: bytes from one to the next.
+    std::uint32_t depth = 1;
+    std::uint32_t slicePitch = 0;
     // Buffers: the CPU copy.
     const std::uint8_t* bytes = nullptr;
     std::uint32_t byteCount = 0;
@@ -96,6 +105,8 @@ struct BackendResource {
     {
         if (kind == Kind::VertexBuffer || kind == Kind::IndexBuffer)
             MarkDirty({0, 0, std::int32_t(byteCount), 1});
+        else if (kind == Kind::Volume)
+            MarkDirty({0, 0, std::int32_t(surface.width), std::int32_t(surface.height * depth)});
         else
             MarkDirty({0, 0, std::int32_t(surface.width), std::int32_t(surface.height)});
     }

@@ -291,7 +291,10 @@ void Device::FillFixedFunctionState(shader::FixedFunctionState* ff) const
         stage.constant = t[D3DTSS_CONSTANT];
         std::memcpy(stage.textureTransform, &state_.transforms[D3DTS_TEXTURE0 + s], sizeof stage.textureTransform);
         const BaseTexture* bound = state_.textures[s].texture;
-        stage.boundTexture = !bound ? 0 : bound->Type() == D3DRTYPE_CUBETEXTURE ? 2 : 1;
+        stage.boundTexture = !bound                                    ? 0
+                             : bound->Type() == D3DRTYPE_CUBETEXTURE   ? 2
+                             : bound->Type() == D3DRTYPE_VOLUMETEXTURE ? 3
+                                                                       : 1;
     }
     ff->textureFactor = rs[D3DRS_TEXTUREFACTOR];
 }

@@ -5,6 +5,7 @@
 #include "d3d9/device.h"
 #include "d3d9/direct3d.h"
 #include "d3d9/format_support.h"
+#include "d3d9/volumes.h"
 #include "raster/formats.h"
 #include "raster/multisample.h"
 #include "shader/bytecode.h"
@@ -126,12 +127,30 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
     return D3D_OK;
 }
 
-HRESULT Device::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                    IDirect3DVolumeTexture9** out, HANDLE*)
+HRESULT Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                    D3DPOOL pool, IDirect3DVolumeTexture9** out, HANDLE* shared)
 {
-    // The rasterizer samples no volume textures.
-    if (out) *out = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (shared) return D3DERR_INVALIDCALL;
+    HRESULT hr = CheckVolumeParameters(type_.caps, width, height, depth, usage, format, pool);
+    if (FAILED(hr)) return hr;
+    auto* texture = new VolumeTexture(this, pool, usage);
+    texture->AddRef();
+    if (!texture->Create(width, height, depth, levels, format)) {
+        texture->Release();
+        return E_OUTOFMEMORY;
+    }
+    if (pool == D3DPOOL_DEFAULT) {
+        std::size_t bytes = 0;
+        for (UINT l = 0; l < texture->LevelCount(); ++l) bytes += texture->VolumeLevel(l)->bytes();
+        if (!TakeVideoMemory(bytes)) {
+            texture->Release();
+            return D3DERR_OUTOFVIDEOMEMORY;
+        }
+    }
+    *out = texture;
+    return D3D_OK;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
@@ -268,6 +287,10 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTextur
 {
     BaseTexture* src = AsBaseTexture(source);
     BaseTexture* dst = AsBaseTexture(dest);
+    VolumeTexture* srcVolume = AsVolumeTexture(source);
+    VolumeTexture* dstVolume = AsVolumeTexture(dest);
+    if (srcVolume || dstVolume)
+        return srcVolume && dstVolume ? UpdateVolumeTexture(*srcVolume, *dstVolume) : D3DERR_INVALIDCALL;
     if (!src || !dst || src->Pool() != D3DPOOL_SYSTEMMEM || dst->Pool() != D3DPOOL_DEFAULT ||
         src->Type() != dst->Type())
         return D3DERR_INVALIDCALL;

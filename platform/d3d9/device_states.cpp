@@ -4,6 +4,7 @@
 
 #include "d3d9/device.h"
 #include "d3d9/state_block.h"
+#include "d3d9/volumes.h"
 
 namespace d3d9 {
 
@@ -131,6 +132,7 @@ HRESULT Device::SetTextureSlot(int slot, IDirect3DBaseTexture9* texture)
         Device* owner = nullptr;
         if (auto* tex = dynamic_cast<Texture*>(t)) owner = tex->device();
         if (auto* cube = dynamic_cast<CubeTexture*>(t)) owner = cube->device();
+        if (auto* volume = dynamic_cast<VolumeTexture*>(t)) owner = volume->device();
         // Sampled textures live in memory the device can read: not the scratch pool.
         if (owner != this || t->Pool() == D3DPOOL_SCRATCH || t->Pool() == D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
     }

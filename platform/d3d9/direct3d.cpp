@@ -153,7 +153,8 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ada
 
     HRESULT hr = D3D_OK;
     const FormatTraits* f = FindFormatTraits(format);
-    const bool texture = rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_CUBETEXTURE;
+    const bool volume = rtype == D3DRTYPE_VOLUMETEXTURE || rtype == D3DRTYPE_VOLUME;
+    const bool texture = rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_CUBETEXTURE || volume;
     if (!IsDisplayFormat(adapterFormat)) {
         hr = D3DERR_NOTAVAILABLE;
     } else if (rtype == D3DRTYPE_VERTEXBUFFER) {
@@ -161,8 +162,11 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ada
     } else if (rtype == D3DRTYPE_INDEXBUFFER) {
         if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) hr = D3DERR_NOTAVAILABLE;
     } else if (rtype != D3DRTYPE_SURFACE && !texture) {
-        hr = D3DERR_NOTAVAILABLE;  // volumes are not supported
+        hr = D3DERR_NOTAVAILABLE;
     } else if (!f) {
+        hr = D3DERR_NOTAVAILABLE;
+    } else if (volume && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_AUTOGENMIPMAP))) {
+        // Volumes are sampled only, and their levels are the program's to fill.
         hr = D3DERR_NOTAVAILABLE;
     } else if (usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_LEGACYBUMPMAP |
                         D3DUSAGE_DMAP)) {

@@ -38,7 +38,10 @@ bool DriverAllows(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type)
     if ((usage & D3DUSAGE_RENDERTARGET) && !s.renderTarget) return false;
     if ((usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) && !s.blend) return false;
     if ((usage & D3DUSAGE_QUERY_FILTER) && !s.filter) return false;
-    if ((type == D3DRTYPE_TEXTURE || type == D3DRTYPE_CUBETEXTURE) && !s.texture) return false;
+    if ((type == D3DRTYPE_TEXTURE || type == D3DRTYPE_CUBETEXTURE || type == D3DRTYPE_VOLUMETEXTURE ||
+         type == D3DRTYPE_VOLUME) &&
+        !s.texture)
+        return false;
     return true;
 }
 

@@ -321,6 +321,7 @@ HRESULT TextureCommon<Interface>::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filt
 
 template class TextureCommon<IDirect3DTexture9>;
 template class TextureCommon<IDirect3DCubeTexture9>;
+template class TextureCommon<IDirect3DVolumeTexture9>;
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {

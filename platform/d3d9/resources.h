@@ -142,7 +142,8 @@ private:
     BackendResource backing_;
 };
 
-// What 2D and cube textures share: their levels as surfaces and their sampler view.
+// What textures share: their sampler view and backing; 2D and cube textures also their
+// levels as surfaces (volume textures keep volumes instead: volumes.h).
 class BaseTexture {
 public:
     virtual ~BaseTexture();
@@ -254,7 +255,7 @@ protected:
 };
 
 // The texture object behind an interface pointer the program passes in; null for one this
-// runtime did not make (or a volume texture, which it never makes).
+// runtime did not make.
 BaseTexture* AsBaseTexture(IDirect3DBaseTexture9* texture);
 Surface* AsSurface(IDirect3DSurface9* surface);
 

@@ -14,4 +14,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_present.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shaders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/test_control.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/test_control.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/volumes.cpp)

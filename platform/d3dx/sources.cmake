@@ -24,6 +24,7 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/texture/dds.cpp
   ${d3dx_dir}/texture/texture_file.cpp
   ${d3dx_dir}/texture/cube_texture_file.cpp
+  ${d3dx_dir}/texture/volume_texture_file.cpp
   ${d3dx_dir}/texture/texture_resource.cpp
   ${d3dx_dir}/wide_files.cpp
   ${d3dx_dir}/texture/surface_save.cpp

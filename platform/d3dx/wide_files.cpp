@@ -67,6 +67,23 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWS
                                             Pool, Filter, MipFilter, ColorKey, pSrcInfo, pPalette, ppCubeTexture);
 }
 
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
+                                                LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture)
+{
+    return D3DXCreateVolumeTextureFromFileA(pDevice, d3dx::PathFromWide(pSrcFile).c_str(), ppVolumeTexture);
+}
+
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,
+                                                  UINT Depth, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                  D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                  D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                  LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture)
+{
+    return D3DXCreateVolumeTextureFromFileExA(pDevice, d3dx::PathFromWide(pSrcFile).c_str(), Width, Height, Depth,
+                                              MipLevels, Usage, Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo,
+                                              pPalette, ppVolumeTexture);
+}
+
 HRESULT WINAPI D3DXCreateTextureFromResourceW(LPDIRECT3DDEVICE9 pDevice, HMODULE hSrcModule, LPCWSTR pSrcResource,
                                               LPDIRECT3DTEXTURE9* ppTexture)
 {

@@ -107,10 +107,15 @@ Backend::Backend(std::unique_ptr<Context> context, void* nativeDisplay)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     for (int i = 0; i < 5; ++i) blockShadow_[i].assign(kBlockBytes[i], 0);
     NewStreamBuffer(kStreamBytes);
-    const GLenum targets[2] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP};
+    const GLenum targets[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_3D};
     const std::uint32_t black = 0xFF000000u;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         blankTextures_[i] = CreateObject(ObjectKind::Texture, targets[i]);
+        if (i == 2) {
+            glTextureStorage3D(blankTextures_[i], 1, GL_RGBA8, 1, 1, 1);
+            glTextureSubImage3D(blankTextures_[i], 0, 0, 0, 0, 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &black);
+            continue;
+        }
         glTextureStorage2D(blankTextures_[i], 1, GL_RGBA8, 1, 1);
         if (i == 0)
             glTextureSubImage2D(blankTextures_[i], 0, 0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &black);

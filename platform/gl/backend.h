@@ -24,7 +24,7 @@ namespace gl {
 struct GlResource {
     d3d9::BackendResource* owner = nullptr;
     const GlFormat* format = nullptr;
-    GLenum target = 0;  // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP; 0 for buffers
+    GLenum target = 0;  // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_3D; 0 for buffers
     GLuint texture = 0;
     GLuint buffer = 0;
     std::uint32_t levels = 1;
@@ -130,6 +130,9 @@ private:
     void UploadBuffer(GlResource& g);
     void DownloadSurface(d3d9::BackendResource& surface);
     void Forget(GlResource* g);
+    // volumes.cpp: the 3D texture of a volume texture, and the upload of a level's dirty box.
+    void MakeVolumeTexture(const d3d9::BackendResource& r, GlResource* made);
+    void UploadVolume(d3d9::BackendResource& volume, const GlResource& texture);
     void MarkWritten(d3d9::BackendResource& surface);
 
     // Framebuffers: attaches the surfaces to `fbo` (which targets are set is returned).
@@ -188,7 +191,7 @@ private:
     GLuint streamBuffer_ = 0;
     GLintptr streamHead_ = 0, streamSize_ = 0;
     std::uint8_t* streamMap_ = nullptr;  // null when the driver could not map it (uploads then)
-    GLuint blankTextures_[2] = {};  // 2D and cube, (0, 0, 0, 1)
+    GLuint blankTextures_[3] = {};  // 2D, cube and 3D, (0, 0, 0, 1)
     struct SamplerKey {
         std::uint64_t packed;
         std::uint32_t border, bias;

@@ -90,7 +90,9 @@ raster::Result Backend::Draw(const raster::DrawCall& draw, const d3d9::DrawResou
             if (g && g->texture) {
                 glBindTextureUnit(unit, g->texture);
             } else {
-                glBindTextureUnit(unit, s.type == shader::TextureType::Cube ? blankTextures_[1] : blankTextures_[0]);
+                glBindTextureUnit(unit, blankTextures_[s.type == shader::TextureType::Cube     ? 1
+                                                        : s.type == shader::TextureType::Volume ? 2
+                                                                                                : 0]);
             }
             glBindSampler(unit, Sampler(bindings[s.index].state));
         }

@@ -59,11 +59,15 @@ GlResource* Backend::Ensure(BackendResource& r)
             if (!f || !r.surface.width || !r.surface.height)
                 return nullptr;
             made.format = f;
-            made.target = r.kind == Kind::CubeTexture ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-            made.levels = r.kind == Kind::Surface ? 1 : std::max(1u, r.levelCount);
-            made.texture = CreateObject(ObjectKind::Texture, made.target);
-            glTextureStorage2D(made.texture, static_cast<GLsizei>(made.levels), f->internal,
-                               static_cast<GLsizei>(r.surface.width), static_cast<GLsizei>(r.surface.height));
+            if (r.kind == Kind::VolumeTexture) {
+                MakeVolumeTexture(r, &made);
+            } else {
+                made.target = r.kind == Kind::CubeTexture ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+                made.levels = r.kind == Kind::Surface ? 1 : std::max(1u, r.levelCount);
+                made.texture = CreateObject(ObjectKind::Texture, made.target);
+                glTextureStorage2D(made.texture, static_cast<GLsizei>(made.levels), f->internal,
+                                   static_cast<GLsizei>(r.surface.width), static_cast<GLsizei>(r.surface.height));
+            }
             // Immutable storage bounds the levels already; a swizzle only where it is needed
             // (drivers sample unswizzled textures on their fastest paths).
             const bool identity = f->swizzle[0] == GL_RED && f->swizzle[1] == GL_GREEN && f->swizzle[2] == GL_BLUE &&
@@ -95,8 +99,12 @@ GlResource* Backend::Ensure(BackendResource& r)
     } else if (r.subresourcesDirty) {
         r.subresourcesDirty = false;
         for (BackendResource* level : r.subresources)
-            if (level && level->IsDirty())
-                UploadSurface(*level, LevelTarget(*g, *level));
+            if (level && level->IsDirty()) {
+                if (level->kind == Kind::Volume)
+                    UploadVolume(*level, *g);
+                else
+                    UploadSurface(*level, LevelTarget(*g, *level));
+            }
     }
     return g;
 }

@@ -141,6 +141,33 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice
                                                        D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                                        LPDIRECT3DCUBETEXTURE9* ppCubeTexture);
 
+// Volume textures from DDS volume files (DDSCAPS2_VOLUME), uncompressed or DXT, with their
+// mip levels. Width, Height, Depth: D3DX_DEFAULT (or 0) for the file's; another size takes
+// the nearest file slices, each resized. The other arguments as D3DXCreateTextureFromFileEx's.
+// A file that is no volume gives D3DXERR_INVALIDDATA.
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile,
+                                                LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
+                                                LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
+                                                  UINT Depth, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                  D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                  D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                  LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,
+                                                  UINT Depth, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                  D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                  D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                  LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                                       LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData,
+                                                         UINT SrcDataSize, UINT Width, UINT Height, UINT Depth,
+                                                         UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                                         DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                         D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                         LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+
 // A texture from an image file linked into a module as an RCDATA resource, or from a
 // BITMAP resource. D3DXERR_INVALIDDATA when the module has no such resource.
 HRESULT WINAPI D3DXCreateTextureFromResourceA(LPDIRECT3DDEVICE9 pDevice, HMODULE hSrcModule, LPCSTR pSrcResource,
@@ -180,6 +207,8 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileW(LPDIRECT3DSURFACE9 pDestSurface, CONST P
 #define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileW
 #define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileW
 #define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExW
+#define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileW
+#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExW
 #define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceW
 #define D3DXCreateTextureFromResourceEx D3DXCreateTextureFromResourceExW
 #else
@@ -190,6 +219,8 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileW(LPDIRECT3DSURFACE9 pDestSurface, CONST P
 #define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
 #define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileA
 #define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExA
+#define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileA
+#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExA
 #define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceA
 #define D3DXCreateTextureFromResourceEx D3DXCreateTextureFromResourceExA
 #endif

@@ -823,13 +823,13 @@ void InputsRead(const CompiledProgram& program, const TextureUnit* const* units,
             }
             continue;
         }
-        // Texture coordinates: u and v always; w for cube textures; q for the modes that
+        // Texture coordinates: u and v always; w for cube and volume textures; q for the modes that
         // read it; the gradients of texldd.
         const TextureUnit* unit = s.extra < unitCount && units ? units[s.extra] : nullptr;
         auto mode = static_cast<SampleMode>(s.flags);
         read(s.a[0]);
         read(s.a[1]);
-        if (!unit || unit->cube)
+        if (!unit || unit->cube || unit->volume)
             read(s.a[2]);
         if (mode == SampleMode::Projective || mode == SampleMode::Bias || mode == SampleMode::Level)
             read(s.a[3]);

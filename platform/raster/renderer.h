@@ -48,15 +48,19 @@ struct Surface {
 
 constexpr std::uint32_t kMaxMipLevels = 16;
 
-enum class TextureKind : std::uint8_t { Texture2D, Cube };
+enum class TextureKind : std::uint8_t { Texture2D, Cube, Volume };
 
 // A texture: its levels (2D) or its faces' levels (cube, face-major in D3DCUBEMAP_FACES
 // order: +x, -x, +y, -y, +z, -z). Level i of face f is levels[f * levelCount + i].
+// A volume's level i is levels[i], its first slice; its depth[i] slices follow one
+// another slicePitch[i] bytes apart.
 struct Texture {
     TextureKind kind = TextureKind::Texture2D;
     std::uint32_t format = 0;  // D3DFORMAT, shared by every level
     std::uint32_t levelCount = 0;
     Surface levels[6 * kMaxMipLevels];
+    std::uint32_t depth[kMaxMipLevels] = {};
+    std::uint32_t slicePitch[kMaxMipLevels] = {};
 };
 
 // D3DSAMP_* states of one sampler.

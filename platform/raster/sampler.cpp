@@ -133,6 +133,43 @@ void Sample2D(const TextureUnit& unit, const Surface& level, float u, float v, b
     }
 }
 
+// A volume level: the slices on either side of w (one for point filtering), each read
+// as a 2D level with the same filter, then blended by w's fraction.
+template <class T>
+void Sample3D(const TextureUnit& unit, std::uint32_t level, float u, float v, float w, bool linear, float out[4])
+{
+    const Texture& tex = *unit.texture;
+    const Surface& first = tex.levels[level];
+    auto d = static_cast<std::int32_t>(tex.depth[level]);
+    if (!first.bits || d <= 0) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        return;
+    }
+    auto slice = [&](std::int32_t z, float c[4]) {
+        std::int32_t az = Address(z, d, unit.addressW);
+        if (az < 0) {
+            for (int i = 0; i < 4; ++i)
+                c[i] = unit.border[i];
+            return;
+        }
+        Surface s = first;
+        s.bits += static_cast<std::size_t>(az) * tex.slicePitch[level];
+        Sample2D<T>(unit, s, u, v, linear, unit.addressU, unit.addressV, c);
+    };
+    if (!linear) {
+        slice(Fixed(w, d, unit.addressW, 0.0f) >> 8, out);
+        return;
+    }
+    std::int32_t fz = Fixed(w, d, unit.addressW, 0.5f);
+    float az = static_cast<float>(fz & 255) * (1.0f / 256.0f);
+    float back[4];
+    slice(fz >> 8, out);
+    slice((fz >> 8) + 1, back);
+    for (int i = 0; i < 4; ++i)
+        out[i] += (back[i] - out[i]) * az;
+}
+
 // Face (D3DCUBEMAP_FACES order) and 2D coordinates of a direction.
 void CubeFace(float x, float y, float z, int* face, float* s, float* t, float* major)
 {
@@ -171,6 +208,10 @@ void SampleLevel(const TextureUnit& unit, std::uint32_t level, float u, float v,
         CubeFace(u, v, w, &face, &s, &t, &ma);
         Sample2D<T>(unit, tex.levels[static_cast<std::uint32_t>(face) * tex.levelCount + level], s, t, linear,
                  TADDRESS_CLAMP, TADDRESS_CLAMP, out);
+        return;
+    }
+    if (unit.volume) {
+        Sample3D<T>(unit, level, u, v, w, linear, out);
         return;
     }
     Sample2D<T>(unit, tex.levels[level], u, v, linear, unit.addressU, unit.addressV, out);
@@ -243,6 +284,7 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool f
         return;
     unit->texture = t;
     unit->cube = t->kind == TextureKind::Cube;
+    unit->volume = t->kind == TextureKind::Volume;
     const SamplerState& s = binding.state;
     unit->addressU = s.addressU;
     unit->addressV = s.addressV;
@@ -261,7 +303,7 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool f
     unit->baseLevel = std::min(s.maxMipLevel, unit->lastLevel);
     unit->needsLod = unit->magLinear != unit->minLinear || (unit->mipFilter != TEXF_NONE && unit->lastLevel > 0);
     unit->borderArgb = b;
-    unit->biasInside = !unit->cube && (t->format == FMT_A8R8G8B8 || t->format == FMT_X8R8G8B8);
+    unit->biasInside = !unit->cube && !unit->volume && (t->format == FMT_A8R8G8B8 || t->format == FMT_X8R8G8B8);
     unit->packed = LayoutOf(t->format);
     if (fastPaths) {
         unit->lanes = ChooseLaneSampler(*unit);
@@ -326,6 +368,10 @@ inline float LodFromGradients(const TextureUnit& unit, float dux, float dvx, flo
         float scale = w * 0.5f / major;
         rx = (dux * dux + dvx * dvx + dwx * dwx) * scale * scale;
         ry = (duy * duy + dvy * dvy + dwy * dwy) * scale * scale;
+    } else if (unit.volume) {
+        float d = static_cast<float>(unit.texture->depth[0]);
+        rx = dux * dux * w * w + dvx * dvx * h * h + dwx * dwx * d * d;
+        ry = duy * duy * w * w + dvy * dvy * h * h + dwy * dwy * d * d;
     } else {
         rx = dux * dux * w * w + dvx * dvx * h * h;
         ry = duy * duy * w * w + dvy * dvy * h * h;
@@ -761,7 +807,7 @@ LaneSampler ChooseLaneSampler(const TextureUnit& unit)
 
 int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out)
 {
-    if (!unit.texture || unit.cube)
+    if (!unit.texture || unit.cube || unit.volume)
         return 0;
     switch (unit.texture->format) {
     case FMT_A8R8G8B8: return ArgbCandidates<true>(unit, out);

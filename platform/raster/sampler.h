@@ -9,7 +9,8 @@
 // every time. The level of detail comes from the 2x2 quad's coordinate differences
 // (or given gradients), plus D3DSAMP_MIPMAPLODBIAS and the texldb bias; levels below
 // D3DSAMP_MAXMIPLEVEL are never used. D3DTEXF_ANISOTROPIC, PYRAMIDALQUAD and
-// GAUSSIANQUAD filter as LINEAR. Cube textures select the face by the major axis.
+// GAUSSIANQUAD filter as LINEAR. Cube textures select the face by the major axis; volume
+// textures filter between slices on w as on u and v, with D3DSAMP_ADDRESSW.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,7 @@ struct TextureUnit {
     std::uint32_t baseLevel = 0;  // D3DSAMP_MAXMIPLEVEL clamped to the chain
     std::uint32_t lastLevel = 0;
     bool cube = false;
+    bool volume = false;  // sampled at (u, v, w) per texel, never by a lane sampler
     bool needsLod = false;    // the level of detail changes the result (mips or two filters)
     bool biasInside = false;  // lod + (bias + texldb bias), as the 32-bit ARGB paths add it
     std::uint32_t borderArgb = 0;

@@ -170,7 +170,7 @@ FixedFunctionPixelKey MakePixelKey(const FixedFunctionState& s)
         }
         o.resultTemp = (st.resultArg & TA_SELECTMASK) == TA_TEMP;
         if (UsesTexture(st))
-            o.texture = static_cast<std::uint8_t>(st.boundTexture <= 2 ? st.boundTexture : 0);
+            o.texture = static_cast<std::uint8_t>(st.boundTexture <= 3 ? st.boundTexture : 0);
         // Projected coordinates: divided by the last of the counted components.
         std::uint32_t count = st.textureTransformFlags & 0xFF;
         o.projected = (st.textureTransformFlags & 256) && count >= 2 && count <= 4;
@@ -400,7 +400,9 @@ public:
             if (st.texture) {
                 b_.DeclareInput(Input(static_cast<std::uint16_t>(kPsTex0 + n)), {Usage::TexCoord, static_cast<std::uint8_t>(n)});
                 b_.DeclareSampler(static_cast<std::uint16_t>(n),
-                                  st.texture == 2 ? TextureType::Cube : TextureType::Texture2D);
+                                  st.texture == 2   ? TextureType::Cube
+                                  : st.texture == 3 ? TextureType::Volume
+                                                    : TextureType::Texture2D);
             }
             for (int a = 0; a < 3; ++a) {
                 bool colorUses = ArgUsed(st.colorOp, a), alphaUses = ArgUsed(st.alphaOp, a);

@@ -73,7 +73,7 @@ struct FixedFunctionStage {
     std::uint32_t textureTransformFlags = 0; // D3DTTFF: DISABLE 0, COUNT1..4, | PROJECTED 256
     std::uint32_t constant = 0;              // D3DTSS_CONSTANT, D3DCOLOR
     float textureTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // D3DTS_TEXTUREn
-    std::uint32_t boundTexture = 0;          // 0: none, 1: 2D texture, 2: cube texture
+    std::uint32_t boundTexture = 0;          // 0: none, 1: 2D texture, 2: cube texture, 3: volume texture
 };
 
 // Everything of the fixed-function pipeline a draw needs.

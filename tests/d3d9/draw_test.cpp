@@ -164,18 +164,6 @@ TEST_P(DrawTest, SettingTheFirstTargetResetsTheViewport)
 namespace d3d9test {
 namespace {
 
-std::vector<DWORD> Assemble(const char* text)
-{
-    shader::Program program;
-    std::string error;
-    std::vector<std::uint32_t> tokens;
-    if (!shader::Parse(text, &program, &error) || !shader::WriteBytecode(program, &tokens, &error)) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    return std::vector<DWORD>(tokens.begin(), tokens.end());
-}
-
 TEST_P(DrawTest, ShadersFromBytecodeDrawWithTheirConstants)
 {
     const std::vector<DWORD> vsCode = Assemble("vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, c3\n");

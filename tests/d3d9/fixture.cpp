@@ -1,5 +1,10 @@
 #include "fixture.h"
 
+#include <string>
+
+#include "shader/bytecode.h"
+#include "shader/ir.h"
+
 namespace d3d9test {
 
 void DeviceTest::SetUp()
@@ -55,6 +60,18 @@ D3DCOLOR DeviceTest::ReadPixel(IDirect3DSurface9* target, UINT x, UINT y)
 {
     testsupport::Image image = testsupport::ReadTarget(device, target);
     return image.pixels.empty() ? 0xDEADBEEF : image.At(static_cast<int>(x), static_cast<int>(y));
+}
+
+std::vector<DWORD> Assemble(const char* text)
+{
+    shader::Program program;
+    std::string error;
+    std::vector<std::uint32_t> tokens;
+    if (!shader::Parse(text, &program, &error) || !shader::WriteBytecode(program, &tokens, &error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    return std::vector<DWORD>(tokens.begin(), tokens.end());
 }
 
 }  // namespace d3d9test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "d3d9.h"
 #include "d3d9/test_control.h"
 #include "test_device.h"
@@ -46,6 +48,10 @@ std::string DeviceTypeName(const ::testing::TestParamInfo<D3DDEVTYPE>& info);
 
 #define INSTANTIATE_ON_EACH_DEVICE(suite) \
     INSTANTIATE_TEST_SUITE_P(Devices, suite, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL), DeviceTypeName)
+
+// Shader bytecode of an assembly text; a failure of the test (and no tokens) when it
+// does not assemble.
+std::vector<DWORD> Assemble(const char* text);
 
 // Reference count of an object, read through AddRef/Release.
 inline ULONG RefCount(IUnknown* object)

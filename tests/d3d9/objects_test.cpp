@@ -218,9 +218,6 @@ TEST_F(ObjectsTest, CreationRefusesWhatTheRuntimeCannotDo)
             << c.w << "x" << c.h << " usage " << c.usage << " format " << c.format << " pool " << c.pool;
         EXPECT_EQ(texture, nullptr);
     }
-    IDirect3DVolumeTexture9* volume = nullptr;
-    EXPECT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr),
-              D3DERR_NOTAVAILABLE);
     IDirect3DIndexBuffer9* ib = nullptr;
     EXPECT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
     IDirect3DVertexBuffer9* vb = nullptr;

@@ -7,6 +7,7 @@ namespace d3dx {
 namespace {
 
 constexpr std::uint32_t kMipMapCount = 0x20000;  // DDSD_MIPMAPCOUNT
+constexpr std::uint32_t kDepth = 0x800000;       // DDSD_DEPTH
 constexpr std::uint32_t kAlphaPixels = 0x1;      // DDPF_ALPHAPIXELS
 constexpr std::uint32_t kFourCC = 0x4;           // DDPF_FOURCC
 constexpr std::uint32_t kRgb = 0x40;             // DDPF_RGB
@@ -37,7 +38,7 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask)
 namespace {
 
 struct DdsHeader {
-    std::uint32_t width, height, mipCount, pfFlags, fourCC, bits, rMask, gMask, bMask, aMask, caps2;
+    std::uint32_t width, height, depth, mipCount, pfFlags, fourCC, bits, rMask, gMask, bMask, aMask, caps2;
 };
 
 bool ReadHeader(const std::uint8_t* data, std::size_t size, DdsHeader* d, std::string* error)
@@ -50,6 +51,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, DdsHeader* d, std::s
     const std::uint32_t flags = U32(h + 4);
     d->height = U32(h + 8);
     d->width = U32(h + 12);
+    d->depth = (flags & kDepth) ? std::max(1u, U32(h + 20)) : 1;
     d->mipCount = (flags & kMipMapCount) ? std::max(1u, U32(h + 24)) : 1;
     const std::uint8_t* pf = h + 72;
     d->pfFlags = U32(pf + 4);
@@ -60,7 +62,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, DdsHeader* d, std::s
     d->bMask = U32(pf + 24);
     d->aMask = U32(pf + 28);
     d->caps2 = U32(h + 108);
-    if (d->width == 0 || d->height == 0 || d->width > 16384 || d->height > 16384) {
+    if (d->width == 0 || d->height == 0 || d->width > 16384 || d->height > 16384 || d->depth > 2048) {
         *error = "DDS size out of range";
         return false;
     }
@@ -135,6 +137,19 @@ bool ReadSurface(const std::uint8_t* data, std::size_t size, std::size_t* at, co
     return true;
 }
 
+// The slices of one volume level: each a one-level surface of the level's size.
+bool ReadSlices(const std::uint8_t* data, std::size_t size, std::size_t* at, DdsHeader d, UINT w, UINT h, UINT depth,
+                std::vector<Image>* slices, std::string* error)
+{
+    d.width = w;
+    d.height = h;
+    d.mipCount = 1;
+    slices->resize(depth);
+    for (Image& slice : *slices)
+        if (!ReadSurface(data, size, at, d, &slice, error)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::string* error)
@@ -168,6 +183,46 @@ bool DecodeDdsCube(const std::uint8_t* data, std::size_t size, Image faces[6], s
     std::size_t at = 128;
     for (int f = 0; f < 6; ++f)
         if (!ReadSurface(data, size, &at, d, &faces[f], error)) return false;
+    return true;
+}
+
+UINT FullVolumeChain(UINT w, UINT h, UINT d)
+{
+    UINT levels = 1;
+    for (; w > 1 || h > 1 || d > 1; ++levels) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        d = std::max(1u, d / 2);
+    }
+    return levels;
+}
+
+bool DecodeDdsVolume(const std::uint8_t* data, std::size_t size, VolumeImage* volume, std::string* error)
+{
+    DdsHeader d;
+    if (size < 4 || std::memcmp(data, "DDS ", 4) != 0) {
+        *error = "not a DDS file";
+        return false;
+    }
+    if (!ReadHeader(data, size, &d, error)) return false;
+    if (!(d.caps2 & kVolume)) {
+        *error = "not a DDS volume texture";
+        return false;
+    }
+    const UINT levels = std::min(d.mipCount, FullVolumeChain(d.width, d.height, d.depth));
+    volume->width = d.width;
+    volume->height = d.height;
+    volume->depth = d.depth;
+    volume->levels.assign(levels, {});
+    std::size_t at = 128;
+    UINT w = d.width, h = d.height, z = d.depth;
+    for (UINT l = 0; l < levels; ++l) {
+        if (!ReadSlices(data, size, &at, d, w, h, z, &volume->levels[l], error)) return false;
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        z = std::max(1u, z / 2);
+    }
+    volume->format = volume->levels[0][0].format;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The image decoders (stb_image behind our length checks, and our DDS reader, of 2D
-// textures and of cube maps) on arbitrary bytes, followed by what the texture loader
+// textures, cube maps and volumes) on arbitrary bytes, followed by what the texture loader
 // does with a decoded image.
 #include "d3dx/texture/dds.h"
 #include "d3dx/texture/image.h"
@@ -15,6 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (d3dx::DecodeDdsCube(data, size, faces, &error)) {
         for (const d3dx::Image& f : faces)
             if (f.levels.empty() || f.width != faces[0].width || f.levels.size() != faces[0].levels.size()) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    error.clear();
+    d3dx::VolumeImage volume;
+    if (d3dx::DecodeDdsVolume(data, size, &volume, &error)) {
+        UINT depth = volume.depth;
+        for (const std::vector<d3dx::Image>& level : volume.levels) {
+            if (level.size() != depth) std::abort();
+            depth = depth > 1 ? depth / 2 : 1;
+        }
     } else if (error.empty()) {
         std::abort();
     }
