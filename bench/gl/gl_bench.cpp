@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "demo_passes.h"
 #include "demo_programs.h"
 #include "gl_fixture.h"
 #include "shader/glsl/glsl.h"
@@ -347,38 +348,8 @@ BENCHMARK(CompositeDirect)->ArgNames({"w", "h"})->Args({512, 512})->Args({1920, 
 // The trail pass: 2,800 long slivers fanning out across the target, two projective
 // samples of pass 0's image per pixel, blended ONE / INVSRCALPHA, depth tested.
 
-struct TrailVertex {
-    float x, y, z, w;
-    float src[4], here[4], fade[4];
-};
-
-std::vector<TrailVertex> Trail()
-{
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<TrailVertex> vs;
-    auto projective = [](const TrailVertex& v, float* out) {
-        out[0] = (v.x + v.w) * 0.5f;
-        out[1] = (v.w - v.y) * 0.5f;
-        out[2] = 0.0f;
-        out[3] = v.w;
-    };
-    for (int i = 0; i < 2800; ++i) {
-        float angle = unit(rng) * 6.2831853f, length = 0.2f + 0.9f * unit(rng), width = 0.001f + 0.005f * unit(rng);
-        float cx = -0.45f + 0.1f * unit(rng), cy = 0.5f + 0.1f * unit(rng), w = 2.0f + unit(rng);
-        float ex = cx + std::cos(angle) * length, ey = cy + std::sin(angle) * length;
-        float nx = -std::sin(angle) * width, ny = std::cos(angle) * width;
-        TrailVertex v[3] = {{cx * w, cy * w, 0.3f * w, w, {}, {}, {1, 0, 0, 0}},
-                            {(ex - nx) * w, (ey - ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}},
-                            {(ex + nx) * w, (ey + ny) * w, 0.4f * w, w, {}, {}, {0, 0, 0, 0}}};
-        for (TrailVertex& x : v) {
-            projective(x, x.src);
-            projective(x, x.here);
-            vs.push_back(x);
-        }
-    }
-    return vs;
-}
+using demopasses::Trail;
+using demopasses::TrailVertex;
 
 DrawCall TrailCall(const std::vector<TrailVertex>& vs)
 {
