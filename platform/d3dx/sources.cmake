@@ -20,6 +20,8 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/xfile/model.cpp
   ${d3dx_dir}/xfile/load_mesh.cpp
   ${d3dx_dir}/texture/image.cpp
+  ${d3dx_dir}/texture/png_decode.cpp
+  ${d3dx_dir}/texture/jpeg_decode.cpp
   ${d3dx_dir}/texture/dxt.cpp
   ${d3dx_dir}/texture/dds.cpp
   ${d3dx_dir}/texture/texture_file.cpp
@@ -31,9 +33,6 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/texture/surface_load.cpp
   ${d3dx_dir}/texture/texture_filter.cpp
   ${d3dx_dir}/texture/texture_requirements.cpp)
-# stb_image, compiled into image.cpp, lets the sums of a corrupt JPEG's coefficients
-# overflow and relies on them wrapping: make wrapping the defined behaviour there.
-set_source_files_properties(${d3dx_dir}/texture/image.cpp PROPERTIES COMPILE_OPTIONS "-fwrapv")
 target_sources(platform PRIVATE
   ${d3dx_dir}/overlay/overlay_state.cpp
   ${d3dx_dir}/overlay/sprite.cpp
