@@ -10,6 +10,7 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/file_io.cpp
   ${d3dx_dir}/error_names.cpp
   ${d3dx_dir}/mesh/fvf.cpp
+  ${d3dx_dir}/mesh/vertex_layout.cpp
   ${d3dx_dir}/mesh/mesh.cpp
   ${d3dx_dir}/mesh/topology.cpp
   ${d3dx_dir}/mesh/normals_bounds.cpp
