@@ -157,22 +157,6 @@ public:
         if (!DescribeDeclaration(decl, &to)) return D3DERR_INVALIDCALL;
         return CloneWith(options, to, device, ppClone);
     }
-    HRESULT CloneWith(DWORD options, const VertexLayout& to, IDirect3DDevice9* device, ID3DXMesh** ppClone)
-    {
-        // The index size follows the new options, but a mesh that needs 32-bit indices keeps them.
-        if (vertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
-        ID3DXMesh* out = nullptr;
-        HRESULT hr = CreateMesh(faces_, vertices_, options, to, device, &out);
-        if (FAILED(hr)) return hr;
-        Mesh* clone = static_cast<Mesh*>(out);
-        hr = CopyInto(clone, to);
-        if (FAILED(hr)) {
-            out->Release();
-            return hr;
-        }
-        *ppClone = out;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE GetVertexBuffer(LPDIRECT3DVERTEXBUFFER9* ppVB) override
     {
         if (!ppVB) return D3DERR_INVALIDCALL;
@@ -353,6 +337,23 @@ private:
             for (std::size_t i = 0; i < in.size(); ++i) d[i] = static_cast<std::uint16_t>(in[i]);
         }
         return ib_->Unlock();
+    }
+
+    HRESULT CloneWith(DWORD options, const VertexLayout& to, IDirect3DDevice9* device, ID3DXMesh** ppClone)
+    {
+        // The index size follows the new options, but a mesh that needs 32-bit indices keeps them.
+        if (vertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
+        ID3DXMesh* out = nullptr;
+        HRESULT hr = CreateMesh(faces_, vertices_, options, to, device, &out);
+        if (FAILED(hr)) return hr;
+        Mesh* clone = static_cast<Mesh*>(out);
+        hr = CopyInto(clone, to);
+        if (FAILED(hr)) {
+            out->Release();
+            return hr;
+        }
+        *ppClone = out;
+        return S_OK;
     }
 
     HRESULT CopyInto(Mesh* clone, const VertexLayout& to)

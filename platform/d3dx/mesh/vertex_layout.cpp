@@ -41,8 +41,9 @@ bool DescribeDeclaration(const D3DVERTEXELEMENT9* decl, VertexLayout* layout)
         l.stride = std::max(l.stride, static_cast<UINT>(e.Offset) + size);
     }
     if (l.stride == 0) return false;
-    if (const D3DVERTEXELEMENT9* p = Find(l, D3DDECLUSAGE_POSITION, 0))
-        if (p->Type == D3DDECLTYPE_FLOAT3 || p->Type == D3DDECLTYPE_FLOAT4) l.position = p->Offset;
+    const D3DVERTEXELEMENT9* p = Find(l, D3DDECLUSAGE_POSITION, 0);
+    if (!p) p = Find(l, D3DDECLUSAGE_POSITIONT, 0);
+    if (p && (p->Type == D3DDECLTYPE_FLOAT3 || p->Type == D3DDECLTYPE_FLOAT4)) l.position = p->Offset;
     if (const D3DVERTEXELEMENT9* n = Find(l, D3DDECLUSAGE_NORMAL, 0))
         if (n->Type == D3DDECLTYPE_FLOAT3) l.normal = n->Offset;
     if (FAILED(D3DXFVFFromDeclarator(decl, &l.fvf))) l.fvf = 0;

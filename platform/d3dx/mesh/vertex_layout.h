@@ -13,7 +13,7 @@ struct VertexLayout {
     std::vector<D3DVERTEXELEMENT9> elements;  // stream 0, without the end marker
     UINT stride = 0;
     DWORD fvf = 0;      // 0 when no FVF code describes the declaration
-    int position = -1;  // byte offset of a float3/float4 POSITION 0, -1 when absent
+    int position = -1;  // byte offset of a float3/float4 POSITION 0 (or POSITIONT 0), -1 when absent
     int normal = -1;    // byte offset of a float3 NORMAL 0, -1 when absent
 };
 
