@@ -74,13 +74,17 @@ bool ReadJpeg(const std::uint8_t* data, std::size_t size, JpegErrors* errors, st
     jpeg_start_decompress(&cinfo);
     *width = cinfo.output_width;
     *height = cinfo.output_height;
+    // Rows are added as they decode, so that a forged size in a short file fails before
+    // its whole image is allocated.
+    const std::size_t rowBytes = static_cast<std::size_t>(*width) * 4;
     try {
-        pixels->resize(static_cast<std::size_t>(*width) * *height * 4);
+        pixels->reserve(rowBytes * *height);
     } catch (const std::bad_alloc&) {
         ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels->data() + static_cast<std::size_t>(cinfo.output_scanline) * *width * 4;
+        pixels->resize(pixels->size() + rowBytes);  // within the reserved capacity
+        JSAMPROW row = pixels->data() + static_cast<std::size_t>(cinfo.output_scanline) * rowBytes;
         jpeg_read_scanlines(&cinfo, &row, 1);
         if (cmyk) CmykToBgra(row, *width, cinfo.saw_Adobe_marker);
     }

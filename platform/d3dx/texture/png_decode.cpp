@@ -77,14 +77,28 @@ bool ReadPng(PngInput* input, std::vector<std::uint8_t>* pixels, std::vector<png
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(*width) * 4) png_error(png, "unexpected PNG layout");
+    // Rows are added as they decode, so that a forged size in a short file fails before
+    // its whole image is allocated; interlaced images need every row from the start.
+    const std::size_t rowBytes = static_cast<std::size_t>(*width) * 4;
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     try {
-        pixels->resize(static_cast<std::size_t>(*width) * *height * 4);
-        rows->resize(*height);
+        pixels->reserve(rowBytes * *height);
+        if (interlaced) {
+            pixels->resize(rowBytes * *height);
+            rows->resize(*height);
+            for (png_uint_32 y = 0; y < *height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
+        }
     } catch (const std::bad_alloc&) {
         png_error(png, "out of memory");
     }
-    for (png_uint_32 y = 0; y < *height; ++y) (*rows)[y] = pixels->data() + static_cast<std::size_t>(y) * *width * 4;
-    png_read_image(png, rows->data());
+    if (interlaced) {
+        png_read_image(png, rows->data());
+    } else {
+        for (png_uint_32 y = 0; y < *height; ++y) {
+            pixels->resize(pixels->size() + rowBytes);  // within the reserved capacity
+            png_read_row(png, pixels->data() + y * rowBytes, nullptr);
+        }
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
