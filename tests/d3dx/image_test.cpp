@@ -210,7 +210,8 @@ TEST(Image, FuzzerFindingsAreRefused)
                              "regression-bmp-size.bmp", "regression-empty-idat.png",
                              "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
                              "regression-png-chunk-size.png", "regression-jpeg-tables.jpg",
-                             "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg"}) {
+                             "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg",
+                             "regression-bmp-unknown-compression.bmp"}) {
         std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

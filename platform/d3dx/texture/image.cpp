@@ -57,6 +57,15 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// stb_image has no RLE, JPEG or PNG payloads in BMPs, and decodes any other unknown code
+// as uncompressed rows of zeros: only plain and bit-field pixels are BMPs it can read.
+bool BmpCompressionKnown(const std::uint8_t* d, std::size_t n)
+{
+    if (n < 34 || Le32(d + 14) < 40) return true;  // OS/2 headers have no compression field
+    const std::uint32_t compression = Le32(d + 30);
+    return compression == 0 || compression == 3;
+}
+
 // stb_image reads past the end of a truncated BMP or TGA as if the rest were zeros;
 // a file that cannot hold its own pixels is refused here first.
 bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
@@ -69,7 +78,7 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         if (n < 34) return false;
         const std::int64_t w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
         const std::uint32_t bpp = Le16(d + 28), compression = Le32(d + 30);
-        if (compression != 0 && compression != 3) return true;  // RLE: the decoder checks its runs
+        if (compression != 0 && compression != 3) return false;  // refused before this
         const std::int64_t aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
         if (aw > 65536 || ah > 65536 || bpp > 64) return true;  // sizes the decoder refuses anyway
         const std::int64_t stride = (aw * bpp + 31) / 32 * 4;
@@ -112,6 +121,10 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
     const FileFormat format = Sniff(data, size);
     if (format == FileFormat::Png) return DecodePng(data, size, image, error);
     if (format == FileFormat::Jpg) return DecodeJpeg(data, size, image, error);
+    if (format == FileFormat::Bmp && !BmpCompressionKnown(data, size)) {
+        *error = "unsupported BMP compression";
+        return false;
+    }
     if (!HoldsItsPixels(format, data, size)) {
         *error = "truncated image file";
         return false;
