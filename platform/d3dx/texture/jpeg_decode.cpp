@@ -77,11 +77,13 @@ bool ReadJpeg(const std::uint8_t* data, std::size_t size, JpegErrors* errors, st
     // Rows are added as they decode, so that a forged size in a short file fails before
     // its whole image is allocated.
     const std::size_t rowBytes = static_cast<std::size_t>(*width) * 4;
+    bool allocated = true;  // the jump goes from outside the handler
     try {
         pixels->reserve(rowBytes * *height);
     } catch (const std::bad_alloc&) {
-        ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
+        allocated = false;
     }
+    if (!allocated) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
     while (cinfo.output_scanline < cinfo.output_height) {
         pixels->resize(pixels->size() + rowBytes);  // within the reserved capacity
         JSAMPROW row = pixels->data() + static_cast<std::size_t>(cinfo.output_scanline) * rowBytes;

@@ -37,7 +37,7 @@ void Read(png_structp png, png_bytep out, png_size_t length)
 }
 
 // Reads the header, sets the transforms to 8-bit B, G, R, A, then reads the rows into
-// `pixels`. Only plain locals here, none changed after the setjmp.
+// `pixels`. No local set after the setjmp is read after a jump back to it.
 bool ReadPng(PngInput* input, std::vector<std::uint8_t>* pixels, std::vector<png_bytep>* rows,
              png_uint_32* width, png_uint_32* height, bool* alpha)
 {
@@ -81,6 +81,7 @@ bool ReadPng(PngInput* input, std::vector<std::uint8_t>* pixels, std::vector<png
     // its whole image is allocated; interlaced images need every row from the start.
     const std::size_t rowBytes = static_cast<std::size_t>(*width) * 4;
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    bool allocated = true;  // the jump goes from outside the handler
     try {
         pixels->reserve(rowBytes * *height);
         if (interlaced) {
@@ -89,8 +90,9 @@ bool ReadPng(PngInput* input, std::vector<std::uint8_t>* pixels, std::vector<png
             for (png_uint_32 y = 0; y < *height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
         }
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        allocated = false;
     }
+    if (!allocated) png_error(png, "out of memory");
     if (interlaced) {
         png_read_image(png, rows->data());
     } else {
