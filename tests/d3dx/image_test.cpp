@@ -325,4 +325,26 @@ TEST(Image, DamagedPngAndJpegFilesGiveTheDecodersReason)
     }
 }
 
+// Print files come as Adobe CMYK JPEGs: they decode to the colour they print.
+TEST(Image, CmykJpegDecodesToItsColour)
+{
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/cmyk.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image im;
+    std::string error;
+    ASSERT_TRUE(Decode(jpeg, &im, &error)) << error;
+    EXPECT_EQ(im.fileFormat, d3dx::FileFormat::Jpg);
+    EXPECT_EQ(im.format, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(im.width, 8u);
+    for (std::size_t i = 0; i < 64; ++i) {
+        const std::uint32_t p = Pixel(im, 0, i);
+        EXPECT_GE(p >> 16 & 0xFF, 0xF8u) << i;  // red, within the codec's rounding
+        EXPECT_LE(p >> 8 & 0xFF, 0x08u) << i;
+        EXPECT_LE(p & 0xFF, 0x08u) << i;
+        EXPECT_EQ(p >> 24, 0xFFu) << i;
+    }
+}
+
 }  // namespace
