@@ -211,7 +211,7 @@ TEST(Image, FuzzerFindingsAreRefused)
                              "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
                              "regression-png-chunk-size.png", "regression-jpeg-tables.jpg",
                              "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg",
-                             "regression-bmp-unknown-compression.bmp"}) {
+                             "regression-bmp-unknown-compression.bmp", "regression-bmp-os2-size.bmp"}) {
         std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

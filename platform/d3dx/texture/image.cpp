@@ -74,11 +74,17 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
     case FileFormat::Bmp: {
         if (n < 30) return false;
         const std::uint32_t offset = Le32(d + 10), headerSize = Le32(d + 14);
-        if (headerSize < 40) return true;  // OS/2 headers: left to the decoder
-        if (n < 34) return false;
-        const std::int64_t w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
-        const std::uint32_t bpp = Le16(d + 28), compression = Le32(d + 30);
-        if (compression != 0 && compression != 3) return false;  // refused before this
+        std::int64_t w = 0, h = 0;
+        std::uint32_t bpp = 0;
+        if (headerSize == 12) {  // OS/2: 16-bit sizes, no compression
+            w = Le16(d + 18), h = Le16(d + 20), bpp = Le16(d + 24);
+        } else if (headerSize >= 40 && n >= 34) {
+            w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
+            bpp = Le16(d + 28);
+            if (Le32(d + 30) != 0 && Le32(d + 30) != 3) return false;  // refused before this
+        } else {
+            return headerSize < 40;  // other small headers: the decoder refuses them
+        }
         const std::int64_t aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
         if (aw > 65536 || ah > 65536 || bpp > 64) return true;  // sizes the decoder refuses anyway
         const std::int64_t stride = (aw * bpp + 31) / 32 * 4;
