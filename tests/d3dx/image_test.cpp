@@ -50,6 +50,15 @@ std::uint32_t Pixel(const Image& im, std::size_t level, std::size_t i)
     return p;
 }
 
+// A file of the image fuzzer's corpus; empty when missing.
+std::string CorpusFile(const std::string& name)
+{
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    if (!root) return std::string();
+    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST(Image, FormatComesFromTheFile)
 {
     Image im;
@@ -182,10 +191,8 @@ TEST(Image, CorruptFilesAreRefused)
 TEST(Image, AJpegWhoseScanUsesAnUndefinedQuantisationTableIsRefused)
 {
     // The decoder would dequantise with whatever its table memory held.
-    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/checker.jpg", std::ios::binary);
-    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string jpeg = CorpusFile("checker.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Image im;
     std::string error;
     ASSERT_TRUE(Decode(jpeg, &im, &error)) << error;
@@ -204,17 +211,14 @@ TEST(Image, AJpegWhoseScanUsesAnUndefinedQuantisationTableIsRefused)
 TEST(Image, FuzzerFindingsAreRefused)
 {
     // Inputs that once crashed a decoder; they live with the fuzzer's corpus.
-    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
     for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg",
                              "regression-bmp-size.bmp", "regression-empty-idat.png",
                              "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
                              "regression-png-chunk-size.png", "regression-jpeg-tables.jpg",
                              "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg",
                              "regression-bmp-unknown-compression.bmp", "regression-bmp-os2-size.bmp"}) {
-        std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = CorpusFile(name);
+        ASSERT_FALSE(bytes.empty()) << name;
         Image im;
         std::string error;
         EXPECT_FALSE(Decode(bytes, &im, &error)) << name;
@@ -300,10 +304,8 @@ TEST(Image, DamagedPngAndJpegFilesGiveTheDecodersReason)
     const std::string good = Png(2, 1, 8, 0, Bytes({0, 0x40, 0xC0}));
     std::string badCrc = good;
     badCrc[29] ^= 1;  // inside the IHDR's checksum
-    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/checker.jpg", std::ios::binary);
-    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string jpeg = CorpusFile("checker.jpg");
+    ASSERT_FALSE(jpeg.empty());
     ASSERT_GT(jpeg.size(), 200u);
     struct Case {
         const char* what;
@@ -328,10 +330,8 @@ TEST(Image, DamagedPngAndJpegFilesGiveTheDecodersReason)
 // Print files come as Adobe CMYK JPEGs: they decode to the colour they print.
 TEST(Image, CmykJpegDecodesToItsColour)
 {
-    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/cmyk.jpg", std::ios::binary);
-    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string jpeg = CorpusFile("cmyk.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Image im;
     std::string error;
     ASSERT_TRUE(Decode(jpeg, &im, &error)) << error;
