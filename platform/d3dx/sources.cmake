@@ -10,6 +10,7 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/file_io.cpp
   ${d3dx_dir}/error_names.cpp
   ${d3dx_dir}/mesh/fvf.cpp
+  ${d3dx_dir}/mesh/vertex_layout.cpp
   ${d3dx_dir}/mesh/mesh.cpp
   ${d3dx_dir}/mesh/topology.cpp
   ${d3dx_dir}/mesh/normals_bounds.cpp
@@ -20,6 +21,8 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/xfile/model.cpp
   ${d3dx_dir}/xfile/load_mesh.cpp
   ${d3dx_dir}/texture/image.cpp
+  ${d3dx_dir}/texture/png_decode.cpp
+  ${d3dx_dir}/texture/jpeg_decode.cpp
   ${d3dx_dir}/texture/dxt.cpp
   ${d3dx_dir}/texture/dds.cpp
   ${d3dx_dir}/texture/texture_file.cpp
@@ -32,9 +35,6 @@ target_sources(platform PRIVATE
   ${d3dx_dir}/texture/surface_load.cpp
   ${d3dx_dir}/texture/texture_filter.cpp
   ${d3dx_dir}/texture/texture_requirements.cpp)
-# stb_image, compiled into image.cpp, lets the sums of a corrupt JPEG's coefficients
-# overflow and relies on them wrapping: make wrapping the defined behaviour there.
-set_source_files_properties(${d3dx_dir}/texture/image.cpp PROPERTIES COMPILE_OPTIONS "-fwrapv")
 target_sources(platform PRIVATE
   ${d3dx_dir}/overlay/overlay_state.cpp
   ${d3dx_dir}/overlay/sprite.cpp

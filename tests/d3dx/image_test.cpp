@@ -6,6 +6,7 @@
 #include "xwriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,15 @@ std::uint32_t Pixel(const Image& im, std::size_t level, std::size_t i)
     std::uint32_t p;
     std::memcpy(&p, im.levels[level].data() + i * 4, 4);
     return p;
+}
+
+// A file of the image fuzzer's corpus; empty when missing.
+std::string CorpusFile(const std::string& name)
+{
+    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
+    if (!root) return std::string();
+    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Image, FormatComesFromTheFile)
@@ -181,10 +191,8 @@ TEST(Image, CorruptFilesAreRefused)
 TEST(Image, AJpegWhoseScanUsesAnUndefinedQuantisationTableIsRefused)
 {
     // The decoder would dequantise with whatever its table memory held.
-    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/checker.jpg", std::ios::binary);
-    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string jpeg = CorpusFile("checker.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Image im;
     std::string error;
     ASSERT_TRUE(Decode(jpeg, &im, &error)) << error;
@@ -203,19 +211,139 @@ TEST(Image, AJpegWhoseScanUsesAnUndefinedQuantisationTableIsRefused)
 TEST(Image, FuzzerFindingsAreRefused)
 {
     // Inputs that once crashed a decoder; they live with the fuzzer's corpus.
-    const char* root = std::getenv("AFTERIMAGE_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
     for (const char* name : {"regression-fourcc.dds", "regression-huffman.jpg", "regression-huffman-fill.jpg",
                              "regression-bmp-size.bmp", "regression-empty-idat.png",
                              "regression-zero-width.bmp", "regression-jpeg-frame.jpg",
                              "regression-png-chunk-size.png", "regression-jpeg-tables.jpg",
-                             "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg"}) {
-        std::ifstream in(std::string(root) + "/tests/fuzz/image/corpus/" + name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                             "regression-jpeg-sequential-ac-table.jpg", "regression-jpeg-no-quant-table.jpg",
+                             "regression-bmp-unknown-compression.bmp", "regression-bmp-os2-size.bmp"}) {
+        const std::string bytes = CorpusFile(name);
+        ASSERT_FALSE(bytes.empty()) << name;
         Image im;
         std::string error;
         EXPECT_FALSE(Decode(bytes, &im, &error)) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of one IDAT from raw scanlines (each with its filter byte), with `extra` chunks
+// (already framed) before the data.
+std::string Chunk(const char* type, const std::string& body)
+{
+    std::string c;
+    for (int s = 24; s >= 0; s -= 8) c += static_cast<char>(body.size() >> s);
+    c += std::string(type, 4) + body;
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(c.data() + 4), static_cast<uInt>(c.size() - 4));
+    for (int s = 24; s >= 0; s -= 8) c += static_cast<char>(crc >> s);
+    return c;
+}
+
+std::string Png(std::uint32_t w, std::uint32_t h, int depth, int colorType, const std::string& rows,
+                const std::string& extra = "", int interlace = 0)
+{
+    std::string ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr += static_cast<char>(v >> s);
+    ihdr += {static_cast<char>(depth), static_cast<char>(colorType), 0, 0, static_cast<char>(interlace)};
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+             static_cast<uLong>(rows.size()));
+    packed.resize(size);
+    return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + extra + Chunk("IDAT", packed) + Chunk("IEND", "");
+}
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+TEST(Image, PngPixelLayoutsDecodeToEightBitBgra)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        D3DFORMAT format;
+        std::uint32_t first, second;
+    };
+    const std::string palette = Chunk("PLTE", Bytes({255, 0, 0, 0, 0, 255}));
+    const Case cases[] = {
+        {"grey", Png(2, 1, 8, 0, Bytes({0, 0x40, 0xC0})), D3DFMT_X8R8G8B8, 0xFF404040u, 0xFFC0C0C0u},
+        {"1-bit grey", Png(2, 1, 1, 0, Bytes({0, 0x40})), D3DFMT_X8R8G8B8, 0xFF000000u, 0xFFFFFFFFu},
+        {"grey and alpha", Png(2, 1, 8, 4, Bytes({0, 0x10, 0x80, 0x20, 0xFF})), D3DFMT_A8R8G8B8, 0x80101010u,
+         0xFF202020u},
+        {"16-bit colour keeps the high bytes",
+         Png(2, 1, 16, 2, Bytes({0, 0x12, 0xFF, 0x34, 0xFF, 0x56, 0xFF, 0xAB, 0, 0xCD, 0, 0xEF, 0})),
+         D3DFMT_X8R8G8B8, 0xFF123456u, 0xFFABCDEFu},
+        {"palette", Png(2, 1, 8, 3, Bytes({0, 0, 1}), palette), D3DFMT_X8R8G8B8, 0xFFFF0000u, 0xFF0000FFu},
+        {"palette with transparency", Png(2, 1, 8, 3, Bytes({0, 0, 1}), palette + Chunk("tRNS", Bytes({0x40}))),
+         D3DFMT_A8R8G8B8, 0x40FF0000u, 0xFF0000FFu},
+        {"colour key", Png(2, 1, 8, 2, Bytes({0, 1, 2, 3, 4, 5, 6}), Chunk("tRNS", Bytes({0, 1, 0, 2, 0, 3}))),
+         D3DFMT_A8R8G8B8, 0x00010203u, 0xFF040506u},
+        {"interlaced", Png(1, 2, 8, 6, Bytes({0, 9, 8, 7, 0x60, 0, 1, 2, 3, 0x70}), "", 1), D3DFMT_A8R8G8B8,
+         0x60090807u, 0x70010203u},
+    };
+    for (const Case& c : cases) {
+        Image im;
+        std::string error;
+        ASSERT_TRUE(Decode(c.file, &im, &error)) << c.what << ": " << error;
+        EXPECT_EQ(im.fileFormat, d3dx::FileFormat::Png) << c.what;
+        EXPECT_EQ(im.format, c.format) << c.what;
+        EXPECT_EQ(Pixel(im, 0, 0), c.first) << c.what;
+        EXPECT_EQ(Pixel(im, 0, 1), c.second) << c.what;
+    }
+}
+
+TEST(Image, DamagedPngAndJpegFilesGiveTheDecodersReason)
+{
+    const std::string good = Png(2, 1, 8, 0, Bytes({0, 0x40, 0xC0}));
+    std::string badCrc = good;
+    badCrc[29] ^= 1;  // inside the IHDR's checksum
+    const std::string jpeg = CorpusFile("checker.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_GT(jpeg.size(), 200u);
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PNG cut inside its data", good.substr(0, good.size() - 20), "cannot decode PNG: "},
+        {"PNG with a wrong checksum", badCrc, "cannot decode PNG: "},
+        {"PNG wider than the limit", Png(9000, 1, 8, 0, std::string(9001, '\0')), "cannot decode PNG: "},
+        {"JPEG cut inside its scan", jpeg.substr(0, jpeg.size() - 40), "cannot decode JPEG: Premature end"},
+        {"JPEG with only its start marker", jpeg.substr(0, 2), "cannot decode JPEG: "},
+    };
+    for (const Case& c : cases) {
+        Image im;
+        std::string error;
+        EXPECT_FALSE(Decode(c.file, &im, &error)) << c.what;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.what << ": " << error;
+    }
+}
+
+// Print files come as Adobe CMYK JPEGs: they decode to the colour they print.
+TEST(Image, CmykJpegDecodesToItsColour)
+{
+    const std::string jpeg = CorpusFile("cmyk.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    Image im;
+    std::string error;
+    ASSERT_TRUE(Decode(jpeg, &im, &error)) << error;
+    EXPECT_EQ(im.fileFormat, d3dx::FileFormat::Jpg);
+    EXPECT_EQ(im.format, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(im.width, 8u);
+    for (std::size_t i = 0; i < 64; ++i) {
+        const std::uint32_t p = Pixel(im, 0, i);
+        EXPECT_GE(p >> 16 & 0xFF, 0xF8u) << i;  // red, within the codec's rounding
+        EXPECT_LE(p >> 8 & 0xFF, 0x08u) << i;
+        EXPECT_LE(p & 0xFF, 0x08u) << i;
+        EXPECT_EQ(p >> 24, 0xFFu) << i;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -435,6 +436,153 @@ TEST_F(DrawSubsetTest, DrawsOnlyItsSubsetWithAndWithoutAnAttributeTable)
     EXPECT_EQ(Draw(clone, 1), std::make_pair(false, true));
     clone->Release();
     m->Release();
+}
+
+// Effects read tangents, binormals and blend indices, which no FVF code has: such meshes
+// are made, cloned, reinterpreted, optimised and drawn through their declaration.
+TEST_F(DrawSubsetTest, DeclarationMeshesWithoutAnFvfCodeWorkLikeFvfMeshes)
+{
+    const D3DVERTEXELEMENT9 tangentDecl[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        {0, 24, D3DDECLTYPE_UBYTE4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+        D3DDECL_END()};
+    ID3DXMesh* strip = Strip(D3DXMESH_MANAGED);
+    ID3DXMesh* m = nullptr;
+    ASSERT_EQ(strip->CloneMesh(D3DXMESH_MANAGED, tangentDecl, device, &m), D3D_OK);
+    strip->Release();
+    EXPECT_EQ(m->GetFVF(), 0u);
+    EXPECT_EQ(m->GetNumBytesPerVertex(), 28u);
+    D3DVERTEXELEMENT9 got[MAX_FVF_DECL_SIZE];
+    ASSERT_EQ(m->GetDeclaration(got), D3D_OK);
+    EXPECT_EQ(std::memcmp(got, tangentDecl, sizeof tangentDecl), 0);
+
+    // Each vertex's tangent and indices name the vertex, so they can be followed through
+    // the optimiser's reordering.
+    struct Vertex {
+        float position[3], tangent[3];
+        std::uint8_t indices[4];
+    };
+    static_assert(sizeof(Vertex) == 28);
+    std::vector<Vertex> before(m->GetNumVertices());
+    Vertex* data = nullptr;
+    ASSERT_EQ(m->LockVertexBuffer(0, reinterpret_cast<void**>(&data)), D3D_OK);
+    for (DWORD v = 0; v < m->GetNumVertices(); ++v) {
+        EXPECT_EQ(data[v].tangent[0], 0.0f) << "a clone zero-fills what its source lacks";
+        data[v].tangent[0] = static_cast<float>(v), data[v].tangent[2] = 1.0f;
+        data[v].indices[0] = static_cast<std::uint8_t>(v), data[v].indices[3] = 7;
+        before[v] = data[v];
+    }
+    m->UnlockVertexBuffer();
+    ID3DXBuffer* remap = nullptr;
+    ASSERT_EQ(m->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, nullptr, &remap),
+              D3D_OK);
+    const auto* remapped = static_cast<const DWORD*>(remap->GetBufferPointer());
+    const std::vector<DWORD> oldOf(remapped, remapped + m->GetNumVertices());
+    remap->Release();
+    ASSERT_EQ(m->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data)), D3D_OK);
+    for (DWORD v = 0; v < m->GetNumVertices(); ++v)
+        EXPECT_EQ(std::memcmp(&data[v], &before[oldOf[v]], sizeof(Vertex)), 0) << "vertex " << v;
+    m->UnlockVertexBuffer();
+    EXPECT_EQ(Draw(m, 0), std::make_pair(true, false));
+    EXPECT_EQ(Draw(m, 1), std::make_pair(false, true));
+    DWORD adjacency[12];
+    EXPECT_EQ(m->GenerateAdjacency(0.0f, adjacency), D3D_OK);
+    EXPECT_TRUE(adjacency[0] < 4 || adjacency[1] < 4 || adjacency[2] < 4) << "face 0 shares an edge";
+
+    // Declaration to declaration: the tangent grows to four floats, a normal appears
+    // (zero), and D3DXComputeNormals finds it at its offset.
+    const D3DVERTEXELEMENT9 wider[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        {0, 16, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        D3DDECL_END()};
+    ID3DXMesh* w = nullptr;
+    ASSERT_EQ(m->CloneMesh(D3DXMESH_SYSTEMMEM, wider, device, &w), D3D_OK);
+    EXPECT_EQ(w->GetNumBytesPerVertex(), 40u);
+    EXPECT_EQ(D3DXComputeNormals(w, nullptr), D3D_OK);
+    const std::vector<float> wv = Contents<float>(w, true);
+    for (DWORD v = 0; v < w->GetNumVertices(); ++v) {
+        const float* f = &wv[v * 10];
+        EXPECT_EQ(std::vector<float>(f, f + 4), (std::vector<float>{before[oldOf[v]].tangent[0], 0, 1, 0}));
+        EXPECT_EQ(std::fabs(f[6]), 1.0f) << "the strip lies in z = 0.5: normals along z";
+        EXPECT_EQ(std::vector<float>(f + 7, f + 10),
+                  std::vector<float>(before[oldOf[v]].position, before[oldOf[v]].position + 3));
+    }
+    w->Release();
+
+    // UpdateSemantics reinterprets the same bytes: the tangent becomes a binormal; a
+    // layout of another size is refused. Back to an FVF code, positions stay.
+    D3DVERTEXELEMENT9 renamed[4];
+    std::memcpy(renamed, tangentDecl, sizeof renamed);
+    renamed[1].Usage = D3DDECLUSAGE_BINORMAL;
+    EXPECT_EQ(m->UpdateSemantics(renamed), D3D_OK);
+    ASSERT_EQ(m->GetDeclaration(got), D3D_OK);
+    EXPECT_EQ(got[1].Usage, D3DDECLUSAGE_BINORMAL);
+    EXPECT_EQ(m->UpdateSemantics(const_cast<D3DVERTEXELEMENT9*>(wider)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Draw(m, 1), std::make_pair(false, true));
+    ID3DXMesh* plain = nullptr;
+    ASSERT_EQ(m->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ, device, &plain), D3D_OK);
+    EXPECT_EQ(plain->GetFVF(), static_cast<DWORD>(D3DFVF_XYZ));
+    EXPECT_EQ(Draw(plain, 0), std::make_pair(true, false));
+    plain->Release();
+    m->Release();
+}
+
+TEST_F(DeviceTest, CreateMeshTakesAnyDeclarationOfOneStream)
+{
+    const D3DVERTEXELEMENT9 skinned[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+        {0, 28, D3DDECLTYPE_UBYTE4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+        {0, 32, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        {0, 44, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        {0, 52, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        D3DDECL_END()};
+    const D3DVERTEXELEMENT9 fvfLike[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        D3DDECL_END()};
+    const D3DVERTEXELEMENT9 secondStream[] = {
+        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    const D3DVERTEXELEMENT9 repeated[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        D3DDECL_END()};
+    const D3DVERTEXELEMENT9 empty[] = {D3DDECL_END()};
+    struct Case {
+        const char* what;
+        const D3DVERTEXELEMENT9* decl;
+        HRESULT expected;
+        DWORD fvf, stride;
+    };
+    const Case cases[] = {
+        {"skinned with tangents", skinned, D3D_OK, 0, 64},
+        {"one with an FVF code", fvfLike, D3D_OK, D3DFVF_XYZ | D3DFVF_NORMAL, 24},
+        {"a second stream", secondStream, D3DERR_INVALIDCALL, 0, 0},
+        {"a repeated usage", repeated, D3DERR_INVALIDCALL, 0, 0},
+        {"no elements", empty, D3DERR_INVALIDCALL, 0, 0},
+        {"no declaration", nullptr, D3DERR_INVALIDCALL, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ID3DXMesh* m = reinterpret_cast<ID3DXMesh*>(1);
+        EXPECT_EQ(D3DXCreateMesh(2, 4, D3DXMESH_MANAGED, c.decl, device, &m), c.expected) << c.what;
+        if (FAILED(c.expected)) {
+            EXPECT_EQ(m, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetFVF(), c.fvf) << c.what;
+        EXPECT_EQ(m->GetNumBytesPerVertex(), c.stride) << c.what;
+        IDirect3DVertexBuffer9* vb = nullptr;
+        m->GetVertexBuffer(&vb);
+        D3DVERTEXBUFFER_DESC desc;
+        vb->GetDesc(&desc);
+        EXPECT_EQ(desc.Size, 4 * c.stride) << c.what;
+        EXPECT_EQ(desc.FVF, c.fvf) << c.what;
+        vb->Release();
+        m->Release();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "d3dx/mesh/mesh.h"
 
 #include "d3dx/buffer.h"
-#include "d3dx/mesh/fvf.h"
+#include "d3dx/mesh/vertex_layout.h"
 #include "d3dx/mesh/topology.h"
 
 #include <algorithm>
@@ -36,8 +36,8 @@ DWORD UsageOf(DWORD options, DWORD writeOnly, DWORD dynamic, DWORD software)
 
 class Mesh final : public ID3DXMesh {
 public:
-    Mesh(IDirect3DDevice9* device, DWORD options, DWORD fvf, const FvfLayout& layout, DWORD faces, DWORD vertices)
-        : device_(device), options_(options), fvf_(fvf), layout_(layout), faces_(faces), vertices_(vertices)
+    Mesh(IDirect3DDevice9* device, DWORD options, const VertexLayout& layout, DWORD faces, DWORD vertices)
+        : device_(device), options_(options), layout_(layout), faces_(faces), vertices_(vertices)
     {
         device_->AddRef();
     }
@@ -47,7 +47,7 @@ public:
         const bool wide = (options_ & D3DXMESH_32BIT) != 0;
         HRESULT hr = device_->CreateVertexBuffer(
             vertices_ * layout_.stride,
-            UsageOf(options_, D3DXMESH_VB_WRITEONLY, D3DXMESH_VB_DYNAMIC, D3DXMESH_VB_SOFTWAREPROCESSING), fvf_,
+            UsageOf(options_, D3DXMESH_VB_WRITEONLY, D3DXMESH_VB_DYNAMIC, D3DXMESH_VB_SOFTWAREPROCESSING), layout_.fvf,
             PoolOf(options_, D3DXMESH_VB_SYSTEMMEM, D3DXMESH_VB_MANAGED), &vb_, nullptr);
         if (FAILED(hr)) return hr;
         hr = device_->CreateIndexBuffer(
@@ -55,6 +55,8 @@ public:
             UsageOf(options_, D3DXMESH_IB_WRITEONLY, D3DXMESH_IB_DYNAMIC, D3DXMESH_IB_SOFTWAREPROCESSING),
             wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, PoolOf(options_, D3DXMESH_IB_SYSTEMMEM, D3DXMESH_IB_MANAGED), &ib_,
             nullptr);
+        if (FAILED(hr)) return hr;
+        hr = MakeDeclaration(layout_, &declaration_);
         if (FAILED(hr)) return hr;
         try {
             attributes_.assign(faces_, 0);
@@ -89,7 +91,8 @@ public:
     {
         device_->SetStreamSource(0, vb_, 0, layout_.stride);
         device_->SetIndices(ib_);
-        device_->SetFVF(fvf_);
+        if (layout_.fvf) device_->SetFVF(layout_.fvf);
+        else device_->SetVertexDeclaration(declaration_);
         if (!table_.empty()) {
             for (const D3DXATTRIBUTERANGE& r : table_)
                 if (r.AttribId == attribId && r.FaceCount > 0)
@@ -119,10 +122,13 @@ public:
     }
     DWORD STDMETHODCALLTYPE GetNumFaces() override { return faces_; }
     DWORD STDMETHODCALLTYPE GetNumVertices() override { return vertices_; }
-    DWORD STDMETHODCALLTYPE GetFVF() override { return fvf_; }
+    DWORD STDMETHODCALLTYPE GetFVF() override { return layout_.fvf; }
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE]) override
     {
-        return D3DXDeclaratorFromFVF(fvf_, decl);
+        if (!decl) return D3DERR_INVALIDCALL;
+        std::copy(layout_.elements.begin(), layout_.elements.end(), decl);
+        decl[layout_.elements.size()] = D3DVERTEXELEMENT9 D3DDECL_END();
+        return S_OK;
     }
     DWORD STDMETHODCALLTYPE GetNumBytesPerVertex() override { return layout_.stride; }
     DWORD STDMETHODCALLTYPE GetOptions() override { return options_; }
@@ -138,30 +144,18 @@ public:
     {
         if (!ppClone || !device) return D3DERR_INVALIDCALL;
         *ppClone = nullptr;
-        FvfLayout to;
-        if (!DescribeFvf(fvf, &to) || to.stride == 0) return D3DERR_INVALIDCALL;
-        // The index size follows the new options, but a mesh that needs 32-bit indices keeps them.
-        if (vertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
-        ID3DXMesh* out = nullptr;
-        HRESULT hr = CreateMeshFVF(faces_, vertices_, options, fvf, device, &out);
-        if (FAILED(hr)) return hr;
-        Mesh* clone = static_cast<Mesh*>(out);
-        hr = CopyInto(clone, to);
-        if (FAILED(hr)) {
-            out->Release();
-            return hr;
-        }
-        *ppClone = out;
-        return S_OK;
+        VertexLayout to;
+        if (!LayoutFromFvf(fvf, &to)) return D3DERR_INVALIDCALL;
+        return CloneWith(options, to, device, ppClone);
     }
     HRESULT STDMETHODCALLTYPE CloneMesh(DWORD options, CONST D3DVERTEXELEMENT9* decl, LPDIRECT3DDEVICE9 device,
                                         LPD3DXMESH* ppClone) override
     {
-        // Meshes here are FVF meshes: a declaration must have an FVF equivalent.
-        DWORD fvf = 0;
-        HRESULT hr = D3DXFVFFromDeclarator(decl, &fvf);
-        if (FAILED(hr)) return hr;
-        return CloneMeshFVF(options, fvf, device, ppClone);
+        if (!ppClone || !device) return D3DERR_INVALIDCALL;
+        *ppClone = nullptr;
+        VertexLayout to;
+        if (!DescribeDeclaration(decl, &to)) return D3DERR_INVALIDCALL;
+        return CloneWith(options, to, device, ppClone);
     }
     HRESULT STDMETHODCALLTYPE GetVertexBuffer(LPDIRECT3DVERTEXBUFFER9* ppVB) override
     {
@@ -221,7 +215,7 @@ public:
     HRESULT STDMETHODCALLTYPE GenerateAdjacency(FLOAT epsilon, DWORD* pAdjacency) override
     {
         if (!pAdjacency || epsilon < 0) return D3DERR_INVALIDCALL;
-        if (layout_.positionSize < 12) return D3DERR_INVALIDCALL;
+        if (layout_.position < 0) return D3DERR_INVALIDCALL;
         std::vector<std::uint32_t> indices;
         HRESULT hr = ReadIndices(&indices);
         if (FAILED(hr)) return hr;
@@ -230,7 +224,7 @@ public:
         hr = vb_->Lock(0, 0, &data, D3DLOCK_READONLY);
         if (FAILED(hr)) return hr;
         for (DWORD v = 0; v < vertices_; ++v)
-            std::memcpy(&positions[v * 3], static_cast<const char*>(data) + v * layout_.stride, 12);
+            std::memcpy(&positions[v * 3], static_cast<const char*>(data) + v * layout_.stride + layout_.position, 12);
         vb_->Unlock();
         std::vector<std::uint32_t> reps = PointReps(positions.data(), 3, vertices_, epsilon);
         Adjacency(indices.data(), faces_, reps.data(), pAdjacency);
@@ -239,13 +233,14 @@ public:
     HRESULT STDMETHODCALLTYPE UpdateSemantics(D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE]) override
     {
         // Reinterprets the vertex data: allowed when the new layout has the same size.
-        DWORD fvf = 0;
-        HRESULT hr = D3DXFVFFromDeclarator(decl, &fvf);
+        VertexLayout l;
+        if (!DescribeDeclaration(decl, &l) || l.stride != layout_.stride) return D3DERR_INVALIDCALL;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        HRESULT hr = MakeDeclaration(l, &declaration);
         if (FAILED(hr)) return hr;
-        FvfLayout l;
-        if (!DescribeFvf(fvf, &l) || l.stride != layout_.stride) return D3DERR_INVALIDCALL;
-        fvf_ = fvf;
-        layout_ = l;
+        if (declaration_) declaration_->Release();
+        declaration_ = declaration;
+        layout_ = std::move(l);
         return S_OK;
     }
 
@@ -270,7 +265,7 @@ public:
         if (!ppOptMesh) return D3DERR_INVALIDCALL;
         *ppOptMesh = nullptr;
         ID3DXMesh* copy = nullptr;
-        HRESULT hr = CloneMeshFVF(options_, fvf_, device_, &copy);
+        HRESULT hr = CloneWith(options_, layout_, device_, &copy);
         if (FAILED(hr)) return hr;
         hr = copy->OptimizeInplace(flags, adjIn, adjOut, faceRemap, ppVertexRemap);
         if (FAILED(hr)) {
@@ -296,12 +291,23 @@ public:
 private:
     ~Mesh()
     {
+        if (declaration_) declaration_->Release();
         if (ib_) ib_->Release();
         if (vb_) vb_->Release();
         device_->Release();
     }
 
     bool Wide() const { return (options_ & D3DXMESH_32BIT) != 0; }
+
+    // The vertex declaration DrawSubset sets for a layout that no FVF code describes.
+    HRESULT MakeDeclaration(const VertexLayout& layout, IDirect3DVertexDeclaration9** out)
+    {
+        *out = nullptr;
+        if (layout.fvf) return S_OK;
+        std::vector<D3DVERTEXELEMENT9> elements = layout.elements;
+        elements.push_back(D3DVERTEXELEMENT9 D3DDECL_END());
+        return device_->CreateVertexDeclaration(elements.data(), out);
+    }
 
     HRESULT ReadIndices(std::vector<std::uint32_t>* out)
     {
@@ -333,7 +339,24 @@ private:
         return ib_->Unlock();
     }
 
-    HRESULT CopyInto(Mesh* clone, const FvfLayout& to)
+    HRESULT CloneWith(DWORD options, const VertexLayout& to, IDirect3DDevice9* device, ID3DXMesh** ppClone)
+    {
+        // The index size follows the new options, but a mesh that needs 32-bit indices keeps them.
+        if (vertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
+        ID3DXMesh* out = nullptr;
+        HRESULT hr = CreateMesh(faces_, vertices_, options, to, device, &out);
+        if (FAILED(hr)) return hr;
+        Mesh* clone = static_cast<Mesh*>(out);
+        hr = CopyInto(clone, to);
+        if (FAILED(hr)) {
+            out->Release();
+            return hr;
+        }
+        *ppClone = out;
+        return S_OK;
+    }
+
+    HRESULT CopyInto(Mesh* clone, const VertexLayout& to)
     {
         void* src = nullptr;
         void* dst = nullptr;
@@ -360,12 +383,12 @@ private:
     ULONG refs_ = 1;
     IDirect3DDevice9* device_;
     DWORD options_;
-    DWORD fvf_;
-    FvfLayout layout_;
+    VertexLayout layout_;
     DWORD faces_;
     DWORD vertices_;
     IDirect3DVertexBuffer9* vb_ = nullptr;
     IDirect3DIndexBuffer9* ib_ = nullptr;
+    IDirect3DVertexDeclaration9* declaration_ = nullptr;
     std::vector<DWORD> attributes_;
     std::vector<D3DXATTRIBUTERANGE> table_;
     bool attributesWritable_ = false;
@@ -531,20 +554,18 @@ HRESULT STDMETHODCALLTYPE Mesh::OptimizeInplace(DWORD flags, CONST DWORD* adjIn,
 
 }  // namespace
 
-HRESULT CreateMeshFVF(DWORD numFaces, DWORD numVertices, DWORD options, DWORD fvf, IDirect3DDevice9* device,
-                      ID3DXMesh** ppMesh)
+HRESULT CreateMesh(DWORD numFaces, DWORD numVertices, DWORD options, const VertexLayout& layout,
+                   IDirect3DDevice9* device, ID3DXMesh** ppMesh)
 {
     if (!ppMesh) return D3DERR_INVALIDCALL;
     *ppMesh = nullptr;
-    FvfLayout layout;
-    if (!device || numFaces == 0 || numVertices == 0 || !DescribeFvf(fvf, &layout) || layout.stride == 0)
-        return D3DERR_INVALIDCALL;
+    if (!device || numFaces == 0 || numVertices == 0 || layout.stride == 0) return D3DERR_INVALIDCALL;
     // 16-bit indices reach 65,535 vertices; sizes must fit the buffers' 32-bit lengths.
     if (!(options & D3DXMESH_32BIT) && numVertices > 0xFFFF) return D3DERR_INVALIDCALL;
     if (static_cast<std::uint64_t>(numVertices) * layout.stride > 0x7FFFFFFF ||
         static_cast<std::uint64_t>(numFaces) * 12 > 0x7FFFFFFF)
         return E_OUTOFMEMORY;
-    Mesh* mesh = new (std::nothrow) Mesh(device, options, fvf, layout, numFaces, numVertices);
+    Mesh* mesh = new (std::nothrow) Mesh(device, options, layout, numFaces, numVertices);
     if (!mesh) return E_OUTOFMEMORY;
     HRESULT hr = mesh->Init();
     if (FAILED(hr)) {
@@ -553,6 +574,16 @@ HRESULT CreateMeshFVF(DWORD numFaces, DWORD numVertices, DWORD options, DWORD fv
     }
     *ppMesh = mesh;
     return S_OK;
+}
+
+HRESULT CreateMeshFVF(DWORD numFaces, DWORD numVertices, DWORD options, DWORD fvf, IDirect3DDevice9* device,
+                      ID3DXMesh** ppMesh)
+{
+    if (!ppMesh) return D3DERR_INVALIDCALL;
+    *ppMesh = nullptr;
+    VertexLayout layout;
+    if (!LayoutFromFvf(fvf, &layout)) return D3DERR_INVALIDCALL;
+    return CreateMesh(numFaces, numVertices, options, layout, device, ppMesh);
 }
 
 }  // namespace d3dx
@@ -566,11 +597,9 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
 HRESULT WINAPI D3DXCreateMesh(DWORD NumFaces, DWORD NumVertices, DWORD Options, CONST D3DVERTEXELEMENT9* pDeclaration,
                               LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppMesh)
 {
-    DWORD fvf = 0;
-    HRESULT hr = D3DXFVFFromDeclarator(pDeclaration, &fvf);
-    if (FAILED(hr)) {
-        if (ppMesh) *ppMesh = nullptr;
-        return hr;
-    }
-    return d3dx::CreateMeshFVF(NumFaces, NumVertices, Options, fvf, pD3DDevice, ppMesh);
+    if (!ppMesh) return D3DERR_INVALIDCALL;
+    *ppMesh = nullptr;
+    d3dx::VertexLayout layout;
+    if (!d3dx::DescribeDeclaration(pDeclaration, &layout)) return D3DERR_INVALIDCALL;
+    return d3dx::CreateMesh(NumFaces, NumVertices, Options, layout, pD3DDevice, ppMesh);
 }

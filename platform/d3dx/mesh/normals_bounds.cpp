@@ -1,5 +1,5 @@
 // D3DXComputeNormals and the bounding volumes of a set of positions.
-#include "d3dx/mesh/fvf.h"
+#include "d3dx/mesh/vertex_layout.h"
 #include "d3dx/mesh/topology.h"
 
 #include <d3dx9mesh.h>
@@ -12,8 +12,10 @@
 HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH pMesh, CONST DWORD* pAdjacency)
 {
     if (!pMesh) return D3DERR_INVALIDCALL;
-    d3dx::FvfLayout layout;
-    if (!d3dx::DescribeFvf(pMesh->GetFVF(), &layout) || layout.normal < 0 || layout.positionSize < 12)
+    D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
+    d3dx::VertexLayout layout;
+    if (FAILED(pMesh->GetDeclaration(decl)) || !d3dx::DescribeDeclaration(decl, &layout) || layout.normal < 0 ||
+        layout.position < 0)
         return D3DERR_INVALIDCALL;
     const DWORD faces = pMesh->GetNumFaces(), vertices = pMesh->GetNumVertices();
     const bool wide = (pMesh->GetOptions() & D3DXMESH_32BIT) != 0;
@@ -42,7 +44,7 @@ HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH pMesh, CONST DWORD* pAdjacency)
     auto* bytes = static_cast<std::uint8_t*>(data);
     auto position = [&](std::uint32_t v) {
         D3DXVECTOR3 p;
-        std::memcpy(&p, bytes + static_cast<std::size_t>(v) * layout.stride, sizeof p);
+        std::memcpy(&p, bytes + static_cast<std::size_t>(v) * layout.stride + layout.position, sizeof p);
         return p;
     };
     std::vector<D3DXVECTOR3> sums(vertices, D3DXVECTOR3(0, 0, 0));

@@ -2,6 +2,7 @@
 
 #include "d3dx/texture/dds.h"
 #include "d3dx/texture/dxt.h"
+#include "d3dx/texture/image_codecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,7 @@
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 8192  // 256 MiB of pixels at most
@@ -51,114 +50,23 @@ FileFormat Sniff(const std::uint8_t* d, std::size_t n)
 {
     if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return FileFormat::Png;
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return FileFormat::Bmp;
-    // JPEG: the start-of-image marker, after any number of 0xFF fill bytes (stb_image
-    // accepts them too).
-    std::size_t i = 0;
-    while (i < n && d[i] == 0xFF) ++i;
-    if (i > 0 && i < n && d[i] == 0xD8) return FileFormat::Jpg;
+    if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) return FileFormat::Jpg;
     return FileFormat::Tga;  // TGA has no signature: stb_image validates its header
 }
 
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// Every DHT segment's tables: at most 256 codes each, inside the segment (stb_image of
-// this vintage overruns its table on more); a frame size the file can hold; every
-// Huffman and quantisation table a scan uses defined before it.
-bool JpegSegmentsFit(const std::uint8_t* d, std::size_t n)
+// stb_image has no RLE, JPEG or PNG payloads in BMPs, and decodes any other unknown code
+// as uncompressed rows of zeros: only plain and bit-field pixels are BMPs it can read.
+bool BmpCompressionKnown(const std::uint8_t* d, std::size_t n)
 {
-    std::size_t i = 0;
-    while (i < n && d[i] == 0xFF) ++i;
-    ++i;  // past the start-of-image marker
-    std::uint32_t defined = 0;  // bits 0-3: DC tables, 4-7: AC tables
-    std::uint32_t quantDefined = 0, quantUsed = 0;  // bits 0-3: quantisation tables
-    bool progressive = false;
-    while (i + 1 < n) {
-        if (d[i] != 0xFF) {  // entropy-coded data between markers
-            ++i;
-            continue;
-        }
-        const std::uint8_t m = d[i + 1];
-        if (m == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        if (m == 0xD9) return true;
-        if (i + 4 > n) return false;
-        const std::size_t length = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
-        if (length < 2 || i + 2 + length > n) return false;
-        if (m == 0xC0 || m == 0xC1 || m == 0xC2) {
-            if (length < 8) return false;
-            // Every 8x8 luminance block takes at least one bit of entropy-coded data: a
-            // frame far larger than the file could code is a truncated (or forged) file,
-            // which stb_image would decode at length into zeros.
-            const std::uint64_t h = static_cast<std::uint64_t>(d[i + 5] << 8 | d[i + 6]);
-            const std::uint64_t w = static_cast<std::uint64_t>(d[i + 7] << 8 | d[i + 8]);
-            if (w * h / 1024 > n) return false;
-            progressive = m == 0xC2;
-            const std::size_t components = d[i + 9];
-            if (length < 8 + 3 * components) return false;
-            for (std::size_t c = 0; c < components; ++c) quantUsed |= 1u << (d[i + 12 + 3 * c] & 3);
-        }
-        if (m == 0xDB) {
-            std::size_t p = i + 4;
-            const std::size_t end = i + 2 + length;
-            while (p < end) {
-                const std::size_t size = 1 + 64 * ((d[p] >> 4) ? 2 : 1);
-                if (end - p < size) return false;
-                quantDefined |= 1u << (d[p] & 3);
-                p += size;
-            }
-        }
-        // A scan dequantises with the tables its frame names, which stb_image reads
-        // whether or not the file defined them.
-        if (m == 0xDA && (quantUsed & ~quantDefined)) return false;
-        if (m == 0xDA && length >= 3) {
-            // Every Huffman table a scan decodes with must have been defined before it: a
-            // sequential scan decodes with both of its tables whatever its spectral range
-            // says; a progressive one with DC tables for a first DC scan and AC tables for
-            // a scan of AC coefficients.
-            const std::size_t components = d[i + 4];
-            if (length < 6 + 2 * components) return false;
-            const std::uint8_t ss = d[i + 5 + 2 * components], se = d[i + 6 + 2 * components];
-            const std::uint8_t ah = d[i + 7 + 2 * components] >> 4;
-            for (std::size_t c = 0; c < components; ++c) {
-                const std::uint8_t tables = d[i + 6 + 2 * c];
-                const std::uint32_t dc = 1u << (tables >> 4 & 3), ac = 1u << (4 + (tables & 3));
-                const bool needsDc = !progressive || (ss == 0 && ah == 0), needsAc = !progressive || se > 0;
-                if ((needsDc && !(defined & dc)) || (needsAc && !(defined & ac))) return false;
-            }
-        }
-        if (m == 0xC4) {
-            std::size_t p = i + 4;
-            const std::size_t end = i + 2 + length;
-            while (p < end) {
-                if (end - p < 17) return false;
-                std::size_t codes = 0;
-                // Canonical codes of each length must fit that length: an over-full table
-                // sends stb_image's decoder past its symbol array.
-                std::uint32_t code = 0;
-                for (int k = 1; k <= 16; ++k) {
-                    codes += d[p + k];
-                    code += d[p + k];
-                    if (code > (1u << k)) return false;
-                    code <<= 1;
-                }
-                if (codes > 256 || end - p - 17 < codes) return false;
-                defined |= 1u << ((d[p] >> 4 ? 4 : 0) + (d[p] & 3));
-                p += 17 + codes;
-            }
-        }
-        i += 2 + length;
-    }
-    return true;
+    if (n < 34 || Le32(d + 14) < 40) return true;  // OS/2 headers have no compression field
+    const std::uint32_t compression = Le32(d + 30);
+    return compression == 0 || compression == 3;
 }
 
-// stb_image reads past the end of a truncated BMP, TGA or JPEG as if the rest were zeros;
+// stb_image reads past the end of a truncated BMP or TGA as if the rest were zeros;
 // a file that cannot hold its own pixels is refused here first.
 bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
 {
@@ -166,11 +74,17 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
     case FileFormat::Bmp: {
         if (n < 30) return false;
         const std::uint32_t offset = Le32(d + 10), headerSize = Le32(d + 14);
-        if (headerSize < 40) return true;  // OS/2 headers: left to the decoder
-        if (n < 34) return false;
-        const std::int64_t w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
-        const std::uint32_t bpp = Le16(d + 28), compression = Le32(d + 30);
-        if (compression != 0 && compression != 3) return true;  // RLE: the decoder checks its runs
+        std::int64_t w = 0, h = 0;
+        std::uint32_t bpp = 0;
+        if (headerSize == 12) {  // OS/2: 16-bit sizes, no compression
+            w = Le16(d + 18), h = Le16(d + 20), bpp = Le16(d + 24);
+        } else if (headerSize >= 40 && n >= 34) {
+            w = static_cast<std::int32_t>(Le32(d + 18)), h = static_cast<std::int32_t>(Le32(d + 22));
+            bpp = Le16(d + 28);
+            if (Le32(d + 30) != 0 && Le32(d + 30) != 3) return false;  // refused before this
+        } else {
+            return headerSize < 40;  // other small headers: the decoder refuses them
+        }
         const std::int64_t aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
         if (aw > 65536 || ah > 65536 || bpp > 64) return true;  // sizes the decoder refuses anyway
         const std::int64_t stride = (aw * bpp + 31) / 32 * 4;
@@ -196,43 +110,7 @@ bool HoldsItsPixels(FileFormat format, const std::uint8_t* d, std::size_t n)
         }
         return true;
     }
-    case FileFormat::Jpg: {
-        if (!JpegSegmentsFit(d, n)) return false;
-        // The end-of-image marker, allowing for padding after it.
-        const std::size_t from = n > 1024 ? n - 1024 : 0;
-        for (std::size_t i = n; i-- > from + 1;)
-            if (d[i - 1] == 0xFF && d[i] == 0xD9) return true;
-        return false;
-    }
     default: return true;
-    }
-}
-
-std::uint32_t Be32(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-
-// Walks a PNG's chunks up to IEND: false when one runs past the end of the file (stb_image
-// of this vintage allocates a chunk's stated length before reading it). Empty IDAT chunks
-// are legal, but that stb_image copies them into a null buffer: when there are any,
-// `cleaned` receives the file without them.
-bool PngChunksFit(const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>* cleaned)
-{
-    bool found = false;
-    for (std::size_t at = 8;;) {
-        if (n - at < 12) return false;
-        const std::uint32_t length = Be32(d + at);
-        if (length > n - at - 12) return false;
-        const std::uint8_t* type = d + at + 4;
-        if (std::memcmp(type, "IEND", 4) == 0) {
-            if (found) cleaned->insert(cleaned->end(), d + at, d + n);
-            return true;
-        }
-        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
-            if (!found) cleaned->assign(d, d + at);
-            found = true;
-        } else if (found) {
-            cleaned->insert(cleaned->end(), d + at, d + at + 12 + length);
-        }
-        at += 12 + static_cast<std::size_t>(length);
     }
 }
 
@@ -246,19 +124,19 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
         *error = "image file too large";
         return false;
     }
-    if (!HoldsItsPixels(Sniff(data, size), data, size)) {
+    const FileFormat format = Sniff(data, size);
+    if (format == FileFormat::Png) return DecodePng(data, size, image, error);
+    if (format == FileFormat::Jpg) return DecodeJpeg(data, size, image, error);
+    if (format == FileFormat::Bmp && !BmpCompressionKnown(data, size)) {
+        *error = "unsupported BMP compression";
+        return false;
+    }
+    if (!HoldsItsPixels(format, data, size)) {
         *error = "truncated image file";
         return false;
     }
-    std::vector<std::uint8_t> cleaned;
-    if (Sniff(data, size) == FileFormat::Png && !PngChunksFit(data, size, &cleaned)) {
-        *error = "truncated PNG file";
-        return false;
-    }
-    const std::uint8_t* input = cleaned.empty() ? data : cleaned.data();
-    const std::size_t inputSize = cleaned.empty() ? size : cleaned.size();
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(input, static_cast<int>(inputSize), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!pixels) {
         *error = std::string("cannot decode image: ") + stbi_failure_reason();
         return false;
@@ -270,7 +148,7 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image* image, std::
     }
     image->width = static_cast<UINT>(w);
     image->height = static_cast<UINT>(h);
-    image->fileFormat = Sniff(data, size);
+    image->fileFormat = format;
     const bool alpha = channels == 2 || channels == 4;
     image->format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     std::vector<std::uint8_t> level(static_cast<std::size_t>(w) * h * 4);

@@ -185,7 +185,10 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
     if (FAILED(hr)) return hr;
     d3dx::Image image;
     std::string error;
-    if (!d3dx::DecodeImage(bytes.data(), bytes.size(), &image, &error)) return D3DXERR_INVALIDDATA;
+    if (!d3dx::DecodeImage(bytes.data(), bytes.size(), &image, &error)) {
+        d3dx::ReportLoadError(pSrcFile, error);
+        return D3DXERR_INVALIDDATA;
+    }
     *pSrcInfo = D3DXIMAGE_INFO{image.width, image.height, 1, static_cast<UINT>(image.levels.size()), image.format,
                                D3DRTYPE_TEXTURE, static_cast<D3DXIMAGE_FILEFORMAT>(image.fileFormat)};
     return S_OK;

@@ -1,6 +1,6 @@
-// The image decoders (stb_image behind our length checks, and our DDS reader, of 2D
-// textures, cube maps and volumes) on arbitrary bytes, followed by what the texture loader
-// does with a decoded image.
+// The image decoders (libpng, libjpeg-turbo, stb_image behind our length checks for BMP
+// and TGA, and our DDS reader of 2D textures, cube maps and volumes) on arbitrary bytes,
+// followed by what the texture loader does with a decoded image.
 #include "d3dx/texture/dds.h"
 #include "d3dx/texture/image.h"
 
