@@ -2,9 +2,10 @@
 // and the events the host reports back. The window system (platform/win32) is written
 // against this interface only; it never sees SDL.
 //
-// Coordinates: a host window's area is our whole window (menu bar and client area); the
-// host draws any title bar and borders outside it. Positions are screen coordinates of
-// that area's top-left corner.
+// Coordinates: a host window's area is our window inside the window manager's frame (menu
+// bar and client area); the host draws any title bar and borders outside it. Positions are
+// screen coordinates of that area's top-left corner; the frame's thickness on each side is
+// reported with the geometry, so that the window system's rectangles include it.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,7 @@ struct Event {
     bool minimized = false;
     bool maximized = false;
     bool userSizing = true;   // a user resize (frame drag); false for a host-made change
+    RECT frame{};             // Geometry: the frame's thickness left, top, right and bottom
     Request request = Request::None;  // Request: Resize (client width, height), Move (x, y)
     std::string text;
 };
@@ -89,6 +91,7 @@ struct WindowState {  // what a backend reports of a window right now
     bool minimized = false;
     bool maximized = false;
     bool fullScreen = false;
+    RECT frame{};  // the frame's thickness on each side, as last reported
 };
 
 class Backend {
@@ -109,6 +112,13 @@ public:
     virtual void SetFrameButtons(HostWindowId id, bool minimizeBox, bool maximizeBox)
     {
         (void)id, (void)minimizeBox, (void)maximizeBox;
+    }
+    // The frame a new window with (or without) title bar and borders, sizable or not, will
+    // get from the window manager (none without one).
+    virtual RECT ExpectedFrame(bool decorated, bool resizable) const
+    {
+        (void)decorated, (void)resizable;
+        return {};
     }
     // Moves and sizes the window area (no event comes back for a change made here).
     virtual void SetGeometry(HostWindowId id, int x, int y, int width, int height) = 0;

@@ -116,6 +116,7 @@ struct SdlWindow {
     int placeX = 0;  // where the window system has the window's area
     int placeY = 0;
     bool placed = false;  // the area was put there once the window manager's frame was known
+    RECT frame{};  // the frame the window system counts in its rectangle (reported last)
 };
 
 void SetMotifHints(SDL_Window* window, const SdlWindow& w)
@@ -236,6 +237,7 @@ public:
         w.window = window;
         SDL_GetWindowPosition(window, &w.placeX, &w.placeY);
         w.decorated = desc.decorated;
+        w.frame = ExpectedFrame(desc.decorated, desc.resizable);
         w.resizable = desc.resizable;
         w.minimizeBox = desc.minimizeBox;
         w.maximizeBox = desc.maximizeBox;
@@ -286,6 +288,25 @@ public:
             if (!w->fullScreen)
                 ApplyFrame(*w);
         }
+    }
+    RECT ExpectedFrame(bool decorated, bool resizable) const override
+    {
+        if (!decorated)
+            return {};
+        if (!frameAsked_[resizable]) {
+            // Before the first window is framed, the window manager says what it will add,
+            // so that the first window's rectangle counts it too.
+            frameAsked_[resizable] = true;
+            const Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+            if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, flags)) {
+                long f[4];
+                if (RequestFrameExtents(probe, f))
+                    lastFrame_[resizable] = {static_cast<LONG>(f[0]), static_cast<LONG>(f[1]),
+                                             static_cast<LONG>(f[2]), static_cast<LONG>(f[3])};
+                SDL_DestroyWindow(probe);
+            }
+        }
+        return lastFrame_[resizable];
     }
     void SetGeometry(HostWindowId id, int x, int y, int width, int height) override
     {
@@ -349,6 +370,7 @@ public:
         s.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
         s.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
         s.fullScreen = it->second.fullScreen;
+        s.frame = FrameOf(it->second);
         return s;
     }
 
@@ -521,22 +543,32 @@ public:
     }
 
 private:
+    static RECT FrameOf(const SdlWindow& w) { return w.fullScreen || !w.decorated ? RECT{} : w.frame; }
+
     // A window manager puts a new window's frame where the window was to be, so its area
-    // lands lower by the title bar, while the window system has the area where it was
-    // asked for. Once the frame is known the area goes there; else the program would put
-    // the window a title bar higher each time it places it back at its rectangle. True
-    // when the window is moved for it.
-    static bool PlaceInFrame(SdlWindow& w)
+    // lands lower by the title bar. Once the frame is known the frame goes where the
+    // window system has the window's outer rectangle, with the area inside it; the area
+    // keeps its size, so a frame thicker than the one counted on makes the window larger.
+    // True when the window is moved or its frame changes.
+    bool PlaceInFrame(SdlWindow& w)
     {
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (w.placed || w.fullScreen || SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 ||
-            (!top && !left))
+        if (w.placed || w.fullScreen || !w.decorated ||
+            SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 || (!top && !left))
             return false;
         w.placed = true;
+        const RECT frame{left, top, right, bottom};
+        const bool reframed = frame.left != w.frame.left || frame.top != w.frame.top ||
+                              frame.right != w.frame.right || frame.bottom != w.frame.bottom;
+        w.placeX += frame.left - w.frame.left;
+        w.placeY += frame.top - w.frame.top;
+        w.frame = frame;
+        lastFrame_[w.resizable] = frame;
+        frameAsked_[w.resizable] = true;
         int x = 0, y = 0;
         SDL_GetWindowPosition(w.window, &x, &y);
         if (x == w.placeX && y == w.placeY)
-            return false;
+            return reframed;
         SDL_SetWindowPosition(w.window, w.placeX, w.placeY);
         return true;
     }
@@ -606,6 +638,7 @@ private:
         out.minimized = s.minimized;
         out.maximized = s.maximized;
         out.userSizing = !s.fullScreen;
+        out.frame = s.frame;
         return true;
     }
 
@@ -662,8 +695,12 @@ private:
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_MOVED:
-                if (auto it = windows_.find(e.window.windowID); it != windows_.end() && PlaceInFrame(it->second))
-                    return false;  // not where the window system has it yet
+                if (auto it = windows_.find(e.window.windowID); it != windows_.end() && PlaceInFrame(it->second)) {
+                    int x = 0, y = 0;
+                    SDL_GetWindowPosition(it->second.window, &x, &y);
+                    if (x != it->second.placeX || y != it->second.placeY)
+                        return false;  // not where the window system has it yet
+                }
                 return Geometry(e.window.windowID, out);
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -696,6 +733,9 @@ private:
 
     std::vector<Display> displays_;
     std::map<HostWindowId, SdlWindow> windows_;
+    // The frame the window manager gave a window last, fixed-size [0] and sizable [1].
+    mutable RECT lastFrame_[2]{};
+    mutable bool frameAsked_[2]{};
     SDL_Cursor* cursor_ = nullptr;
     bool started_ = false;
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);

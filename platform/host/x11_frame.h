@@ -18,4 +18,9 @@ struct FrameHints {
 // gets neither.
 void SetFrameHints(SDL_Window* window, const FrameHints& hints);
 
+// Asks the window manager which frame it will give the (unmapped) window: the thickness
+// left, top, right and bottom in `frame`. False off X11, without a window manager, or when
+// it does not answer within half a second.
+bool RequestFrameExtents(SDL_Window* window, long frame[4]);
+
 }  // namespace platform::host

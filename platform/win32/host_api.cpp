@@ -33,6 +33,7 @@ bool EnterFullScreen(HWND window, unsigned display, const DisplayMode& mode)
     if (!ActiveBackend().EnterFullScreen(w->hostId, display, mode))
         return false;
     w->fullScreen = true;
+    w->frame = {};
     const RECT& b = Displays()[display].bounds;
     RECT r{b.left, b.top, b.left + static_cast<LONG>(mode.width), b.top + static_cast<LONG>(mode.height)};
     // The host made the change; the program hears of it as of any size change.
@@ -48,6 +49,7 @@ void LeaveFullScreen(HWND window)
     w->fullScreen = false;
     if (w->hostId) {
         ActiveBackend().LeaveFullScreen(w->hostId);
+        w->frame = ActiveBackend().State(w->hostId).frame;
         // The host window keeps the full-screen size until the program places it.
         ActiveBackend().SetGeometry(w->hostId, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
                                     w->rect.bottom - w->rect.top);

@@ -269,6 +269,10 @@ void OnGeometry(Window& w, const host::Event& e)
     const bool stateChanged = reported != w.hostShow;
     w.hostShow = reported;
     RECT r{e.x, e.y, e.x + e.width, e.y + e.height};
+    // The window manager's frame, as the area is placed in it.
+    const RECT frame = w.fullScreen ? w.frame : e.frame;
+    const bool reframed = frame.left != w.frame.left || frame.top != w.frame.top || frame.right != w.frame.right ||
+                          frame.bottom != w.frame.bottom;
     if (stateChanged && reported != w.show) {
         // The user changed the state through the host (title-bar buttons, window manager).
         if (w.show == ShowState::Normal)
@@ -279,14 +283,15 @@ void OnGeometry(Window& w, const host::Event& e)
         }
         EndSizeMove(handle);
         if (Window* live = LookupWindow(handle))
-            ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true);
+            ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true, nullptr, &frame);
         return;
     }
     // A host that did not follow a state we set (no window manager to minimize or
     // maximize) keeps reporting its old state: that is no change by the user.
     if (reported != w.show || reported == ShowState::Minimized)
         return;
-    if (r.left == w.rect.left && r.top == w.rect.top && r.right == w.rect.right && r.bottom == w.rect.bottom)
+    if (!reframed && r.left == w.rect.left && r.top == w.rect.top && r.right == w.rect.right &&
+        r.bottom == w.rect.bottom)
         return;  // what we set ourselves, reported back
     const bool resized = r.right - r.left != w.rect.right - w.rect.left || r.bottom - r.top != w.rect.bottom - w.rect.top;
     // A drag of the frame is bracketed; a move alone (e.g. a window manager placing the
@@ -299,7 +304,7 @@ void OnGeometry(Window& w, const host::Event& e)
     if (Window* live = LookupWindow(handle)) {
         if (reported == ShowState::Normal)
             live->normalRect = r;
-        ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true);
+        ApplyWindowPosition(*live, r, reported, SWP_NOZORDER | SWP_NOACTIVATE, true, nullptr, &frame);
     }
 }
 

@@ -1,7 +1,8 @@
-// GetSystemMetrics. The host draws title bars and borders outside our window rectangles,
-// so the metrics of those parts are 0; the rest are the classic 96-dpi values.
+// GetSystemMetrics. Title bars and borders are the window manager's frame, measured on the
+// windows it framed; the rest are the classic 96-dpi values.
 #include <algorithm>
 
+#include "host/backend.h"
 #include "host/host.h"
 #include "win32/menu_seam.h"
 #include "winuser.h"
@@ -50,12 +51,16 @@ int WINAPI GetSystemMetrics(int index)
     }
     case SM_CMONITORS: return static_cast<int>(platform::host::Displays().size());
     case SM_CYMENU: return platform::win32::MenuBarRowHeight();
-    case SM_CYCAPTION:
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return 0;
+    // Title bar and borders are the window manager's frame (0 until it has framed a window,
+    // and without a window manager).
+    case SM_CYCAPTION: {
+        RECT f = platform::host::ActiveBackend().ExpectedFrame(true, true);
+        return std::max<LONG>(f.top - f.bottom, 0);
+    }
+    case SM_CXDLGFRAME: return platform::host::ActiveBackend().ExpectedFrame(true, false).left;
+    case SM_CYDLGFRAME: return platform::host::ActiveBackend().ExpectedFrame(true, false).bottom;
+    case SM_CXFRAME: return platform::host::ActiveBackend().ExpectedFrame(true, true).left;
+    case SM_CYFRAME: return platform::host::ActiveBackend().ExpectedFrame(true, true).bottom;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXEDGE:

@@ -47,7 +47,6 @@ void FreeHandle(HWND handle)
     s.generations[index] = static_cast<std::uint16_t>(s.generations[index] % 0x7FFF + 1);
 }
 
-bool Decorated(DWORD style) { return !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION; }
 bool Resizable(DWORD style) { return (style & WS_THICKFRAME) != 0; }
 
 // The style bits that mirror state are computed, not stored.
@@ -249,13 +248,16 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             width = std::clamp<int>(width, w->minTrack.x, std::max(w->minTrack.x, w->maxTrack.x));
             height = std::clamp<int>(height, w->minTrack.y, std::max(w->minTrack.y, w->maxTrack.y));
         }
+        // The host opens the area inside the frame the window manager is expected to add.
+        const RECT frame = Host().ExpectedFrame(Decorated(style), Resizable(style));
+        const RECT area = WithoutFrame(RECT{x, y, x + width, y + height}, frame);
         platform::host::WindowDesc desc;
         desc.title = windowName ? windowName : "";
-        desc.x = x;
-        desc.y = y;
+        desc.x = area.left;
+        desc.y = area.top;
         desc.defaultPosition = defaultPosition;
-        desc.width = width;
-        desc.height = height;
+        desc.width = area.right - area.left;
+        desc.height = area.bottom - area.top;
         desc.decorated = Decorated(style);
         desc.resizable = Resizable(style);
         desc.minimizeBox = (style & WS_MINIMIZEBOX) != 0;
@@ -265,17 +267,19 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             desc.owner = ownerWindow->hostId;
         w->hostId = Host().OpenWindow(desc);
         platform::host::WindowState placed = Host().State(w->hostId);
+        w->frame = placed.frame;
         if (defaultPosition) {
-            x = placed.x;
-            y = placed.y;
+            x = placed.x - placed.frame.left;
+            y = placed.y - placed.frame.top;
         }
-        Host().SetMinimumSize(w->hostId, w->minTrack.x, w->minTrack.y);
+        Host().SetMinimumSize(w->hostId, w->minTrack.x - w->frame.left - w->frame.right,
+                              w->minTrack.y - w->frame.top - w->frame.bottom);
         if (HICON icon = cls->iconSmall ? cls->iconSmall : cls->icon)
             ShowWindowIcon(handle, icon);
         if (!s.mainWindow && !w->owner)
             s.mainWindow = handle;
     }
-    w->rect = {x, y, x + width, y + height};
+    w->rect = WithoutFrame(RECT{x, y, x + width, y + height}, w->frame);
     w->normalRect = w->rect;
     SyncFramebuffer(*w);
 
@@ -462,6 +466,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
             if (w->hostId) {
                 Host().SetDecoration(w->hostId, Decorated(style), Resizable(style));
                 Host().SetFrameButtons(w->hostId, (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0);
+                w->frame = Host().State(w->hostId).frame;  // the area stays; the frame is added or gone
             }
             bool visible = (style & WS_VISIBLE) != 0;
             if (visible != w->visible) {

@@ -2,6 +2,7 @@
 // and focus, and the input state. One thread uses all of it, so nothing is locked.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,8 +61,12 @@ struct Window {
     HMENU menu = nullptr;   // top-level windows only
     std::vector<std::uint8_t> extra;
 
-    RECT rect{};         // window rectangle: screen coordinates (top-level) or parent-client (child)
-    RECT normalRect{};   // the rectangle to restore to from minimized or maximized
+    // The window's area (menu bar and client area): screen coordinates (top-level) or
+    // parent-client (child). A top-level window's rectangle as programs see it adds the
+    // frame the window manager draws around the area.
+    RECT rect{};
+    RECT normalRect{};   // the area to restore to from minimized or maximized
+    RECT frame{};        // the frame's thickness left, top, right and bottom (top-level)
     ShowState show = ShowState::Normal;
     bool restoreMaximized = false;  // minimized from the maximized state
     ShowState hostShow = ShowState::Normal;  // the state the host last reported
@@ -155,6 +160,18 @@ host::Backend& Host();
 DWORD MessageTime();
 
 // Geometry.
+// A top-level window of this style gets the window manager's title bar and borders.
+inline bool Decorated(DWORD style) { return !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION; }
+// A window rectangle from its area and frame, and back.
+inline RECT WithFrame(const RECT& area, const RECT& frame)
+{
+    return {area.left - frame.left, area.top - frame.top, area.right + frame.right, area.bottom + frame.bottom};
+}
+inline RECT WithoutFrame(const RECT& outer, const RECT& frame)
+{
+    return {outer.left + frame.left, outer.top + frame.top, std::max(outer.left + frame.left, outer.right - frame.right),
+            std::max(outer.top + frame.top, outer.bottom - frame.bottom)};
+}
 int MenuBarHeightOf(const Window& window);
 RECT ClientRectInWindow(const Window& window);  // client area in window coordinates
 POINT ClientOriginOnScreen(const Window& window);
@@ -162,9 +179,10 @@ POINT WindowOriginOnScreen(const Window& window);
 
 // Applies a new window rectangle and show state, with WM_WINDOWPOSCHANGING /
 // WM_WINDOWPOSCHANGED (and through DefWindowProc WM_MOVE / WM_SIZE). `fromHost` means the
-// host already made the change, so it is not pushed back.
+// host already made the change, so it is not pushed back; `frame`: the window manager's new
+// frame around the area.
 void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT swpFlags, bool fromHost,
-                         const SIZE* clientBefore = nullptr);
+                         const SIZE* clientBefore = nullptr, const RECT* frame = nullptr);
 
 // Resizes the framebuffer of a top-level window to its rectangle.
 void SyncFramebuffer(Window& window);

@@ -68,20 +68,27 @@ void QueryMinMax(Window& w)
         return;
     live->minTrack = {std::max<LONG>(mmi.ptMinTrackSize.x, 0), std::max<LONG>(mmi.ptMinTrackSize.y, 0)};
     live->maxTrack = {std::max(mmi.ptMaxTrackSize.x, live->minTrack.x), std::max(mmi.ptMaxTrackSize.y, live->minTrack.y)};
-    if (live->hostId)
-        Host().SetMinimumSize(live->hostId, live->minTrack.x, live->minTrack.y);
+    if (live->hostId) {
+        const RECT& f = live->frame;
+        Host().SetMinimumSize(live->hostId, live->minTrack.x - f.left - f.right, live->minTrack.y - f.top - f.bottom);
+    }
 }
 
-void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, bool fromHost, const SIZE* clientBefore)
+void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, bool fromHost, const SIZE* clientBefore,
+                         const RECT* frame)
 {
     HWND handle = window.handle;
-    WINDOWPOS wp{handle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags};
+    // The program sees window rectangles: the area with its frame.
+    RECT outer = WithFrame(rect, frame ? *frame : window.frame);
+    WINDOWPOS wp{handle, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, flags};
     if (!(flags & SWP_NOSENDCHANGING)) {
         SendMessageA(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!LookupWindow(handle))
             return;
         if (!fromHost)
-            rect = {wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)};
+            rect = WithoutFrame(RECT{wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)}, window.frame);
+        if (frame)
+            window.frame = *frame;
     }
     Window* w = LookupWindow(handle);
     if (!w)
@@ -91,6 +98,9 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     const POINT originBefore = ClientOriginOnScreen(*w);
     const SIZE windowBefore{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     const RECT rectBefore = w->rect;
+    const RECT outerBefore = WithFrame(w->rect, w->frame);
+    if (frame)
+        w->frame = *frame;
     w->rect = rect;
     w->show = show;
     if (show != ShowState::Minimized)
@@ -102,11 +112,16 @@ void ApplyWindowPosition(Window& window, RECT rect, ShowState show, UINT flags, 
     if (!fromHost)
         PushToHost(*w, showBefore);
 
-    wp = {handle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-          flags | (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE)};
+    // A new frame resizes the window rectangle, not the client area: WM_SIZE all the same,
+    // as for any change of the window's size.
+    outer = WithFrame(rect, w->frame);
+    const bool outerSized = sized || outer.right - outer.left != outerBefore.right - outerBefore.left ||
+                            outer.bottom - outer.top != outerBefore.bottom - outerBefore.top;
+    wp = {handle, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+          flags | (moved ? 0u : SWP_NOMOVE) | (outerSized ? 0u : SWP_NOSIZE)};
     wp.flags &= ~(moved ? SWP_NOMOVE : 0u);
-    wp.flags &= ~(sized ? SWP_NOSIZE : 0u);
-    if (moved || sized || (flags & SWP_FRAMECHANGED))
+    wp.flags &= ~(outerSized ? SWP_NOSIZE : 0u);
+    if (moved || outerSized || (flags & SWP_FRAMECHANGED))
         SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
 
     if (!(w = LookupWindow(handle)))
@@ -156,7 +171,8 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect)
         return TRUE;
     }
     POINT o = WindowOriginOnScreen(*w);
-    *rect = {o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+    *rect = WithFrame(RECT{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)},
+                      w->frame);
     return TRUE;
 }
 
@@ -174,10 +190,12 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD)
 {
     if (!rect)
         return FALSE;
-    // The host draws title bar and borders outside the window rectangle, so the only
-    // non-client area is the menu bar.
-    if (menu && !(style & WS_CHILD))
+    if (style & WS_CHILD)
+        return TRUE;
+    if (menu)
         rect->top -= MenuBarRowHeight();
+    // Title bar and borders are the window manager's frame, as it drew it last.
+    *rect = WithFrame(*rect, Host().ExpectedFrame(Decorated(style), (style & WS_THICKFRAME) != 0));
     return TRUE;
 }
 
@@ -192,7 +210,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
         ShowWindow(handle, SW_HIDE);
     if (!(w = LookupWindow(handle)))
         return FALSE;
-    RECT r = w->show == ShowState::Minimized ? w->normalRect : w->rect;
+    RECT r = WithFrame(w->show == ShowState::Minimized ? w->normalRect : w->rect, w->frame);
     if (!(flags & SWP_NOMOVE)) {
         LONG width = r.right - r.left, height = r.bottom - r.top;
         r = {x, y, x + width, y + height};
@@ -201,6 +219,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
         r.right = r.left + std::max(cx, 0);
         r.bottom = r.top + std::max(cy, 0);
     }
+    r = WithoutFrame(r, w->frame);
     if (w->show == ShowState::Minimized) {
         w->normalRect = r;  // applied on restore
     } else {

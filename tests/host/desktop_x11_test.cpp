@@ -1,7 +1,9 @@
 // The demo on an X11 desktop with a window manager, as a user meets it: a resize by the
 // window manager with the pointer away, full screen and back, the settings dialog as an
-// owned window that leaves the main window in its place, and Ctrl+C. Each test has an X server and openbox of its own, so that a
-// window manager changes nothing for the window tests that run beside it.
+// owned window that leaves the main window in its place, Ctrl+C, and a window placed at a
+// rectangle with the frame counted in it. Each test has an X server and openbox of its own
+// (the bare ones only the server), so that a window manager changes nothing for the window
+// tests that run beside it.
 #include <signal.h>
 
 #include <chrono>
@@ -114,6 +116,8 @@ int DifferentPixels(const testsupport::Image& a, const testsupport::Image& b)
 
 class DesktopX11Test : public ::testing::Test {
 protected:
+    virtual bool WithWindowManager() const { return true; }
+
     void SetUp() override
     {
         if (!RunCommand("command -v Xvfb openbox >/dev/null"))
@@ -123,6 +127,8 @@ protected:
                                   true));
         ASSERT_TRUE(WaitFor([&] { return !Trimmed(server_.Output()).empty(); }, 20)) << "Xvfb did not start";
         setenv("DISPLAY", (":" + Trimmed(server_.Output())).c_str(), 1);
+        if (!WithWindowManager())
+            return;
         ASSERT_TRUE(wm_.Start("/usr/bin/openbox", {}, {}, true));
         ASSERT_TRUE(WaitFor([] { return !Property("root", "_NET_SUPPORTING_WM_CHECK").empty(); }, 20))
             << "openbox did not take the display: " << wm_.Errors();
@@ -266,5 +272,86 @@ TEST_F(DesktopX11Test, CtrlCClosesThroughTheClosePath)
     EXPECT_EQ(demo_.Wait(60), 0) << demo_.Errors();
     EXPECT_NE(demo_.Output().find(" fps ("), std::string::npos) << "the close path's report: " << demo_.Output();
 }
+
+#ifdef WINPROBE_PROGRAM
+// What the window probe echoed when its P key placed it: its window rectangle, the
+// AdjustWindowRect of its 400 x 300 client area, and the client size it got.
+struct Placement {
+    long window[4] = {}, adjusted[4] = {}, client[2] = {};
+};
+
+bool ReadPlacement(const ChildProcess& probe, Placement* p)
+{
+    for (const std::string& line : probe.OutputLines())
+        if (std::sscanf(line.c_str(), "placed %ld %ld %ld %ld adjusted %ld %ld %ld %ld client %ld %ld", &p->window[0],
+                        &p->window[1], &p->window[2], &p->window[3], &p->adjusted[0], &p->adjusted[1],
+                        &p->adjusted[2], &p->adjusted[3], &p->client[0], &p->client[1]) == 10)
+            return true;
+    return false;
+}
+
+// The screen position of a window's own area (inside any frame), from xwininfo.
+Geometry AreaOf(const std::string& window)
+{
+    const std::string out = Output("xwininfo -id " + window);
+    auto value = [&](const std::string& key) {
+        const auto at = out.find(key + ":");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+    };
+    return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+}
+
+// A window placed at a rectangle has that rectangle on screen, frame included, and
+// GetWindowRect and AdjustWindowRect count the same frame. `framed`: a window manager
+// frames it (else there is no frame to count).
+void PlaceTheProbe(bool framed)
+{
+    ChildProcess probe;
+    ASSERT_TRUE(probe.Start(WINPROBE_PROGRAM, {"--backend=sdl", "--seconds=120"}, {}, true));
+    std::string id;
+    ASSERT_TRUE(WaitFor([&] {
+        id = Output("xdotool search --onlyvisible --name '^winprobe$' | head -1");
+        return !id.empty() && (!framed || Property(id, "_NET_FRAME_EXTENTS").size() == 4);
+    })) << probe.Errors();
+    std::vector<long> extents = framed ? Property(id, "_NET_FRAME_EXTENTS") : std::vector<long>{0, 0, 0, 0};
+    ASSERT_EQ(extents.size(), 4u);
+    if (framed) {
+        ASSERT_GT(extents[2], 0) << "the window manager's title bar";
+    }
+    const long left = extents[0], right = extents[1], top = extents[2], bottom = extents[3];
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the frame reaches the program
+    ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id + " key p"));
+    Placement p;
+    ASSERT_TRUE(WaitFor([&] { return ReadPlacement(probe, &p); }, 10)) << probe.Output();
+    EXPECT_EQ(p.client[0], 400);
+    EXPECT_EQ(p.client[1], 300);
+    // The area lands inside the frame, the frame's corner at (100, 80).
+    const long outerWidth = p.adjusted[2] - p.adjusted[0], outerHeight = p.adjusted[3] - p.adjusted[1];
+    const Geometry want{static_cast<int>(100 + left), static_cast<int>(80 + top),
+                        static_cast<int>(outerWidth - left - right), static_cast<int>(outerHeight - top - bottom)};
+    EXPECT_TRUE(WaitFor([&] { return AreaOf(id) == want; }, 10))
+        << "area at " << AreaOf(id).x << "," << AreaOf(id).y << " " << AreaOf(id).width << "x" << AreaOf(id).height
+        << " instead of " << want.x << "," << want.y << " " << want.width << "x" << want.height;
+    EXPECT_EQ(outerWidth, 400 + left + right) << "AdjustWindowRect counts the side borders";
+    EXPECT_EQ(p.adjusted[0], -left);
+    EXPECT_EQ(p.adjusted[3], 300 + bottom);
+    EXPECT_EQ(p.window[0], 100);
+    EXPECT_EQ(p.window[1], 80);
+    EXPECT_EQ(p.window[2], 100 + outerWidth);
+    EXPECT_EQ(p.window[3], 80 + outerHeight);
+    ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + id + " key Escape"));
+    kill(probe.Pid(), SIGTERM);
+    EXPECT_GE(probe.Wait(30), 0);
+}
+
+TEST_F(DesktopX11Test, AWindowPlacedAtARectangleHasItOnScreenFrameIncluded) { PlaceTheProbe(true); }
+
+class BareX11Test : public DesktopX11Test {
+protected:
+    bool WithWindowManager() const override { return false; }
+};
+
+TEST_F(BareX11Test, WithoutAWindowManagerTheWindowHasNoFrame) { PlaceTheProbe(false); }
+#endif
 
 }  // namespace

@@ -2,7 +2,9 @@
 // commctrl.h. It shows a window with the program's menu bar and icon and echoes every
 // message its window procedure receives to standard output, one line each:
 //   <message name> <wParam in hex> <lParam in hex>
-// The menu's and accelerators' commands: 40002 and 40003 are echoed, 40006 closes.
+// The menu's and accelerators' commands: 40002 and 40003 are echoed, 40006 closes. The key
+// P places the window with a 400 x 300 client area at (100, 80) and echoes
+//   placed <window rectangle> adjusted <AdjustWindowRect of the client area> client <size>
 #include <windows.h>
 #include <commctrl.h>
 
@@ -43,6 +45,23 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     std::fflush(stdout);
 
     switch (message) {
+    case WM_CHAR:
+        if (wParam == 'p') {
+            const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+            RECT adjusted{0, 0, 400, 300};
+            AdjustWindowRect(&adjusted, style, TRUE);
+            SetWindowPos(window, nullptr, 100, 80, adjusted.right - adjusted.left, adjusted.bottom - adjusted.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            RECT placed, client;
+            GetWindowRect(window, &placed);
+            GetClientRect(window, &client);
+            auto n = [](LONG v) { return static_cast<long>(v); };
+            std::printf("placed %ld %ld %ld %ld adjusted %ld %ld %ld %ld client %ld %ld\n", n(placed.left),
+                        n(placed.top), n(placed.right), n(placed.bottom), n(adjusted.left), n(adjusted.top),
+                        n(adjusted.right), n(adjusted.bottom), n(client.right), n(client.bottom));
+            std::fflush(stdout);
+        }
+        break;
     case WM_COMMAND:
         if (LOWORD(wParam) == 40006) {
             SendMessageA(window, WM_CLOSE, 0, 0);
