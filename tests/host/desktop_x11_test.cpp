@@ -84,14 +84,20 @@ struct Geometry {
     bool operator==(const Geometry&) const = default;
 };
 
-Geometry GeometryOf(const std::string& window)
+// The four values a command prints after the keys and the separator (-1 where missing).
+Geometry GeometryFrom(const std::string& command, const char* const (&keys)[4], char separator)
 {
-    const std::string out = Output("xdotool getwindowgeometry --shell " + window);
+    const std::string out = Output(command);
     auto value = [&](const std::string& key) {
-        const auto at = out.find(key + "=");
+        const auto at = out.find(key + separator);
         return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
     };
-    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    return {value(keys[0]), value(keys[1]), value(keys[2]), value(keys[3])};
+}
+
+Geometry GeometryOf(const std::string& window)
+{
+    return GeometryFrom("xdotool getwindowgeometry --shell " + window, {"X", "Y", "WIDTH", "HEIGHT"}, '=');
 }
 
 testsupport::Image Screenshot(const std::string& window)
@@ -127,6 +133,11 @@ protected:
                                   true));
         ASSERT_TRUE(WaitFor([&] { return !Trimmed(server_.Output()).empty(); }, 20)) << "Xvfb did not start";
         setenv("DISPLAY", (":" + Trimmed(server_.Output())).c_str(), 1);
+        // Under the leak checker: libdbus keeps what SDL's video start set up.
+        const char* source = std::getenv("AFTERIMAGE_SOURCE_DIR");
+        setenv("LSAN_OPTIONS",
+               ("suppressions=" + std::string(source ? source : "../..") + "/tests/host/system_library_leaks.supp").c_str(),
+               1);
         if (!WithWindowManager())
             return;
         ASSERT_TRUE(wm_.Start("/usr/bin/openbox", {}, {}, true));
@@ -293,12 +304,8 @@ bool ReadPlacement(const ChildProcess& probe, Placement* p)
 // The screen position of a window's own area (inside any frame), from xwininfo.
 Geometry AreaOf(const std::string& window)
 {
-    const std::string out = Output("xwininfo -id " + window);
-    auto value = [&](const std::string& key) {
-        const auto at = out.find(key + ":");
-        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
-    };
-    return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+    return GeometryFrom("xwininfo -id " + window, {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"},
+                        ':');
 }
 
 // A window placed at a rectangle has that rectangle on screen, frame included, and
