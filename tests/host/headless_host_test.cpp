@@ -183,17 +183,23 @@ TEST_F(HeadlessHostTest, AWaitForTimeMovesTheFixedClockOneStepPerFrame)
 // a minute later). The drag shrinks the window, so no paint is due either.
 TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
 {
-    StartWithScript("0.1s resize 150 60\n30s key A\n");
+    // The drag starts well after the window is made, so that a loaded machine does not let
+    // it end before the procedure that watches for its end is in place.
+    StartWithScript("0.5s resize 150 60\n30s key A\n");
+    sizeMoveEnded = false;
     HWND w = Window();
     SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizeMoveProc));
-    sizeMoveEnded = false;
     MSG msg;
     for (;;) {
         ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
         if (sizeMoveEnded)
             break;  // the drag ended before or inside this wait
+        // The key, or the close request once no input can come: the wake never came.
+        if (msg.message == WM_KEYDOWN || msg.message == WM_CLOSE)
+            break;
         DispatchMessageA(&msg);
     }
+    EXPECT_TRUE(sizeMoveEnded);
     EXPECT_NE(msg.message, static_cast<UINT>(WM_KEYDOWN)) << "the loop slept until the next input";
     RECT client;
     GetClientRect(w, &client);
@@ -204,7 +210,7 @@ TEST_F(HeadlessHostTest, TheEndOfAFrameDragWakesAWaitingLoop)
 // A click on a window that its modal dialog disabled brings the dialog forward.
 TEST_F(HeadlessHostTest, AClickOnADisabledOwnerActivatesItsDialog)
 {
-    StartWithScript("0.05s click left 20 20\n");
+    StartWithScript("0.5s click left 20 20\n");  // after the dialog is made, on a loaded machine too
     HWND owner = Window();
     HWND dialog = CreateWindowExA(0, "HeadlessHostTest", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 300, 100, 50,
                                   owner, nullptr, nullptr, nullptr);
