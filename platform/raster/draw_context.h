@@ -22,6 +22,18 @@ struct DrawContext;
 using VaryingInterpolator = void (*)(const DrawContext& draw, const Primitive& p, const float* const lanes[4],
                                      Machine& m);
 
+// The compiled tier's whole per-pixel path for one kind of draw (raster/jit): shades a
+// batch from its coverage to the target.
+using BatchKernel = void (*)(const DrawContext& draw, const Primitive& p, QuadBatch& batch);
+
+// What a texture-copy kernel reads: the sampler's unit and the planes of u and v, and
+// whether each is divided by the interpolated 1/w on perspective primitives.
+struct CopySource {
+    int unit = 0;
+    int planeU = 0, planeV = 0;
+    bool divideU = false, divideV = false;
+};
+
 struct DrawContext {
     DrawContext(Engine& engine, const DrawCall& call);
 
@@ -121,6 +133,8 @@ struct DrawContext {
     std::shared_ptr<const jit::ProgramCode> vertexCode, pixelCode;
     CompiledRun vertexRun = nullptr, pixelRun = nullptr;
     VaryingInterpolator interpolator = nullptr;  // null: pixel.cpp's loops
+    BatchKernel batchKernel = nullptr;           // null: the stages one by one
+    CopySource copySource;
 
     std::int32_t tileSize = kTileSize;
     std::uint32_t tilesX = 0, tilesY = 0;

@@ -498,6 +498,10 @@ void DrawContext::RasterizeLineOrPoint(const Primitive& p, const Rect& area, Wor
 
 void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
 {
+    if (batchKernel) {
+        batchKernel(*this, p, batch);
+        return;
+    }
     Machine& m = w.pixelMachine;
     const Plane* planes = p.planeData;
     const LanePositions at(p, batch);

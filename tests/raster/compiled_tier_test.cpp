@@ -9,6 +9,7 @@
 #include "raster/jit/code_cache.h"
 #include "raster/jit/color_write_avx2.h"
 #include "raster/jit/sampler_avx2.h"
+#include "shader/fixed_function.h"
 #include "raster_fixture.h"
 #include "scene.h"
 
@@ -183,6 +184,89 @@ TEST(CompiledTier, GoldenFrameAsTheInterpreterAtOneAndManyThreads)
         for (const Frame* f : {&one, &many, &tiered}) {
             EXPECT_EQ(f->color.bytes, expected.color.bytes);
             EXPECT_EQ(f->depth.bytes, expected.depth.bytes);
+        }
+    }
+}
+
+// Draws that copy a texture onto the target run as one routine that blends the channel
+// bytes in integer arithmetic (raster/jit/texture_copy_avx2.h). Against the interpreter:
+// every source byte, source alpha and target byte of both blends, then the filters,
+// address modes, formats, programs, partial coverage and perspective that the routines
+// serve.
+TEST(CompiledTier, TextureCopiesGiveTheInterpretersPixels)
+{
+    namespace d = raster::d3d;
+    if (raster::jit::HostIsa() != raster::jit::Isa::Avx2)
+        GTEST_SKIP() << "no AVX2";
+    struct Case {
+        std::uint32_t texture, target, filter, address, srcBlend;  // srcBlend 0: no blend
+        int sweeps;         // target patterns; 256 gives each pixel every target byte
+        bool fixedFunction;  // the fixed-function stage, else a ps_3_0 texld into oC0
+        bool slanted;        // a triangle with rhw changing across it, else a screen quad
+    };
+    const Case cases[] = {
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_POINT, d::TADDRESS_CLAMP, d::BLEND_ONE, 256, true, false},
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_POINT, d::TADDRESS_CLAMP, d::BLEND_SRCALPHA, 256, true, false},
+        {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_POINT, d::TADDRESS_WRAP, 0, 2, false, false},
+        {d::FMT_X8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_POINT, d::TADDRESS_WRAP, d::BLEND_ONE, 4, true, true},
+        {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_POINT, d::TADDRESS_CLAMP, d::BLEND_SRCALPHA, 4, false, true},
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_CLAMP, d::BLEND_ONE, 4, true, false},
+        {d::FMT_X8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_WRAP, 0, 2, false, true},
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_WRAP, d::BLEND_SRCALPHA, 4, true, true},
+    };
+    raster::FixedFunctionCache cache;
+    shader::FixedFunctionState ff;
+    ff.pretransformed = true;
+    ff.hasDiffuse = true;
+    ff.stages[0].colorOp = ff.stages[0].alphaOp = 2;  // SELECTARG1 texture
+    ff.stages[0].boundTexture = 1;
+    const auto fixedFunction = cache.Pixel(shader::MakePixelKey(ff));
+    Renderer interpreter(0, Paths::Fast, Tier::Interpreter), compiled(0, Paths::Fast, Tier::Compiled);
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "texture " << c.texture << " target " << c.target << " filter "
+                                        << c.filter << " address " << c.address << " blend " << c.srcBlend);
+        // Point sampling reads texel (x, y) at pixel (x, y): red x, alpha y, so the quad
+        // holds every source byte under every alpha.
+        OwnedTexture texture(c.texture, 256, 256);
+        Image& level = texture.Level(0);
+        for (std::uint32_t y = 0; y < 256; ++y)
+            for (std::uint32_t x = 0; x < 256; ++x) {
+                const std::uint32_t texel = c.filter == d::TEXF_POINT
+                                                ? y << 24 | x << 16 | (x ^ 0xA5) << 8 | (255 - x)
+                                                : static_cast<std::uint32_t>(rng());
+                std::memcpy(level.bytes.data() + y * level.surface.pitch + x * 4, &texel, 4);
+            }
+        Image expected(c.target, 256, 256), actual(c.target, 256, 256);
+        ScreenDraw draw(expected, c.fixedFunction ? fixedFunction : TextureProgram());
+        draw.call.pixelSamplers[0].texture = &texture.texture;
+        SamplerState& s = draw.call.pixelSamplers[0].state;
+        s.minFilter = s.magFilter = c.filter;
+        s.addressU = s.addressV = c.address;
+        draw.call.state.alphaBlendEnable = c.srcBlend != 0;
+        draw.call.state.srcBlend = c.srcBlend;
+        draw.call.state.destBlend = d::BLEND_INVSRCALPHA;
+        if (c.slanted) {
+            draw.vertices = {{-20.0f, 3.0f, 0.0f, 1.0f, ~0u, -0.4f, -0.2f},
+                             {270.0f, 40.0f, 0.0f, 0.25f, ~0u, 0.6f, -0.1f},
+                             {30.0f, 251.0f, 0.0f, 2.0f, ~0u, -0.1f, 2.7f}};
+        } else if (c.filter == d::TEXF_POINT) {
+            draw.Quad(-0.5f, -0.5f, 255.5f, 255.5f, ~0u);
+        } else {
+            draw.Quad(-0.5f, -0.5f, 255.5f, 255.5f, ~0u, 0.0f, -0.3f, -0.2f, 0.9f, 1.4f);
+        }
+        for (int sweep = 0; sweep < c.sweeps; ++sweep) {
+            for (std::uint32_t y = 0; y < 256; ++y)
+                for (std::uint32_t x = 0; x < 256; ++x)
+                    for (std::uint32_t ch = 0; ch < 4; ++ch)
+                        expected.bytes[y * expected.surface.pitch + x * 4 + ch] =
+                            static_cast<std::uint8_t>(sweep + x * 7 + y * 3 + ch * 50);
+            actual.bytes = expected.bytes;
+            draw.call.colorTargets[0] = expected.surface;
+            ASSERT_EQ(draw.Run(interpreter), Result::Ok);
+            draw.call.colorTargets[0] = actual.surface;
+            ASSERT_EQ(draw.Run(compiled), Result::Ok);
+            ASSERT_EQ(actual.bytes, expected.bytes) << "target pattern " << sweep;
         }
     }
 }

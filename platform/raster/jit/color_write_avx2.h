@@ -10,4 +10,14 @@ namespace raster::jit {
 // none. Call only where HostIsa() is Avx2.
 ColorWriter WiderColorWriter(ColorWriter writer);
 
+// The blends the wide writers have.
+enum class WriteBlend : std::uint8_t { Off, OneInvSrcAlpha, SrcAlphaInvSrcAlpha };
+
+// What a wide writer does: a 32-bit target with or without alpha, and its blend.
+struct WideWriterForm {
+    bool hasAlpha = false;
+    WriteBlend blend = WriteBlend::Off;
+};
+bool DescribeWideWriter(ColorWriter wide, WideWriterForm* form);
+
 }  // namespace raster::jit

@@ -4,6 +4,7 @@
 #include "raster/jit/color_write_avx2.h"
 #include "raster/jit/interpolate_avx2.h"
 #include "raster/jit/sampler_avx2.h"
+#include "raster/jit/texture_copy_avx2.h"
 
 namespace raster {
 
@@ -25,6 +26,8 @@ void DrawContext::ChooseCode()
             if (ColorWriter wide = jit::WiderColorWriter(writer))
                 writer = wide;
         interpolator = jit::InterpolateAvx2;
+        if (e.fast_)
+            batchKernel = jit::ChooseTextureCopy(*this);
     }
     if (!pretransformed && d.vertexProgram) {
         vertexCode = cache.Find(d.vertexProgram, isa, wait);

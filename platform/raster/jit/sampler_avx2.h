@@ -10,4 +10,12 @@ namespace raster::jit {
 // HostIsa() is Avx2.
 LaneSampler WiderSampler(LaneSampler sampler);
 
+// What a wide sampler reads: one level of a 32-bit texture with or without alpha, point
+// or bilinear, one address mode for u and v.
+struct WideSamplerForm {
+    bool hasAlpha = false, linear = false;
+    std::uint32_t address = 0;
+};
+bool DescribeWideSampler(LaneSampler wide, WideSamplerForm* form);
+
 }  // namespace raster::jit

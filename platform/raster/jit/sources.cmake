@@ -7,9 +7,11 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/draw_code.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpolate_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_code.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sampler_avx2.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sampler_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_copy_avx2.cpp)
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/color_write_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpolate_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sampler_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_copy_avx2.cpp
   PROPERTIES COMPILE_OPTIONS "-O3;-fno-trapping-math")
