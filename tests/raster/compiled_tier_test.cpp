@@ -202,7 +202,8 @@ TEST(CompiledTier, TextureCopiesGiveTheInterpretersPixels)
         std::uint32_t texture, target, filter, address, srcBlend;  // srcBlend 0: no blend
         int sweeps;         // target patterns; 256 gives each pixel every target byte
         bool fixedFunction;  // the fixed-function stage, else a ps_3_0 texld into oC0
-        bool slanted;        // a triangle with rhw changing across it, else a screen quad
+        bool slanted;        // a triangle with rhw and z changing across it, else a screen quad
+        bool depth = false;  // tested LESSEQUAL against a D16 pattern, and written
     };
     const Case cases[] = {
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_POINT, d::TADDRESS_CLAMP, d::BLEND_ONE, 256, true, false},
@@ -210,6 +211,8 @@ TEST(CompiledTier, TextureCopiesGiveTheInterpretersPixels)
         {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_POINT, d::TADDRESS_WRAP, 0, 2, false, false},
         {d::FMT_X8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_POINT, d::TADDRESS_WRAP, d::BLEND_ONE, 4, true, true},
         {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_POINT, d::TADDRESS_CLAMP, d::BLEND_SRCALPHA, 4, false, true},
+        {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_POINT, d::TADDRESS_CLAMP, d::BLEND_ONE, 2, true, true, true},
+        {d::FMT_X8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_CLAMP, 0, 2, true, true, true},
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_CLAMP, d::BLEND_ONE, 4, true, false},
         {d::FMT_X8R8G8B8, d::FMT_X8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_WRAP, 0, 2, false, true},
         {d::FMT_A8R8G8B8, d::FMT_A8R8G8B8, d::TEXF_LINEAR, d::TADDRESS_WRAP, d::BLEND_SRCALPHA, 4, true, true},
@@ -238,7 +241,8 @@ TEST(CompiledTier, TextureCopiesGiveTheInterpretersPixels)
                 std::memcpy(level.bytes.data() + y * level.surface.pitch + x * 4, &texel, 4);
             }
         Image expected(c.target, 256, 256), actual(c.target, 256, 256);
-        ScreenDraw draw(expected, c.fixedFunction ? fixedFunction : TextureProgram());
+        Image expectedDepth(d::FMT_D16, 256, 256), actualDepth(d::FMT_D16, 256, 256);
+        ScreenDraw draw(expected, c.fixedFunction ? fixedFunction : TextureProgram(), c.depth ? &expectedDepth : nullptr);
         draw.call.pixelSamplers[0].texture = &texture.texture;
         SamplerState& s = draw.call.pixelSamplers[0].state;
         s.minFilter = s.magFilter = c.filter;
@@ -247,9 +251,9 @@ TEST(CompiledTier, TextureCopiesGiveTheInterpretersPixels)
         draw.call.state.srcBlend = c.srcBlend;
         draw.call.state.destBlend = d::BLEND_INVSRCALPHA;
         if (c.slanted) {
-            draw.vertices = {{-20.0f, 3.0f, 0.0f, 1.0f, ~0u, -0.4f, -0.2f},
-                             {270.0f, 40.0f, 0.0f, 0.25f, ~0u, 0.6f, -0.1f},
-                             {30.0f, 251.0f, 0.0f, 2.0f, ~0u, -0.1f, 2.7f}};
+            draw.vertices = {{-20.0f, 3.0f, 0.1f, 1.0f, ~0u, -0.4f, -0.2f},
+                             {270.0f, 40.0f, 0.9f, 0.25f, ~0u, 0.6f, -0.1f},
+                             {30.0f, 251.0f, 0.5f, 2.0f, ~0u, -0.1f, 2.7f}};
         } else if (c.filter == d::TEXF_POINT) {
             draw.Quad(-0.5f, -0.5f, 255.5f, 255.5f, ~0u);
         } else {
@@ -262,11 +266,17 @@ TEST(CompiledTier, TextureCopiesGiveTheInterpretersPixels)
                         expected.bytes[y * expected.surface.pitch + x * 4 + ch] =
                             static_cast<std::uint8_t>(sweep + x * 7 + y * 3 + ch * 50);
             actual.bytes = expected.bytes;
+            for (std::size_t i = 0; i < expectedDepth.bytes.size(); ++i)
+                expectedDepth.bytes[i] = static_cast<std::uint8_t>(rng());
+            actualDepth.bytes = expectedDepth.bytes;
             draw.call.colorTargets[0] = expected.surface;
+            draw.call.depthStencil = c.depth ? expectedDepth.surface : Surface{};
             ASSERT_EQ(draw.Run(interpreter), Result::Ok);
             draw.call.colorTargets[0] = actual.surface;
+            draw.call.depthStencil = c.depth ? actualDepth.surface : Surface{};
             ASSERT_EQ(draw.Run(compiled), Result::Ok);
             ASSERT_EQ(actual.bytes, expected.bytes) << "target pattern " << sweep;
+            ASSERT_EQ(actualDepth.bytes, expectedDepth.bytes) << "target pattern " << sweep;
         }
     }
 }

@@ -90,19 +90,39 @@ RASTER_AVX2 void CopyBatch(const DrawContext& draw, const Primitive& p, QuadBatc
     const Plane& pu = planes[src.planeU];
     const Plane& pv = planes[src.planeV];
     const bool divideU = p.perspective && src.divideU, divideV = p.perspective && src.divideV;
-    const PixelRows target(draw.colorTarget[0].surface, batch, Blend != WriteBlend::Off);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i blockMask = _mm256_set1_epi32(~3), laneMask = _mm256_set1_epi32(3);
     const __m256 x0 = _mm256_set1_ps(p.x0), y0 = _mm256_set1_ps(p.y0);
-    alignas(32) std::uint32_t packed[kLanes];
+    // Where the lanes lie, as pixel.cpp measures them.
+    __m256 lanes[kLanes / 8][4];
     for (int h = 0; h < kLanes; h += 8) {
-        // Where the lanes lie, as pixel.cpp measures them.
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.x + h));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.y + h));
-        const __m256 at[4] = {_mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(x, blockMask)), x0),
-                              _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(y, blockMask)), y0),
-                              _mm256_cvtepi32_ps(_mm256_and_si256(x, laneMask)),
-                              _mm256_cvtepi32_ps(_mm256_and_si256(y, laneMask))};
+        __m256* at = lanes[h / 8];
+        at[0] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(x, blockMask)), x0);
+        at[1] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(y, blockMask)), y0);
+        at[2] = _mm256_cvtepi32_ps(_mm256_and_si256(x, laneMask));
+        at[3] = _mm256_cvtepi32_ps(_mm256_and_si256(y, laneMask));
+    }
+    if (draw.depthTester) {
+        // The program neither kills nor writes depth: the test comes first, as in
+        // pixel.cpp, on the interpolated z clamped to [0, 1].
+        alignas(32) float z[kLanes];
+        for (int h = 0; h < kLanes; h += 8) {
+            const __m256 raw = EvalPlane(planes[0], lanes[h / 8]);
+            _mm256_store_ps(z + h, _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), raw)));
+        }
+        draw.depthTester(draw.depth, batch, z, p.backFacing);
+        __m256i any = _mm256_setzero_si256();
+        for (int h = 0; h < kLanes; h += 8)
+            any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.mask + h)));
+        if (_mm256_testz_si256(any, any))
+            return;
+    }
+    const PixelRows target(draw.colorTarget[0].surface, batch, Blend != WriteBlend::Off);
+    alignas(32) std::uint32_t packed[kLanes];
+    for (int h = 0; h < kLanes; h += 8) {
+        const __m256* at = lanes[h / 8];
         __m256 u = EvalPlane(pu, at), v = EvalPlane(pv, at);
         if (divideU || divideV) {
             const __m256 invQ = _mm256_div_ps(_mm256_set1_ps(1.0f), EvalPlane(planes[1], at));
@@ -162,7 +182,7 @@ BatchKernel ForAddress(std::uint32_t address, const WideWriterForm& writer)
 
 BatchKernel ChooseTextureCopy(DrawContext& draw)
 {
-    if (draw.samples != 1 || draw.depthTester || draw.key.alphaTest)
+    if (draw.samples != 1 || (draw.depthTester && !draw.key.earlyDepth) || draw.key.alphaTest)
         return nullptr;
     for (int t = 1; t < kMaxRenderTargets; ++t)
         if (draw.colorWriter[t])
