@@ -84,10 +84,11 @@ std::uint32_t DrawContext::Outcode(const float* v) const
 void DrawContext::Assemble()
 {
     // Primitives are set up in chunks, in parallel for big draws; the chunks are then
-    // joined in submission order. Chunks are small so that a model of a few thousand
-    // triangles is shared among all the workers.
-    constexpr std::uint32_t kChunk = 256;
-    std::uint32_t n = d.primitiveCount;
+    // joined in submission order. Chunks are small so that a subset of a model of a few
+    // hundred triangles is shared among all the workers.
+    const std::uint32_t n = d.primitiveCount;
+    const std::uint32_t perThread = (n + 2 * e.pool_.size() - 1) / (2 * e.pool_.size());
+    const std::uint32_t kChunk = std::clamp<std::uint32_t>(perThread, 32, 256);
     std::uint32_t chunks = (n + kChunk - 1) / kChunk;
     auto& sinks = e.sinks_;
     if (sinks.size() < chunks)
