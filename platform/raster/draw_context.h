@@ -72,6 +72,10 @@ struct DrawContext {
     // `coverage` holds each lane's covered samples; null: every sample of sampleMask.
     void EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, QuadBatch& batch,
                    Worker& w, const std::uint32_t* coverage = nullptr);
+    // The same for the fast rasterizer's blocks, covered where `bits` (bit per lane) is set
+    // with every sample of sampleMask.
+    void EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
+                     Worker& w);
     void FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w);  // shades what is left
     void ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w);
     // Multisampled targets: depth and stencil of each covered sample (z: the pixel

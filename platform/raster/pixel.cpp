@@ -2,12 +2,17 @@
 // program and the per-pixel operations in Direct3D 9 order (alpha test, depth/stencil,
 // blending, write mask).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "raster/d3d_values.h"
 #include "raster/draw_context.h"
 #include "raster/lanes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 
@@ -55,6 +60,22 @@ void EdgeOffsets(const Primitive& p, std::int64_t off[3][kLanes], std::int64_t m
             maxOff[k] = std::max(maxOff[k], off[k][i]);
         }
     }
+}
+
+// Bit i: lane i of `offsets` is at least `threshold` (which is above INT32_MIN).
+inline std::uint32_t LanesAtLeast(const std::int32_t* offsets, std::int32_t threshold)
+{
+#if defined(__SSE2__)
+    const __m128i t = _mm_set1_epi32(threshold - 1);
+    auto at = [&](int i) { return _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + i)), t); };
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(at(0), at(4)), _mm_packs_epi32(at(8), at(12)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+#else
+    std::uint32_t bits = 0;
+    for (int i = 0; i < kLanes; ++i)
+        bits |= offsets[i] >= threshold ? 1u << i : 0u;
+    return bits;
+#endif
 }
 
 // The lanes of `batch` that cover the sample `bit` as the mask of `one` (a copy of the
@@ -225,6 +246,52 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
     }
 }
 
+void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
+                              Worker& w)
+{
+    auto append = [&](int i, std::uint32_t mask) {
+        const std::uint32_t at = batch.count++;
+        batch.x[at] = bx + kLane.x[i];
+        batch.y[at] = by + kLane.y[i];
+        batch.mask[at] = mask;
+        batch.coverage[at] = sampleMask;
+    };
+    auto flushIfFull = [&] {
+        if (batch.count == kLanes) {
+            ShadeBatch(p, batch, w);
+            batch.count = 0;
+        }
+    };
+    if (!packQuads || (loosePixels && bits == 0xFFFF && batch.count == 0)) {
+        // The block as it is (a whole one goes as its four quads, which the per-pixel
+        // stages handle a row at a time).
+        BlockBatch(bx, by, &batch);
+        for (int i = 0; i < kLanes; ++i) {
+            batch.mask[i] = bits >> i & 1 ? ~0u : 0u;
+            batch.coverage[i] = sampleMask;
+        }
+        ShadeBatch(p, batch, w);
+        batch.count = 0;
+        return;
+    }
+    if (loosePixels) {
+        batch.loose = true;
+        for (; bits; bits &= bits - 1) {
+            append(std::countr_zero(bits), ~0u);
+            flushIfFull();
+        }
+        return;
+    }
+    for (int q = 0; q < 4; ++q) {
+        const std::uint32_t quad = bits >> (q * 4) & 0xF;
+        if (!quad)
+            continue;
+        for (int j = 0; j < 4; ++j)
+            append(q * 4 + j, quad >> j & 1 ? ~0u : 0u);
+        flushIfFull();
+    }
+}
+
 void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
 {
     if (!batch.count)
@@ -279,7 +346,6 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
         }
         haveOffsets = true;
     };
-    std::uint32_t mask[kLanes];
     QuadBatch batch;
     const std::int32_t bx0 = area.left & ~3;
     const double left = static_cast<double>(bx0), right = static_cast<double>(area.right);
@@ -320,8 +386,8 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
             }
             if (reject)
                 continue;
-            for (int i = 0; i < kLanes; ++i)
-                mask[i] = ~0u;
+            // Bit per lane of the block that is covered.
+            std::uint32_t bits = 0xFFFF;
             if (!full) {
                 if (!haveOffsets)
                     offsets();
@@ -329,13 +395,10 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
                     if (inside[k])
                         continue;
                     if (narrow) {
-                        const auto threshold = static_cast<std::int32_t>(-eb[k]);
-                        const std::int32_t* o = off32[k];
-                        for (int i = 0; i < kLanes; ++i)
-                            mask[i] &= o[i] >= threshold ? ~0u : 0u;
+                        bits &= LanesAtLeast(off32[k], static_cast<std::int32_t>(-eb[k]));
                     } else {
                         for (int i = 0; i < kLanes; ++i)
-                            mask[i] &= eb[k] + off64[k][i] >= 0 ? ~0u : 0u;
+                            bits &= eb[k] + off64[k][i] >= 0 ? ~0u : ~(1u << i);
                     }
                 }
             }
@@ -344,13 +407,10 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
             if (rowEdge || bx < rect.left || bx + 4 > rect.right)
                 for (int i = 0; i < kLanes; ++i) {
                     const std::int32_t x = bx + kLane.x[i], y = by + kLane.y[i];
-                    mask[i] &= x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom ? ~0u : 0u;
+                    bits &= x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom ? ~0u : ~(1u << i);
                 }
-            std::uint32_t any = 0;
-            for (int i = 0; i < kLanes; ++i)
-                any |= mask[i];
-            if (any)
-                EmitBlock(p, bx, by, mask, batch, w);
+            if (bits)
+                EmitCovered(p, bx, by, bits, batch, w);
         }
     }
     FlushBatch(p, batch, w);
