@@ -16,11 +16,10 @@ namespace raster {
 
 struct DrawContext;
 
-// Interpolates the varyings the pixel program reads into its inputs, for lanes at block
-// offsets lanes[0], lanes[1] from the primitive's reference point and offsets lanes[2],
-// lanes[3] inside their blocks.
-using VaryingInterpolator = void (*)(const DrawContext& draw, const Primitive& p, const float* const lanes[4],
-                                     Machine& m);
+// Interpolates the varyings the pixel program reads into its inputs at the batch's lanes,
+// and z (unclamped) when the draw interpolates depth.
+using VaryingInterpolator = void (*)(const DrawContext& draw, const Primitive& p, const QuadBatch& batch, Machine& m,
+                                     float* z);
 
 // The compiled tier's whole per-pixel path for one kind of draw (raster/jit): shades a
 // batch from its coverage to the target.

@@ -563,37 +563,36 @@ void DrawContext::ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w)
         return;
     }
     Machine& m = w.pixelMachine;
-    const Plane* planes = p.planeData;
-    const LanePositions at(p, batch);
     std::uint32_t* mask = batch.mask;
     float z[kLanes];
-    if (interpolateDepth) {
-        Eval(planes[0], at, z);
-        if (samples == 1)  // multisampled depth moves to the samples first
-            ClampLanes(z, 0.0f, 1.0f, z);
-    }
-    if (interpolator) {  // the compiled tier's: the same sums
-        const float* const lanes[4] = {at.ox, at.oy, at.lx, at.ly};
-        interpolator(*this, p, lanes, m);
-    }
-    float invQ[kLanes];
-    if (!interpolator && p.perspective) {
-        Eval(planes[1], at, invQ);
-        for (int i = 0; i < kLanes; ++i)
-            invQ[i] = 1.0f / invQ[i];
-    }
-    for (int k = 0; !interpolator && k < varyingCount; ++k) {
-        const bool divide = p.perspective && !varying[k].flat;
-        for (int c = 0; c < 4; ++c) {
-            if (!(varyingRead[k] & (1u << c)))
-                continue;
-            float* in = m.Input(varyingInput[k], c);
-            Eval(planes[2 + 4 * k + c], at, in);
-            if (divide)
-                for (int i = 0; i < kLanes; ++i)
-                    in[i] *= invQ[i];
+    if (interpolator) {
+        interpolator(*this, p, batch, m, z);  // the compiled tier's: the same sums
+    } else {
+        const Plane* planes = p.planeData;
+        const LanePositions at(p, batch);
+        if (interpolateDepth)
+            Eval(planes[0], at, z);
+        float invQ[kLanes];
+        if (p.perspective) {
+            Eval(planes[1], at, invQ);
+            for (int i = 0; i < kLanes; ++i)
+                invQ[i] = 1.0f / invQ[i];
+        }
+        for (int k = 0; k < varyingCount; ++k) {
+            const bool divide = p.perspective && !varying[k].flat;
+            for (int c = 0; c < 4; ++c) {
+                if (!(varyingRead[k] & (1u << c)))
+                    continue;
+                float* in = m.Input(varyingInput[k], c);
+                Eval(planes[2 + 4 * k + c], at, in);
+                if (divide)
+                    for (int i = 0; i < kLanes; ++i)
+                        in[i] *= invQ[i];
+            }
         }
     }
+    if (interpolateDepth && samples == 1)  // multisampled depth moves to the samples first
+        ClampLanes(z, 0.0f, 1.0f, z);
     if (usesPosition)
         for (int i = 0; i < kLanes; ++i) {
             m.Position(0)[i] = static_cast<float>(batch.x[i]);

@@ -4,13 +4,15 @@
 
 namespace raster::jit {
 
-RASTER_AVX2 void InterpolateAvx2(const DrawContext& draw, const Primitive& p, const float* const lanes[4], Machine& m)
+RASTER_AVX2 void InterpolateAvx2(const DrawContext& draw, const Primitive& p, const QuadBatch& batch, Machine& m,
+                                 float* z)
 {
     const Plane* planes = p.planeData;
     for (int h = 0; h < kLanes; h += 8) {
         __m256 at[4];
-        for (int k = 0; k < 4; ++k)
-            at[k] = _mm256_loadu_ps(lanes[k] + h);
+        LanePositions(p, batch, h, at);
+        if (draw.interpolateDepth)
+            _mm256_storeu_ps(z + h, EvalPlane(planes[0], at));
         __m256 invQ = _mm256_setzero_ps();
         if (p.perspective)
             invQ = _mm256_div_ps(_mm256_set1_ps(1.0f), EvalPlane(planes[1], at));

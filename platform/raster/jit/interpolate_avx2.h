@@ -7,6 +7,6 @@ namespace raster::jit {
 
 // pixel.cpp's interpolation with AVX2: the same sums in the same order. Call only where
 // HostIsa() is Avx2.
-void InterpolateAvx2(const DrawContext& draw, const Primitive& p, const float* const lanes[4], Machine& m);
+void InterpolateAvx2(const DrawContext& draw, const Primitive& p, const QuadBatch& batch, Machine& m, float* z);
 
 }  // namespace raster::jit

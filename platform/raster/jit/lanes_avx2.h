@@ -13,6 +13,7 @@
 #include "raster/jit/color_write_avx2.h"
 #include "raster/jit/avx2.h"
 #include "raster/pipeline.h"
+#include "raster/quad_batch.h"
 
 namespace raster::jit {
 
@@ -24,6 +25,19 @@ RASTER_AVX2 inline __m256 EvalPlane(const Plane& p, const __m256* at)
     const __m256 block = _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(p.base), _mm256_mul_ps(dx, at[0])),
                                        _mm256_mul_ps(dy, at[1]));
     return _mm256_add_ps(_mm256_add_ps(block, _mm256_mul_ps(dx, at[2])), _mm256_mul_ps(dy, at[3]));
+}
+
+// Where lanes h..h+7 of a batch lie, as pixel.cpp measures them: their block from the
+// primitive's reference point, and their place inside the block.
+RASTER_AVX2 inline void LanePositions(const Primitive& p, const QuadBatch& batch, int h, __m256 at[4])
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.x + h));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.y + h));
+    const __m256i block = _mm256_set1_epi32(~3), lane = _mm256_set1_epi32(3);
+    at[0] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(x, block)), _mm256_set1_ps(p.x0));
+    at[1] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(y, block)), _mm256_set1_ps(p.y0));
+    at[2] = _mm256_cvtepi32_ps(_mm256_and_si256(x, lane));
+    at[3] = _mm256_cvtepi32_ps(_mm256_and_si256(y, lane));
 }
 
 // A coordinate wrapped or clamped to [0, n).

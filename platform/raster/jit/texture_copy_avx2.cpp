@@ -91,19 +91,9 @@ RASTER_AVX2 void CopyBatch(const DrawContext& draw, const Primitive& p, QuadBatc
     const Plane& pv = planes[src.planeV];
     const bool divideU = p.perspective && src.divideU, divideV = p.perspective && src.divideV;
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i blockMask = _mm256_set1_epi32(~3), laneMask = _mm256_set1_epi32(3);
-    const __m256 x0 = _mm256_set1_ps(p.x0), y0 = _mm256_set1_ps(p.y0);
-    // Where the lanes lie, as pixel.cpp measures them.
     __m256 lanes[kLanes / 8][4];
-    for (int h = 0; h < kLanes; h += 8) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.x + h));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.y + h));
-        __m256* at = lanes[h / 8];
-        at[0] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(x, blockMask)), x0);
-        at[1] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_and_si256(y, blockMask)), y0);
-        at[2] = _mm256_cvtepi32_ps(_mm256_and_si256(x, laneMask));
-        at[3] = _mm256_cvtepi32_ps(_mm256_and_si256(y, laneMask));
-    }
+    for (int h = 0; h < kLanes; h += 8)
+        LanePositions(p, batch, h, lanes[h / 8]);
     if (draw.depthTester) {
         // The program neither kills nor writes depth: the test comes first, as in
         // pixel.cpp, on the interpolated z clamped to [0, 1].
