@@ -805,6 +805,15 @@ LaneSampler ChooseLaneSampler(const TextureUnit& unit)
 
 }  // namespace
 
+LaneSampler ArgbMipSampler(bool hasAlpha, std::uint32_t mode)
+{
+    if (mode == TADDRESS_WRAP)
+        return hasAlpha ? SampleArgbMipFixed<true, TADDRESS_WRAP> : SampleArgbMipFixed<false, TADDRESS_WRAP>;
+    if (mode == TADDRESS_CLAMP)
+        return hasAlpha ? SampleArgbMipFixed<true, TADDRESS_CLAMP> : SampleArgbMipFixed<false, TADDRESS_CLAMP>;
+    return nullptr;
+}
+
 int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out)
 {
     if (!unit.texture || unit.cube || unit.volume)

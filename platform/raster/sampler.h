@@ -69,6 +69,10 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool f
 constexpr int kMaxLaneSamplers = 8;
 int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out);
 
+// The lane sampler of 32-bit ARGB (or XRGB) mip chains with WRAP or CLAMP on both axes,
+// the form the compiled tier widens; null for other modes.
+LaneSampler ArgbMipSampler(bool hasAlpha, std::uint32_t mode);
+
 // One sample at (u, v[, w]) with a level of detail, for tests and scalar callers.
 void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4]);
 
