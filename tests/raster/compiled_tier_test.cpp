@@ -218,6 +218,9 @@ TEST(CompiledTier, WideMipSamplersGiveTheNarrowOnesResults)
                                 for (int i = 0; i < kLanes; ++i) {
                                     u[i] = round % 2 ? value() : value() * 0.01f;
                                     v[i] = round % 3 ? value() * 0.01f : value();
+                                    // Wraps to exactly 1.0: the point tap and its neighbour past a 1-texel level.
+                                    if (rng() % 8 == 0)
+                                        (i % 2 ? u : v)[i] = -1e-9f;
                                     lod[i] = round % 4 ? value() : static_cast<float>(rng() % 800) / 100.0f - 1.0f;
                                 }
                                 if (round % 5 == 0)
