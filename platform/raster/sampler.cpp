@@ -847,30 +847,30 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         unit->lanes(*unit, coords[0], coords[1], nullptr, out);
         return;
     }
-    float u[kLanes], v[kLanes], w[kLanes], lod[kLanes];
-    for (int i = 0; i < kLanes; ++i) {
-        u[i] = coords[0][i];
-        v[i] = coords[1][i];
-        w[i] = coords[2][i];
-    }
-    if (projective)
+    // The coordinates are read in place unless the projection divides them.
+    const float* u = coords[0];
+    const float* v = coords[1];
+    const float* w = coords[2];
+    float projected[3][kLanes], lod[kLanes];
+    if (projective) {
         for (int i = 0; i < kLanes; ++i) {
             float q = coords[3][i];
             float inv = q != 0.0f ? 1.0f / q : 0.0f;
-            u[i] *= inv;
-            v[i] *= inv;
-            w[i] *= inv;
+            projected[0][i] = u[i] * inv;
+            projected[1][i] = v[i] * inv;
+            projected[2][i] = w[i] * inv;
         }
+        u = projected[0];
+        v = projected[1];
+        w = projected[2];
+    }
     if (unit->lanes && !unit->needsLod) {
         unit->lanes(*unit, u, v, nullptr, out);
         return;
     }
     float major[kLanes];
-    for (int i = 0; i < kLanes; ++i) {
-        major[i] = 1.0f;
-        if (unit->cube)
-            major[i] = std::max(std::max(std::fabs(u[i]), std::fabs(v[i])), std::max(std::fabs(w[i]), 1e-20f));
-    }
+    for (int i = 0; i < kLanes; ++i)
+        major[i] = unit->cube ? std::max(std::max(std::fabs(u[i]), std::fabs(v[i])), std::max(std::fabs(w[i]), 1e-20f)) : 1.0f;
     if (mode == SampleMode::Level) {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = coords[3][i];

@@ -50,21 +50,34 @@ RASTER_AVX2 inline __m256i FloorLanes(__m256 x)
     return _mm256_add_epi32(truncated, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(truncated), x, _CMP_GT_OS)));
 }
 
-// A texture coordinate in 1/256 texel: NaN to 0, wrapped to [0, 1) under WRAP, scaled by
-// the size less the filter's half-texel offset, clamped to [lo, hi], rounded to nearest.
+// A texture coordinate's first steps, which do not depend on the level: NaN to 0,
+// clamped, wrapped to [0, 1] under WRAP.
 template <std::uint32_t Mode>
-RASTER_AVX2 inline __m256i FixedLanes(__m256 u, __m256 size, __m256 offset, __m256 hi, __m256 lo = _mm256_set1_ps(-2.0f))
+RASTER_AVX2 inline __m256 ReducedLanes(__m256 u)
 {
-    const __m256 one = _mm256_set1_ps(1.0f);
     u = _mm256_and_ps(u, _mm256_cmp_ps(u, u, _CMP_ORD_Q));
     u = _mm256_min_ps(_mm256_set1_ps(1048576.0f), _mm256_max_ps(_mm256_set1_ps(-1048576.0f), u));
     if (Mode == d3d::TADDRESS_WRAP) {
         const __m256 fl = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(u));
-        u = _mm256_sub_ps(u, _mm256_sub_ps(fl, _mm256_and_ps(_mm256_cmp_ps(fl, u, _CMP_GT_OS), one)));
+        u = _mm256_sub_ps(u, _mm256_sub_ps(fl, _mm256_and_ps(_mm256_cmp_ps(fl, u, _CMP_GT_OS), _mm256_set1_ps(1.0f))));
     }
+    return u;
+}
+
+// A reduced coordinate in 1/256 texel: scaled by the size less the filter's half-texel
+// offset, clamped to [lo, hi], rounded to nearest.
+RASTER_AVX2 inline __m256i ScaledLanes(__m256 u, __m256 size, __m256 offset, __m256 hi, __m256 lo)
+{
     __m256 t = _mm256_sub_ps(_mm256_mul_ps(u, size), offset);
     t = _mm256_min_ps(hi, _mm256_max_ps(lo, t));
     return FloorLanes(_mm256_add_ps(_mm256_mul_ps(t, _mm256_set1_ps(256.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// A texture coordinate in 1/256 texel, clamped to [-2, hi] in texel space.
+template <std::uint32_t Mode>
+RASTER_AVX2 inline __m256i FixedLanes(__m256 u, __m256 size, __m256 offset, __m256 hi)
+{
+    return ScaledLanes(ReducedLanes<Mode>(u), size, offset, hi, _mm256_set1_ps(-2.0f));
 }
 
 // One level of a 32-bit texture as the lanes address it.

@@ -20,7 +20,7 @@ RASTER_AVX2 void ArgbOneLevel(const TextureUnit& unit, const float* u, const flo
     const ArgbLevel l(unit.texture->levels[unit.baseLevel], Linear);
     const int shift[4] = {16, 8, 0, 24};
     for (int i = 0; i < kLanes; i += 8) {
-        const __m256 u8 = _mm256_loadu_ps(u + i), v8 = _mm256_loadu_ps(v + i);
+        const __m256 u8 = ReducedLanes<Mode>(_mm256_loadu_ps(u + i)), v8 = ReducedLanes<Mode>(_mm256_loadu_ps(v + i));
         __m256 value[4];
         if (Linear) {
             BilinearChannels<HasAlpha, Mode>(l, u8, v8, value);
@@ -35,7 +35,8 @@ RASTER_AVX2 void ArgbOneLevel(const TextureUnit& unit, const float* u, const flo
 }
 
 // Eight lanes' levels of a chain, each lane its own: sizes and pitches gathered by
-// level index.
+// level index, or broadcast when the lanes share one level (the common case: the two
+// quads of neighbouring pixels).
 struct LevelLanes {
     __m256 sizeX, sizeY;
     __m256i nx, ny, nx1, ny1, pitch;
@@ -43,6 +44,17 @@ struct LevelLanes {
 
     RASTER_AVX2 LevelLanes(const Texture& texture, __m256i level)
     {
+        const int first = _mm256_cvtsi256_si32(level);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(level, _mm256_set1_epi32(first))) == -1) {
+            const Surface& s = texture.levels[first];
+            nx = _mm256_set1_epi32(static_cast<int>(s.width));
+            ny = _mm256_set1_epi32(static_cast<int>(s.height));
+            pitch = _mm256_set1_epi32(static_cast<int>(s.pitch));
+            for (const std::uint8_t*& b : bases.bits)
+                b = s.bits;
+            Derive();
+            return;
+        }
         static_assert(sizeof(Surface) % 4 == 0 && offsetof(Surface, width) % 4 == 0 && offsetof(Surface, height) % 4 == 0 &&
                       offsetof(Surface, pitch) % 4 == 0);
         const int* words = reinterpret_cast<const int*>(texture.levels);
@@ -50,15 +62,20 @@ struct LevelLanes {
         nx = _mm256_i32gather_epi32(words + offsetof(Surface, width) / 4, at, 4);
         ny = _mm256_i32gather_epi32(words + offsetof(Surface, height) / 4, at, 4);
         pitch = _mm256_i32gather_epi32(words + offsetof(Surface, pitch) / 4, at, 4);
+        alignas(32) std::int32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), level);
+        for (int i = 0; i < 8; ++i)
+            bases.bits[i] = texture.levels[index[i]].bits;
+        Derive();
+    }
+
+    RASTER_AVX2 void Derive()
+    {
         const __m256i one = _mm256_set1_epi32(1);
         nx1 = _mm256_sub_epi32(nx, one);
         ny1 = _mm256_sub_epi32(ny, one);
         sizeX = _mm256_cvtepi32_ps(nx);
         sizeY = _mm256_cvtepi32_ps(ny);
-        alignas(32) std::int32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), level);
-        for (int i = 0; i < 8; ++i)
-            bases.bits[i] = texture.levels[index[i]].bits;
     }
 };
 
@@ -73,7 +90,7 @@ RASTER_AVX2 inline __m256i MipAddress(__m256i x, __m256i n, __m256i nMinus1)
 }
 
 // One level pass of eight lanes, each at its own level and with its own filter (`linear`
-// all ones where bilinear): red, green, blue, alpha.
+// all ones where bilinear), at coordinates ReducedLanes gave: red, green, blue, alpha.
 template <bool HasAlpha, std::uint32_t Mode>
 RASTER_AVX2 inline void MipPass(const Texture& texture, __m256i level, __m256i linear, __m256 u, __m256 v, __m256 out[4])
 {
@@ -82,8 +99,8 @@ RASTER_AVX2 inline void MipPass(const Texture& texture, __m256i level, __m256i l
     const __m256 hi = _mm256_set1_ps(1048576.0f), lo = _mm256_set1_ps(-1048576.0f);
     // Point-filtered lanes keep the texel and drop the fraction.
     const __m256i keep = _mm256_or_si256(linear, _mm256_set1_epi32(~255));
-    const __m256i fx = _mm256_and_si256(FixedLanes<Mode>(u, l.sizeX, offset, hi, lo), keep);
-    const __m256i fy = _mm256_and_si256(FixedLanes<Mode>(v, l.sizeY, offset, hi, lo), keep);
+    const __m256i fx = _mm256_and_si256(ScaledLanes(u, l.sizeX, offset, hi, lo), keep);
+    const __m256i fy = _mm256_and_si256(ScaledLanes(v, l.sizeY, offset, hi, lo), keep);
     const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8);
     const __m256i cx0 = MipAddress<Mode>(x0, l.nx, l.nx1);
     const __m256i row0 = _mm256_mullo_epi32(MipAddress<Mode>(y0, l.ny, l.ny1), l.pitch), col0 = _mm256_slli_epi32(cx0, 2);
@@ -131,7 +148,7 @@ RASTER_AVX2 void ArgbMip(const TextureUnit& unit, const float* u, const float* v
                 f = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(l1, l0)), f);
             }
         }
-        const __m256 u8 = _mm256_loadu_ps(u + i), v8 = _mm256_loadu_ps(v + i);
+        const __m256 u8 = ReducedLanes<Mode>(_mm256_loadu_ps(u + i)), v8 = ReducedLanes<Mode>(_mm256_loadu_ps(v + i));
         __m256 first[4];
         MipPass<HasAlpha, Mode>(texture, l0, linear, u8, v8, first);
         // The narrow form's second pass covers all of its lanes once one needs it; the
