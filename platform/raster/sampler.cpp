@@ -881,11 +881,14 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         for (int i = 0; i < kLanes; ++i)
             lod[i] = LodFromGradients(*unit, ddx[0][i], ddx[1][i], ddx[2][i], ddy[0][i], ddy[1][i], ddy[2][i], major[i]);
     } else if (quads) {
-        for (int q = 0; q < kLanes; q += 4) {
-            float l = LodFromGradients(*unit, u[q + 1] - u[q], v[q + 1] - v[q], w[q + 1] - w[q], u[q + 2] - u[q],
-                                       v[q + 2] - v[q], w[q + 2] - w[q], major[q]);
-            lod[q] = lod[q + 1] = lod[q + 2] = lod[q + 3] = l;
-        }
+        // A quad's lanes share its level of detail; spread in one loop, so that the
+        // vector reads after it do not wait on single-lane writes.
+        float quad[kLanes / 4];
+        for (int q = 0; q < kLanes; q += 4)
+            quad[q / 4] = LodFromGradients(*unit, u[q + 1] - u[q], v[q + 1] - v[q], w[q + 1] - w[q], u[q + 2] - u[q],
+                                           v[q + 2] - v[q], w[q + 2] - w[q], major[q]);
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = quad[i / 4];
     } else {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = 0.0f;
