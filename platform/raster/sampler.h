@@ -24,7 +24,9 @@ namespace raster {
 struct TextureUnit;
 
 // A lane-parallel sampler for one texture format and state: (u, v) per lane, the level of
-// detail per lane (only read when the unit's `needsLod`), four result lanes.
+// detail per lane (only read when the unit's `needsLod`), four result lanes. The results
+// may be the coordinates' own arrays (a program that writes the register it samples
+// at), so a sampler reads a lane's coordinates before it writes that lane's results.
 using LaneSampler = void (*)(const TextureUnit& unit, const float* u, const float* v, const float* lod,
                              float* const out[4]);
 

@@ -20,7 +20,7 @@ RASTER_AVX2 void ArgbOneLevel(const TextureUnit& unit, const float* u, const flo
     const ArgbLevel l(unit.texture->levels[unit.baseLevel], Linear);
     const int shift[4] = {16, 8, 0, 24};
     for (int i = 0; i < kLanes; i += 8) {
-        const __m256 u8 = ReducedLanes<Mode>(_mm256_loadu_ps(u + i)), v8 = ReducedLanes<Mode>(_mm256_loadu_ps(v + i));
+        const __m256 u8 = _mm256_loadu_ps(u + i), v8 = _mm256_loadu_ps(v + i);
         __m256 value[4];
         if (Linear) {
             BilinearChannels<HasAlpha, Mode>(l, u8, v8, value);
