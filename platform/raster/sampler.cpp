@@ -805,6 +805,15 @@ LaneSampler ChooseLaneSampler(const TextureUnit& unit)
 
 }  // namespace
 
+LaneSampler ArgbMipSampler(bool hasAlpha, std::uint32_t mode)
+{
+    if (mode == TADDRESS_WRAP)
+        return hasAlpha ? SampleArgbMipFixed<true, TADDRESS_WRAP> : SampleArgbMipFixed<false, TADDRESS_WRAP>;
+    if (mode == TADDRESS_CLAMP)
+        return hasAlpha ? SampleArgbMipFixed<true, TADDRESS_CLAMP> : SampleArgbMipFixed<false, TADDRESS_CLAMP>;
+    return nullptr;
+}
+
 int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out)
 {
     if (!unit.texture || unit.cube || unit.volume)
@@ -838,30 +847,30 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         unit->lanes(*unit, coords[0], coords[1], nullptr, out);
         return;
     }
-    float u[kLanes], v[kLanes], w[kLanes], lod[kLanes];
-    for (int i = 0; i < kLanes; ++i) {
-        u[i] = coords[0][i];
-        v[i] = coords[1][i];
-        w[i] = coords[2][i];
-    }
-    if (projective)
+    // The coordinates are read in place unless the projection divides them.
+    const float* u = coords[0];
+    const float* v = coords[1];
+    const float* w = coords[2];
+    float projected[3][kLanes], lod[kLanes];
+    if (projective) {
         for (int i = 0; i < kLanes; ++i) {
             float q = coords[3][i];
             float inv = q != 0.0f ? 1.0f / q : 0.0f;
-            u[i] *= inv;
-            v[i] *= inv;
-            w[i] *= inv;
+            projected[0][i] = u[i] * inv;
+            projected[1][i] = v[i] * inv;
+            projected[2][i] = w[i] * inv;
         }
+        u = projected[0];
+        v = projected[1];
+        w = projected[2];
+    }
     if (unit->lanes && !unit->needsLod) {
         unit->lanes(*unit, u, v, nullptr, out);
         return;
     }
     float major[kLanes];
-    for (int i = 0; i < kLanes; ++i) {
-        major[i] = 1.0f;
-        if (unit->cube)
-            major[i] = std::max(std::max(std::fabs(u[i]), std::fabs(v[i])), std::max(std::fabs(w[i]), 1e-20f));
-    }
+    for (int i = 0; i < kLanes; ++i)
+        major[i] = unit->cube ? std::max(std::max(std::fabs(u[i]), std::fabs(v[i])), std::max(std::fabs(w[i]), 1e-20f)) : 1.0f;
     if (mode == SampleMode::Level) {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = coords[3][i];
@@ -872,11 +881,14 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         for (int i = 0; i < kLanes; ++i)
             lod[i] = LodFromGradients(*unit, ddx[0][i], ddx[1][i], ddx[2][i], ddy[0][i], ddy[1][i], ddy[2][i], major[i]);
     } else if (quads) {
-        for (int q = 0; q < kLanes; q += 4) {
-            float l = LodFromGradients(*unit, u[q + 1] - u[q], v[q + 1] - v[q], w[q + 1] - w[q], u[q + 2] - u[q],
-                                       v[q + 2] - v[q], w[q + 2] - w[q], major[q]);
-            lod[q] = lod[q + 1] = lod[q + 2] = lod[q + 3] = l;
-        }
+        // A quad's lanes share its level of detail; spread in one loop, so that the
+        // vector reads after it do not wait on single-lane writes.
+        float quad[kLanes / 4];
+        for (int q = 0; q < kLanes; q += 4)
+            quad[q / 4] = LodFromGradients(*unit, u[q + 1] - u[q], v[q + 1] - v[q], w[q + 1] - w[q], u[q + 2] - u[q],
+                                           v[q + 2] - v[q], w[q + 2] - w[q], major[q]);
+        for (int i = 0; i < kLanes; ++i)
+            lod[i] = quad[i / 4];
     } else {
         for (int i = 0; i < kLanes; ++i)
             lod[i] = 0.0f;

@@ -24,7 +24,9 @@ namespace raster {
 struct TextureUnit;
 
 // A lane-parallel sampler for one texture format and state: (u, v) per lane, the level of
-// detail per lane (only read when the unit's `needsLod`), four result lanes.
+// detail per lane (only read when the unit's `needsLod`), four result lanes. The results
+// may be the coordinates' own arrays (a program that writes the register it samples
+// at), so a sampler reads a lane's coordinates before it writes that lane's results.
 using LaneSampler = void (*)(const TextureUnit& unit, const float* u, const float* v, const float* lod,
                              float* const out[4]);
 
@@ -68,6 +70,10 @@ void PrepareTextureUnit(const SamplerBinding& binding, TextureUnit* unit, bool f
 // only the per-texel path serves. For tests, which hold each against SampleOne.
 constexpr int kMaxLaneSamplers = 8;
 int LaneSamplersFor(const TextureUnit& unit, LaneSampler* out);
+
+// The lane sampler of 32-bit ARGB (or XRGB) mip chains with WRAP or CLAMP on both axes,
+// the form the compiled tier widens; null for other modes.
+LaneSampler ArgbMipSampler(bool hasAlpha, std::uint32_t mode);
 
 // One sample at (u, v[, w]) with a level of detail, for tests and scalar callers.
 void SampleOne(const TextureUnit& unit, float u, float v, float w, float lod, float out[4]);

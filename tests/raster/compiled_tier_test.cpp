@@ -165,6 +165,80 @@ TEST(CompiledTier, WideSamplersAndColorWritersGiveTheNarrowOnesResults)
     EXPECT_EQ(writers, 10);
 }
 
+// The 8-lane mipmapped sampler against its narrow form: chains down to 1-texel levels,
+// square or not, MAXMIPLEVEL inside and past the chain, every mip filter with every
+// min/mag pair, both address modes and formats, on random coordinates and levels of
+// detail (NaN, negative, huge, whole numbers that need no second level, per quad).
+TEST(CompiledTier, WideMipSamplersGiveTheNarrowOnesResults)
+{
+    namespace d = raster::d3d;
+    if (raster::jit::HostIsa() != raster::jit::Isa::Avx2)
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(5);
+    auto value = [&] { return randomprogram::Value(static_cast<std::uint32_t>(rng())); };
+    struct Chain {
+        std::uint32_t width, height, levels;
+    };
+    const Chain chains[] = {{37, 19, 6}, {1, 40, 6}, {16, 16, 3}, {64, 2, 7}};
+    const std::pair<std::uint32_t, std::uint32_t> filters[] = {
+        {d::TEXF_POINT, d::TEXF_POINT}, {d::TEXF_LINEAR, d::TEXF_LINEAR}, {d::TEXF_POINT, d::TEXF_LINEAR}, {d::TEXF_LINEAR, d::TEXF_POINT}};
+    for (const Chain& chain : chains)
+        for (std::uint32_t format : {d::FMT_A8R8G8B8, d::FMT_X8R8G8B8}) {
+            OwnedTexture texture(format, chain.width, chain.height, chain.levels);
+            for (std::uint32_t l = 0; l < chain.levels; ++l)
+                for (auto& b : texture.Level(l).bytes)
+                    b = static_cast<std::uint8_t>(rng());
+            for (std::uint32_t mip : {d::TEXF_NONE, d::TEXF_POINT, d::TEXF_LINEAR})
+                for (auto [minFilter, magFilter] : filters)
+                    for (std::uint32_t maxMipLevel : {0u, 2u, 9u})
+                        for (std::uint32_t address : {d::TADDRESS_WRAP, d::TADDRESS_CLAMP}) {
+                            raster::SamplerBinding binding;
+                            binding.texture = &texture.texture;
+                            binding.state.minFilter = minFilter;
+                            binding.state.magFilter = magFilter;
+                            binding.state.mipFilter = mip;
+                            binding.state.maxMipLevel = maxMipLevel;
+                            binding.state.addressU = binding.state.addressV = address;
+                            raster::TextureUnit unit;
+                            raster::PrepareTextureUnit(binding, &unit);
+                            if (!unit.needsLod)
+                                continue;  // one level, one filter: the test above
+                            const std::string what = std::to_string(chain.width) + "x" + std::to_string(chain.height) + " format " +
+                                                     std::to_string(format) + " mip " + std::to_string(mip) + " min " +
+                                                     std::to_string(minFilter) + " mag " + std::to_string(magFilter) + " max " +
+                                                     std::to_string(maxMipLevel) + " address " + std::to_string(address);
+                            ASSERT_EQ(unit.lanes, raster::ArgbMipSampler(format == d::FMT_A8R8G8B8, address)) << what;
+                            const raster::LaneSampler wide = raster::jit::WiderSampler(unit.lanes);
+                            ASSERT_NE(wide, nullptr) << what;
+                            raster::jit::WideSamplerForm form;
+                            ASSERT_TRUE(raster::jit::DescribeWideSampler(wide, &form));
+                            EXPECT_TRUE(form.mipmapped) << what;
+                            for (int round = 0; round < 60; ++round) {
+                                float u[kLanes], v[kLanes], lod[kLanes], narrowOut[4][kLanes], wideOut[4][kLanes];
+                                for (int i = 0; i < kLanes; ++i) {
+                                    u[i] = round % 2 ? value() : value() * 0.01f;
+                                    v[i] = round % 3 ? value() * 0.01f : value();
+                                    // Wraps to exactly 1.0: the point tap and its neighbour past a 1-texel level.
+                                    if (rng() % 8 == 0)
+                                        (i % 2 ? u : v)[i] = -1e-9f;
+                                    lod[i] = round % 4 ? value() : static_cast<float>(rng() % 800) / 100.0f - 1.0f;
+                                }
+                                if (round % 5 == 0)
+                                    for (int q = 0; q < kLanes; q += 4)
+                                        lod[q + 1] = lod[q + 2] = lod[q + 3] = lod[q];
+                                if (round % 3 == 0)
+                                    for (int i = 0; i < 8; ++i)  // one 8-lane half on whole levels
+                                        lod[i] = static_cast<float>(rng() % 10) - 1.0f;
+                                float* const n[4] = {narrowOut[0], narrowOut[1], narrowOut[2], narrowOut[3]};
+                                float* const w[4] = {wideOut[0], wideOut[1], wideOut[2], wideOut[3]};
+                                unit.lanes(unit, u, v, lod, n);
+                                wide(unit, u, v, lod, w);
+                                ASSERT_EQ(std::memcmp(narrowOut, wideOut, sizeof narrowOut), 0) << what << " round " << round;
+                            }
+                        }
+        }
+}
+
 struct Frame {
     Image color{raster::d3d::FMT_X8R8G8B8, 160, 120};
     Image depth{raster::d3d::FMT_D24S8, 160, 120};

@@ -10,11 +10,13 @@ namespace raster::jit {
 // HostIsa() is Avx2.
 LaneSampler WiderSampler(LaneSampler sampler);
 
-// What a wide sampler reads: one level of a 32-bit texture with or without alpha, point
-// or bilinear, one address mode for u and v.
+// What a wide sampler reads: a 32-bit texture with or without alpha, one address mode
+// for u and v; one level, point or bilinear, or (mipmapped) the levels and the filter
+// each lane's level of detail picks, where `linear` says nothing.
 struct WideSamplerForm {
     bool hasAlpha = false, linear = false;
     std::uint32_t address = 0;
+    bool mipmapped = false;
 };
 bool DescribeWideSampler(LaneSampler wide, WideSamplerForm* form);
 

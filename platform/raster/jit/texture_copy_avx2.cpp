@@ -186,7 +186,7 @@ BatchKernel ChooseTextureCopy(DrawContext& draw)
         return nullptr;
     const TextureUnit& unit = draw.pixelUnits[sampler];
     WideSamplerForm form;
-    if (!unit.texture || unit.needsLod || !DescribeWideSampler(unit.lanes, &form))
+    if (!unit.texture || unit.needsLod || !DescribeWideSampler(unit.lanes, &form) || form.mipmapped)
         return nullptr;
     CopySource src;
     src.unit = sampler;
