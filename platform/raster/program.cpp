@@ -1273,150 +1273,163 @@ void Machine::Run(bool quads)
     ifs_.clear();
     loops_.clear();
     calls_.clear();
+    // Nested loops could run 255^4 times; the shader models promise 65535 executed loop
+    // iterations, and that is where a run stops looping.
+    iterationBudget_ = 65536;
     if (compiled_) {
         compiled_(A[0].v, this, prog.steps.data(), quads ? 1u : 0u);
         return;
     }
     const Step* steps = prog.steps.data();
     std::int32_t pc = 0;
-    std::uint32_t iterationBudget = 65536;
     while (true) {
-        const Step& s = steps[pc++];
+        const Step& s = steps[pc];
         if (s.kind < StepKind::Jump) {
             Execute(s, quads);
-            continue;
-        }
-        switch (s.kind) {
-        case StepKind::Jump: pc = s.target; break;
-        case StepKind::IfBool:
-            if (!bools_[s.extra])
-                pc = s.target;
-            break;
-        case StepKind::IfCmp: case StepKind::IfPred: {
-            ifs_.emplace_back();
-            IfFrame& f = ifs_.back();
-            const float* a = A[s.a[0]].v;
-            const float* b = A[s.b[0]].v;
-            auto cmp = static_cast<shader::Compare>(s.extra);
-            bool negate = s.flags & 4;
-            LANES {
-                bool c = s.kind == StepKind::IfCmp ? Compare(cmp, a[i], b[i]) : ((a[i] != 0.0f) != negate);
-                f.parent[i] = exec_[i];
-                f.cond[i] = c ? ~0u : 0u;
-                exec_[i] &= f.cond[i];
-            }
-            if (!Any(exec_))
-                pc = s.target;  // straight to the else or endif step
-            break;
-        }
-        case StepKind::Else: {
-            IfFrame& f = ifs_.back();
-            const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
-            LANES exec_[i] = f.parent[i] & ~f.cond[i] & (broken ? ~broken[i] : ~0u);
-            if (!Any(exec_))
-                pc = s.target;
-            break;
-        }
-        case StepKind::EndIf: {
-            IfFrame& f = ifs_.back();
-            const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
-            LANES exec_[i] = f.parent[i] & (broken ? ~broken[i] : ~0u);
-            ifs_.pop_back();
-            break;
-        }
-        case StepKind::LoopBegin: {
-            const std::int32_t* iv = ints_[s.extra];
-            std::int32_t count = std::clamp(iv[0], 0, shader::kMaxLoopIterations);
-            if (count == 0 || ((s.flags & 1) && !Any(exec_))) {
-                pc = s.target;
-                break;
-            }
-            loops_.emplace_back();
-            LoopFrame& f = loops_.back();
-            f.remaining = count;
-            f.counter = (s.flags & 2) ? 0 : iv[1];
-            f.step = (s.flags & 2) ? 0 : iv[2];
-            f.masked = s.flags & 1;
-            if (f.masked)
-                LANES {
-                    f.entry[i] = exec_[i];
-                    f.broken[i] = 0;
-                }
-            break;
-        }
-        case StepKind::LoopEnd: {
-            LoopFrame& f = loops_.back();
-            // Nested loops could run 255^4 times; the shader models promise 65535
-            // executed loop iterations, and that is where a run stops looping.
-            bool again = --f.remaining > 0 && --iterationBudget > 0;
-            if (f.masked) {
-                LANES exec_[i] = f.entry[i] & ~f.broken[i];
-                again = again && Any(exec_);
-                if (!again)
-                    LANES exec_[i] = f.entry[i];
-            }
-            if (again) {
-                // Wrapping, so that wild steps stay defined.
-                f.counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.counter) +
-                                                      static_cast<std::uint32_t>(f.step));
-                pc = s.target;
-            } else {
-                loops_.pop_back();
-            }
-            break;
-        }
-        case StepKind::Break:
-            loops_.pop_back();
-            pc = s.target;
-            break;
-        case StepKind::BreakMask: case StepKind::BreakCmp: case StepKind::BreakPred: {
-            LoopFrame& f = loops_.back();
-            const float* a = A[s.a[0]].v;
-            const float* b = A[s.b[0]].v;
-            auto cmp = static_cast<shader::Compare>(s.extra);
-            bool negate = s.flags & 4;
-            LANES {
-                bool c = s.kind == StepKind::BreakMask  ? true
-                         : s.kind == StepKind::BreakCmp ? Compare(cmp, a[i], b[i])
-                                                        : ((a[i] != 0.0f) != negate);
-                std::uint32_t br = c ? exec_[i] : 0u;
-                f.broken[i] |= br;
-                exec_[i] &= ~br;
-            }
-            break;
-        }
-        case StepKind::Call: case StepKind::CallNzBool: case StepKind::CallNzPred: {
-            if (s.kind == StepKind::CallNzBool && !bools_[s.extra])
-                break;
-            if (calls_.size() >= static_cast<size_t>(shader::kMaxCallDepth))
-                break;  // deeper calls are dropped, as the model's limit says
-            calls_.emplace_back();
-            CallFrame& f = calls_.back();
-            f.returnStep = pc;
-            f.masked = s.kind == StepKind::CallNzPred;
-            if (f.masked) {
-                const float* a = A[s.a[0]].v;
-                bool negate = s.flags & 4;
-                LANES {
-                    f.saved[i] = exec_[i];
-                    exec_[i] &= ((a[i] != 0.0f) != negate) ? ~0u : 0u;
-                }
-            }
-            pc = s.target;
-            break;
-        }
-        case StepKind::Ret: {
-            CallFrame& f = calls_.back();
-            if (f.masked)
-                LANES exec_[i] = f.saved[i];
-            pc = f.returnStep;
-            calls_.pop_back();
-            break;
-        }
-        case StepKind::Stop: return;
-        default: break;
+            ++pc;
+        } else if (s.kind == StepKind::Stop) {
+            return;
+        } else {
+            pc = Control(pc);
         }
     }
+}
+
+std::int32_t Machine::Control(std::int32_t at)
+{
+    LaneVector* A = arena_.data();
+    const Step& s = program_->steps[static_cast<std::size_t>(at)];
+    std::int32_t pc = at + 1;
+    switch (s.kind) {
+    case StepKind::Jump: pc = s.target; break;
+    case StepKind::IfBool:
+        if (!bools_[s.extra])
+            pc = s.target;
+        break;
+    case StepKind::IfCmp: case StepKind::IfPred: {
+        ifs_.emplace_back();
+        IfFrame& f = ifs_.back();
+        const float* a = A[s.a[0]].v;
+        const float* b = A[s.b[0]].v;
+        auto cmp = static_cast<shader::Compare>(s.extra);
+        bool negate = s.flags & 4;
+        LANES {
+            bool c = s.kind == StepKind::IfCmp ? Compare(cmp, a[i], b[i]) : ((a[i] != 0.0f) != negate);
+            f.parent[i] = exec_[i];
+            f.cond[i] = c ? ~0u : 0u;
+            exec_[i] &= f.cond[i];
+        }
+        if (!Any(exec_))
+            pc = s.target;  // straight to the else or endif step
+        break;
+    }
+    case StepKind::Else: {
+        IfFrame& f = ifs_.back();
+        const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
+        LANES exec_[i] = f.parent[i] & ~f.cond[i] & (broken ? ~broken[i] : ~0u);
+        if (!Any(exec_))
+            pc = s.target;
+        break;
+    }
+    case StepKind::EndIf: {
+        IfFrame& f = ifs_.back();
+        const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
+        LANES exec_[i] = f.parent[i] & (broken ? ~broken[i] : ~0u);
+        ifs_.pop_back();
+        break;
+    }
+    case StepKind::LoopBegin: {
+        const std::int32_t* iv = ints_[s.extra];
+        std::int32_t count = std::clamp(iv[0], 0, shader::kMaxLoopIterations);
+        if (count == 0 || ((s.flags & 1) && !Any(exec_))) {
+            pc = s.target;
+            break;
+        }
+        loops_.emplace_back();
+        LoopFrame& f = loops_.back();
+        f.remaining = count;
+        f.counter = (s.flags & 2) ? 0 : iv[1];
+        f.step = (s.flags & 2) ? 0 : iv[2];
+        f.masked = s.flags & 1;
+        if (f.masked)
+            LANES {
+                f.entry[i] = exec_[i];
+                f.broken[i] = 0;
+            }
+        break;
+    }
+    case StepKind::LoopEnd: {
+        LoopFrame& f = loops_.back();
+        // An exhausted budget ends every loop from then on (it must not wrap).
+        bool again = --f.remaining > 0 && iterationBudget_ > 1;
+        iterationBudget_ -= again ? 1u : 0u;
+        if (f.masked) {
+            LANES exec_[i] = f.entry[i] & ~f.broken[i];
+            again = again && Any(exec_);
+            if (!again)
+                LANES exec_[i] = f.entry[i];
+        }
+        if (again) {
+            // Wrapping, so that wild steps stay defined.
+            f.counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.counter) +
+                                                  static_cast<std::uint32_t>(f.step));
+            pc = s.target;
+        } else {
+            loops_.pop_back();
+        }
+        break;
+    }
+    case StepKind::Break:
+        loops_.pop_back();
+        pc = s.target;
+        break;
+    case StepKind::BreakMask: case StepKind::BreakCmp: case StepKind::BreakPred: {
+        LoopFrame& f = loops_.back();
+        const float* a = A[s.a[0]].v;
+        const float* b = A[s.b[0]].v;
+        auto cmp = static_cast<shader::Compare>(s.extra);
+        bool negate = s.flags & 4;
+        LANES {
+            bool c = s.kind == StepKind::BreakMask  ? true
+                     : s.kind == StepKind::BreakCmp ? Compare(cmp, a[i], b[i])
+                                                    : ((a[i] != 0.0f) != negate);
+            std::uint32_t br = c ? exec_[i] : 0u;
+            f.broken[i] |= br;
+            exec_[i] &= ~br;
+        }
+        break;
+    }
+    case StepKind::Call: case StepKind::CallNzBool: case StepKind::CallNzPred: {
+        if (s.kind == StepKind::CallNzBool && !bools_[s.extra])
+            break;
+        if (calls_.size() >= static_cast<size_t>(shader::kMaxCallDepth))
+            break;  // deeper calls are dropped, as the model's limit says
+        calls_.emplace_back();
+        CallFrame& f = calls_.back();
+        f.returnStep = pc;
+        f.masked = s.kind == StepKind::CallNzPred;
+        if (f.masked) {
+            const float* a = A[s.a[0]].v;
+            bool negate = s.flags & 4;
+            LANES {
+                f.saved[i] = exec_[i];
+                exec_[i] &= ((a[i] != 0.0f) != negate) ? ~0u : 0u;
+            }
+        }
+        pc = s.target;
+        break;
+    }
+    case StepKind::Ret: {
+        CallFrame& f = calls_.back();
+        if (f.masked)
+            LANES exec_[i] = f.saved[i];
+        pc = f.returnStep;
+        calls_.pop_back();
+        break;
+    }
+    default: break;
+    }
+    return pc;
 }
 
 }  // namespace raster

@@ -162,6 +162,10 @@ public:
     void Run(bool quads);
     // Runs one step that is not control flow, on all lanes.
     void RunStep(const Step& step, bool quads);
+    // Runs the control step at `pc` (a kind from Jump on, not Stop) and answers the index
+    // of the step to run next: the one implementation of the masks, frames, loop budget and
+    // call depth, which the interpreter's loop and the compiled code both step through.
+    std::int32_t Control(std::int32_t pc);
     // Lanes discarded by texkill in the last Run.
     const std::uint32_t* killed() const { return killed_; }
 
@@ -180,7 +184,6 @@ private:
         LaneMask saved;
     };
 
-    void Stop();
     void Execute(const Step& step, bool quads);
     const CompiledProgram* program_ = nullptr;
     CompiledRun compiled_ = nullptr;
@@ -192,6 +195,7 @@ private:
     const TextureUnit* units_[kMaxPixelSamplers] = {};
     LaneMask exec_ = {};
     LaneMask killed_ = {};
+    std::uint32_t iterationBudget_ = 0;
     std::vector<IfFrame> ifs_;
     std::vector<LoopFrame> loops_;
     std::vector<CallFrame> calls_;
