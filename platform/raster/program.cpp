@@ -954,6 +954,28 @@ inline bool Any(const LaneMask m)
     return a != 0;
 }
 
+// out[i] = a[i] cmp b[i] ? ~0 : 0, the comparison chosen once for all lanes.
+inline void CompareLanes(shader::Compare c, const float* a, const float* b, LaneMask out)
+{
+    switch (c) {
+    case shader::Compare::Gt: for (int i = 0; i < kLanes; ++i) out[i] = a[i] > b[i] ? ~0u : 0u; break;
+    case shader::Compare::Eq: for (int i = 0; i < kLanes; ++i) out[i] = a[i] == b[i] ? ~0u : 0u; break;
+    case shader::Compare::Ge: for (int i = 0; i < kLanes; ++i) out[i] = a[i] >= b[i] ? ~0u : 0u; break;
+    case shader::Compare::Lt: for (int i = 0; i < kLanes; ++i) out[i] = a[i] < b[i] ? ~0u : 0u; break;
+    case shader::Compare::Ne: for (int i = 0; i < kLanes; ++i) out[i] = a[i] != b[i] ? ~0u : 0u; break;
+    case shader::Compare::Le: for (int i = 0; i < kLanes; ++i) out[i] = a[i] <= b[i] ? ~0u : 0u; break;
+    default: for (int i = 0; i < kLanes; ++i) out[i] = 0u; break;
+    }
+}
+
+// out[i] = (p[i] != 0) != negate ? ~0 : 0.
+inline void PredicateLanes(const float* p, bool negate, LaneMask out)
+{
+    const std::uint32_t flip = negate ? ~0u : 0u;
+    for (int i = 0; i < kLanes; ++i)
+        out[i] = (p[i] != 0.0f ? ~0u : 0u) ^ flip;
+}
+
 inline std::int32_t ToIndex(float f)
 {
     if (!(f > -1e6f && f < 1e6f))
@@ -1307,16 +1329,13 @@ std::int32_t Machine::Control(std::int32_t at)
             pc = s.target;
         break;
     case StepKind::IfCmp: case StepKind::IfPred: {
-        ifs_.emplace_back();
-        IfFrame& f = ifs_.back();
-        const float* a = A[s.a[0]].v;
-        const float* b = A[s.b[0]].v;
-        auto cmp = static_cast<shader::Compare>(s.extra);
-        bool negate = s.flags & 4;
+        IfFrame& f = ifs_.emplace_back();
+        if (s.kind == StepKind::IfCmp)
+            CompareLanes(static_cast<shader::Compare>(s.extra), A[s.a[0]].v, A[s.b[0]].v, f.cond);
+        else
+            PredicateLanes(A[s.a[0]].v, s.flags & 4, f.cond);
         LANES {
-            bool c = s.kind == StepKind::IfCmp ? Compare(cmp, a[i], b[i]) : ((a[i] != 0.0f) != negate);
             f.parent[i] = exec_[i];
-            f.cond[i] = c ? ~0u : 0u;
             exec_[i] &= f.cond[i];
         }
         if (!Any(exec_))
@@ -1345,8 +1364,7 @@ std::int32_t Machine::Control(std::int32_t at)
             pc = s.target;
             break;
         }
-        loops_.emplace_back();
-        LoopFrame& f = loops_.back();
+        LoopFrame& f = loops_.emplace_back();
         f.remaining = count;
         f.counter = (s.flags & 2) ? 0 : iv[1];
         f.step = (s.flags & 2) ? 0 : iv[2];
@@ -1385,15 +1403,15 @@ std::int32_t Machine::Control(std::int32_t at)
         break;
     case StepKind::BreakMask: case StepKind::BreakCmp: case StepKind::BreakPred: {
         LoopFrame& f = loops_.back();
-        const float* a = A[s.a[0]].v;
-        const float* b = A[s.b[0]].v;
-        auto cmp = static_cast<shader::Compare>(s.extra);
-        bool negate = s.flags & 4;
+        LaneMask c;
+        if (s.kind == StepKind::BreakMask)
+            LANES c[i] = ~0u;
+        else if (s.kind == StepKind::BreakCmp)
+            CompareLanes(static_cast<shader::Compare>(s.extra), A[s.a[0]].v, A[s.b[0]].v, c);
+        else
+            PredicateLanes(A[s.a[0]].v, s.flags & 4, c);
         LANES {
-            bool c = s.kind == StepKind::BreakMask  ? true
-                     : s.kind == StepKind::BreakCmp ? Compare(cmp, a[i], b[i])
-                                                    : ((a[i] != 0.0f) != negate);
-            std::uint32_t br = c ? exec_[i] : 0u;
+            std::uint32_t br = c[i] & exec_[i];
             f.broken[i] |= br;
             exec_[i] &= ~br;
         }
@@ -1404,16 +1422,15 @@ std::int32_t Machine::Control(std::int32_t at)
             break;
         if (calls_.size() >= static_cast<size_t>(shader::kMaxCallDepth))
             break;  // deeper calls are dropped, as the model's limit says
-        calls_.emplace_back();
-        CallFrame& f = calls_.back();
+        CallFrame& f = calls_.emplace_back();
         f.returnStep = pc;
         f.masked = s.kind == StepKind::CallNzPred;
         if (f.masked) {
-            const float* a = A[s.a[0]].v;
-            bool negate = s.flags & 4;
+            LaneMask c;
+            PredicateLanes(A[s.a[0]].v, s.flags & 4, c);
             LANES {
                 f.saved[i] = exec_[i];
-                exec_[i] &= ((a[i] != 0.0f) != negate) ? ~0u : 0u;
+                exec_[i] &= c[i];
             }
         }
         pc = s.target;

@@ -183,6 +183,28 @@ private:
         bool masked;
         LaneMask saved;
     };
+    // Frames kept from run to run, so that pushing one neither allocates nor clears it:
+    // the control steps write every field they later read.
+    template <class Frame>
+    class FrameStack {
+    public:
+        Frame& emplace_back()
+        {
+            if (size_ == frames_.size())
+                frames_.emplace_back();
+            return frames_[size_++];
+        }
+        void pop_back() { --size_; }
+        Frame& back() { return frames_[size_ - 1]; }
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        void clear() { size_ = 0; }
+        void reserve(std::size_t n) { frames_.reserve(n); }
+
+    private:
+        std::vector<Frame> frames_;
+        std::size_t size_ = 0;
+    };
 
     void Execute(const Step& step, bool quads);
     const CompiledProgram* program_ = nullptr;
@@ -196,9 +218,9 @@ private:
     LaneMask exec_ = {};
     LaneMask killed_ = {};
     std::uint32_t iterationBudget_ = 0;
-    std::vector<IfFrame> ifs_;
-    std::vector<LoopFrame> loops_;
-    std::vector<CallFrame> calls_;
+    FrameStack<IfFrame> ifs_;
+    FrameStack<LoopFrame> loops_;
+    FrameStack<CallFrame> calls_;
 };
 
 // The components of each input register (bit c of masks[register]) that a run of the
