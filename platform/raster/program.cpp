@@ -1317,12 +1317,14 @@ void Machine::Run(bool quads)
     }
 }
 
-std::int32_t Machine::Control(std::int32_t at)
+// The control steps; `kind` is the step's own, known at compile time where the per-kind
+// functions call it.
+inline __attribute__((always_inline)) std::int32_t Machine::ControlAs(StepKind kind, std::int32_t at)
 {
     LaneVector* A = arena_.data();
     const Step& s = program_->steps[static_cast<std::size_t>(at)];
     std::int32_t pc = at + 1;
-    switch (s.kind) {
+    switch (kind) {
     case StepKind::Jump: pc = s.target; break;
     case StepKind::IfBool:
         if (!bools_[s.extra])
@@ -1330,7 +1332,7 @@ std::int32_t Machine::Control(std::int32_t at)
         break;
     case StepKind::IfCmp: case StepKind::IfPred: {
         IfFrame& f = ifs_.emplace_back();
-        if (s.kind == StepKind::IfCmp)
+        if (kind == StepKind::IfCmp)
             CompareLanes(static_cast<shader::Compare>(s.extra), A[s.a[0]].v, A[s.b[0]].v, f.cond);
         else
             PredicateLanes(A[s.a[0]].v, s.flags & 4, f.cond);
@@ -1404,9 +1406,9 @@ std::int32_t Machine::Control(std::int32_t at)
     case StepKind::BreakMask: case StepKind::BreakCmp: case StepKind::BreakPred: {
         LoopFrame& f = loops_.back();
         LaneMask c;
-        if (s.kind == StepKind::BreakMask)
+        if (kind == StepKind::BreakMask)
             LANES c[i] = ~0u;
-        else if (s.kind == StepKind::BreakCmp)
+        else if (kind == StepKind::BreakCmp)
             CompareLanes(static_cast<shader::Compare>(s.extra), A[s.a[0]].v, A[s.b[0]].v, c);
         else
             PredicateLanes(A[s.a[0]].v, s.flags & 4, c);
@@ -1418,13 +1420,13 @@ std::int32_t Machine::Control(std::int32_t at)
         break;
     }
     case StepKind::Call: case StepKind::CallNzBool: case StepKind::CallNzPred: {
-        if (s.kind == StepKind::CallNzBool && !bools_[s.extra])
+        if (kind == StepKind::CallNzBool && !bools_[s.extra])
             break;
         if (calls_.size() >= static_cast<size_t>(shader::kMaxCallDepth))
             break;  // deeper calls are dropped, as the model's limit says
         CallFrame& f = calls_.emplace_back();
         f.returnStep = pc;
-        f.masked = s.kind == StepKind::CallNzPred;
+        f.masked = kind == StepKind::CallNzPred;
         if (f.masked) {
             LaneMask c;
             PredicateLanes(A[s.a[0]].v, s.flags & 4, c);
@@ -1447,6 +1449,40 @@ std::int32_t Machine::Control(std::int32_t at)
     default: break;
     }
     return pc;
+}
+
+std::int32_t Machine::Control(std::int32_t pc)
+{
+    return ControlAs(program_->steps[static_cast<std::size_t>(pc)].kind, pc);
+}
+
+template <StepKind kind>
+std::int32_t Machine::ControlOf(Machine* machine, std::int32_t pc)
+{
+    return machine->ControlAs(kind, pc);
+}
+
+Machine::ControlFunction Machine::ControlFor(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::Jump: return &ControlOf<StepKind::Jump>;
+    case StepKind::IfBool: return &ControlOf<StepKind::IfBool>;
+    case StepKind::IfCmp: return &ControlOf<StepKind::IfCmp>;
+    case StepKind::IfPred: return &ControlOf<StepKind::IfPred>;
+    case StepKind::Else: return &ControlOf<StepKind::Else>;
+    case StepKind::EndIf: return &ControlOf<StepKind::EndIf>;
+    case StepKind::LoopBegin: return &ControlOf<StepKind::LoopBegin>;
+    case StepKind::LoopEnd: return &ControlOf<StepKind::LoopEnd>;
+    case StepKind::Break: return &ControlOf<StepKind::Break>;
+    case StepKind::BreakMask: return &ControlOf<StepKind::BreakMask>;
+    case StepKind::BreakCmp: return &ControlOf<StepKind::BreakCmp>;
+    case StepKind::BreakPred: return &ControlOf<StepKind::BreakPred>;
+    case StepKind::Call: return &ControlOf<StepKind::Call>;
+    case StepKind::CallNzBool: return &ControlOf<StepKind::CallNzBool>;
+    case StepKind::CallNzPred: return &ControlOf<StepKind::CallNzPred>;
+    case StepKind::Ret: return &ControlOf<StepKind::Ret>;
+    default: return &ControlOf<StepKind::Stop>;  // answers the next step
+    }
 }
 
 }  // namespace raster

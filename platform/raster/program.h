@@ -166,6 +166,10 @@ public:
     // of the step to run next: the one implementation of the masks, frames, loop budget and
     // call depth, which the interpreter's loop and the compiled code both step through.
     std::int32_t Control(std::int32_t pc);
+    // Control for a step of the given kind, as a function of its own (the kind's branch of
+    // Control alone), for code that knows the kind of each step.
+    using ControlFunction = std::int32_t (*)(Machine* machine, std::int32_t pc);
+    static ControlFunction ControlFor(StepKind kind);
     // Lanes discarded by texkill in the last Run.
     const std::uint32_t* killed() const { return killed_; }
 
@@ -207,6 +211,9 @@ private:
     };
 
     void Execute(const Step& step, bool quads);
+    std::int32_t ControlAs(StepKind kind, std::int32_t pc);
+    template <StepKind kind>
+    static std::int32_t ControlOf(Machine* machine, std::int32_t pc);
     const CompiledProgram* program_ = nullptr;
     CompiledRun compiled_ = nullptr;
     const std::vector<std::uint16_t>* zeroList_ = nullptr;

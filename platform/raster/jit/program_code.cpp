@@ -41,11 +41,6 @@ void CallStep(Machine* machine, const Step* step, std::uint32_t quads)
     machine->RunStep(*step, quads != 0);
 }
 
-std::int32_t ControlStep(Machine* machine, std::int32_t index)
-{
-    return machine->Control(index);
-}
-
 bool IsControl(StepKind k) { return k >= StepKind::Jump && k != StepKind::Stop; }
 
 // Whether the control step may go on to its target (else it goes on to the next step, or
@@ -124,10 +119,10 @@ bool Compilable(const CompiledProgram& program)
 // does in one instruction (floor, select, a non-destructive operand). No value stays in a
 // register from one step to the next, so any step may be a jump's target.
 //
-// Control flow: a control step calls Machine::Control, which keeps the masks and frames
-// exactly as the interpreter does and answers the next step's index; the code jumps there
-// through a table of the steps that control steps reach (the others trap). Jump, which
-// needs no machine state, is a jump of its own.
+// Control flow: a control step calls its kind's branch of Machine::Control, which keeps
+// the masks and frames exactly as the interpreter does and answers the next step; the
+// code jumps there through a table of the steps that control steps reach (the others
+// trap). Jump, which needs no machine state, is a jump of its own.
 struct ProgramCode::Generator : Xbyak::CodeGenerator {
     enum class Bin { Add, Sub, Mul, Div, Min, Max, And, AndNot, Or, Xor };
 
@@ -161,7 +156,7 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
             } else if (s.kind == StepKind::Jump) {
                 jmp(labels[static_cast<std::size_t>(s.target)], T_NEAR);
             } else if (IsControl(s.kind)) {
-                Control(i);
+                Control(i, s.kind);
             } else if (CallsBack(s.kind)) {
                 Call(i);
             } else {
@@ -390,14 +385,14 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
     }
 
     // The control step `index`, then on to the step Machine::Control answers.
-    void Control(std::size_t index)
+    void Control(std::size_t index, StepKind kind)
     {
         hasControl_ = true;
         if (avx_)
             vzeroupper();
         mov(rdi, r12);
         mov(esi, static_cast<std::uint32_t>(index));
-        mov(rax, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&ControlStep)));
+        mov(rax, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Machine::ControlFor(kind))));
         call(rax);
         lea(rcx, ptr[rip + table_]);
         mov(eax, eax);
