@@ -305,6 +305,44 @@ BENCHMARK(DemoTextLine)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A pixel program with a loop of 4 around a per-lane if: the control steps of both tiers
+// over a 512x512 quad at one thread; items are pixels.
+const char kLoopPixel[] = "ps_3_0\n"
+                          "dcl_texcoord v0\n"
+                          "dcl_2d s0\n"
+                          "defi i0, 4, 0, 1, 0\n"
+                          "def c0, 0.25, 0.6, 0, 1\n"
+                          "texld r0, v0, s0\n"
+                          "mov r1, c0.z\n"
+                          "rep i0\n"
+                          "add r1, r1, r0\n"
+                          "if_gt r1.x, c0.y\n"
+                          "mul r1, r1, c0.x\n"
+                          "else\n"
+                          "add r1, r1, c0.x\n"
+                          "endif\n"
+                          "endrep\n"
+                          "mov oC0, r1\n";
+
+void ControlFlowPixels(benchmark::State& state)
+{
+    Renderer renderer(1, Paths::Fast, TierArg(state, 0));
+    OwnedTexture tex(d::FMT_A8R8G8B8, 512, 512);
+    FillPattern(tex);
+    Image target(d::FMT_X8R8G8B8, 512, 512);
+    ScreenDraw draw(target, Program(kLoopPixel));
+    draw.call.pixelSamplers[0].texture = &tex.texture;
+    draw.Quad(0, 0, 512.0f, 512.0f, 0xFFFFFFFF);
+    for (auto _ : state)
+        draw.Run(renderer);
+    state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+BENCHMARK(ControlFlowPixels)
+    ->ArgNames({"compiled"})
+    ->Apply([](benchmark::internal::Benchmark* b) { ForEachTier(b, {{}}); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Compile latency of the compiled tier: the demo's lit and trail pixel programs and the
 // fixed-function lit vertex program, to machine code for each instruction set; items are steps.
 void CompileProgramCode(benchmark::State& state)
@@ -318,7 +356,8 @@ void CompileProgramCode(benchmark::State& state)
     rasterscene::Scene scene;
     std::shared_ptr<const CompiledProgram> programs[] = {Program(demoprograms::kLitPixel),
                                                          Program(demoprograms::kTrailPixel),
-                                                         cache.Vertex(shader::MakeVertexKey(scene.ff))};
+                                                         cache.Vertex(shader::MakeVertexKey(scene.ff)),
+                                                         Program(kLoopPixel)};
     const CompiledProgram& program = *programs[state.range(0)];
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -330,10 +369,11 @@ void CompileProgramCode(benchmark::State& state)
     state.counters["steps"] = static_cast<double>(program.steps.size());
     state.counters["code_bytes"] = static_cast<double>(bytes);
 }
-// program: 0 lit pixel, 1 trail pixel, 2 fixed-function vertex; isa: 1 SSE2, 2 AVX2.
+// program: 0 lit pixel, 1 trail pixel, 2 fixed-function vertex, 3 the loop above; isa: 1
+// SSE2, 2 AVX2.
 BENCHMARK(CompileProgramCode)
     ->ArgNames({"program", "isa"})
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -954,6 +954,28 @@ inline bool Any(const LaneMask m)
     return a != 0;
 }
 
+// out[i] = a[i] cmp b[i] ? ~0 : 0, the comparison chosen once for all lanes.
+inline void CompareLanes(shader::Compare c, const float* a, const float* b, LaneMask out)
+{
+    switch (c) {
+    case shader::Compare::Gt: for (int i = 0; i < kLanes; ++i) out[i] = a[i] > b[i] ? ~0u : 0u; break;
+    case shader::Compare::Eq: for (int i = 0; i < kLanes; ++i) out[i] = a[i] == b[i] ? ~0u : 0u; break;
+    case shader::Compare::Ge: for (int i = 0; i < kLanes; ++i) out[i] = a[i] >= b[i] ? ~0u : 0u; break;
+    case shader::Compare::Lt: for (int i = 0; i < kLanes; ++i) out[i] = a[i] < b[i] ? ~0u : 0u; break;
+    case shader::Compare::Ne: for (int i = 0; i < kLanes; ++i) out[i] = a[i] != b[i] ? ~0u : 0u; break;
+    case shader::Compare::Le: for (int i = 0; i < kLanes; ++i) out[i] = a[i] <= b[i] ? ~0u : 0u; break;
+    default: for (int i = 0; i < kLanes; ++i) out[i] = 0u; break;
+    }
+}
+
+// out[i] = (p[i] != 0) != negate ? ~0 : 0.
+inline void PredicateLanes(const float* p, bool negate, LaneMask out)
+{
+    const std::uint32_t flip = negate ? ~0u : 0u;
+    for (int i = 0; i < kLanes; ++i)
+        out[i] = (p[i] != 0.0f ? ~0u : 0u) ^ flip;
+}
+
 inline std::int32_t ToIndex(float f)
 {
     if (!(f > -1e6f && f < 1e6f))
@@ -1273,149 +1295,193 @@ void Machine::Run(bool quads)
     ifs_.clear();
     loops_.clear();
     calls_.clear();
+    // Nested loops could run 255^4 times; the shader models promise 65535 executed loop
+    // iterations, and that is where a run stops looping.
+    iterationBudget_ = 65536;
     if (compiled_) {
         compiled_(A[0].v, this, prog.steps.data(), quads ? 1u : 0u);
         return;
     }
     const Step* steps = prog.steps.data();
     std::int32_t pc = 0;
-    std::uint32_t iterationBudget = 65536;
     while (true) {
-        const Step& s = steps[pc++];
+        const Step& s = steps[pc];
         if (s.kind < StepKind::Jump) {
             Execute(s, quads);
-            continue;
+            ++pc;
+        } else if (s.kind == StepKind::Stop) {
+            return;
+        } else {
+            pc = Control(pc);
         }
-        switch (s.kind) {
-        case StepKind::Jump: pc = s.target; break;
-        case StepKind::IfBool:
-            if (!bools_[s.extra])
-                pc = s.target;
+    }
+}
+
+// The control steps; `kind` is the step's own, known at compile time where the per-kind
+// functions call it.
+inline __attribute__((always_inline)) std::int32_t Machine::ControlAs(StepKind kind, std::int32_t at)
+{
+    LaneVector* A = arena_.data();
+    const Step& s = program_->steps[static_cast<std::size_t>(at)];
+    std::int32_t pc = at + 1;
+    switch (kind) {
+    case StepKind::Jump: pc = s.target; break;
+    case StepKind::IfBool:
+        if (!bools_[s.extra])
+            pc = s.target;
+        break;
+    case StepKind::IfCmp: case StepKind::IfPred: {
+        IfFrame& f = ifs_.emplace_back();
+        if (kind == StepKind::IfCmp)
+            CompareLanes(static_cast<shader::Compare>(s.extra), A[s.a[0]].v, A[s.b[0]].v, f.cond);
+        else
+            PredicateLanes(A[s.a[0]].v, s.flags & 4, f.cond);
+        LANES {
+            f.parent[i] = exec_[i];
+            exec_[i] &= f.cond[i];
+        }
+        if (!Any(exec_))
+            pc = s.target;  // straight to the else or endif step
+        break;
+    }
+    case StepKind::Else: {
+        IfFrame& f = ifs_.back();
+        const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
+        LANES exec_[i] = f.parent[i] & ~f.cond[i] & (broken ? ~broken[i] : ~0u);
+        if (!Any(exec_))
+            pc = s.target;
+        break;
+    }
+    case StepKind::EndIf: {
+        IfFrame& f = ifs_.back();
+        const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
+        LANES exec_[i] = f.parent[i] & (broken ? ~broken[i] : ~0u);
+        ifs_.pop_back();
+        break;
+    }
+    case StepKind::LoopBegin: {
+        const std::int32_t* iv = ints_[s.extra];
+        std::int32_t count = std::clamp(iv[0], 0, shader::kMaxLoopIterations);
+        if (count == 0 || ((s.flags & 1) && !Any(exec_))) {
+            pc = s.target;
             break;
-        case StepKind::IfCmp: case StepKind::IfPred: {
-            ifs_.emplace_back();
-            IfFrame& f = ifs_.back();
-            const float* a = A[s.a[0]].v;
-            const float* b = A[s.b[0]].v;
-            auto cmp = static_cast<shader::Compare>(s.extra);
-            bool negate = s.flags & 4;
+        }
+        LoopFrame& f = loops_.emplace_back();
+        f.remaining = count;
+        f.counter = (s.flags & 2) ? 0 : iv[1];
+        f.step = (s.flags & 2) ? 0 : iv[2];
+        f.masked = s.flags & 1;
+        if (f.masked)
             LANES {
-                bool c = s.kind == StepKind::IfCmp ? Compare(cmp, a[i], b[i]) : ((a[i] != 0.0f) != negate);
-                f.parent[i] = exec_[i];
-                f.cond[i] = c ? ~0u : 0u;
-                exec_[i] &= f.cond[i];
+                f.entry[i] = exec_[i];
+                f.broken[i] = 0;
             }
-            if (!Any(exec_))
-                pc = s.target;  // straight to the else or endif step
-            break;
+        break;
+    }
+    case StepKind::LoopEnd: {
+        LoopFrame& f = loops_.back();
+        // An exhausted budget ends every loop from then on (it must not wrap).
+        bool again = --f.remaining > 0 && iterationBudget_ > 1;
+        iterationBudget_ -= again ? 1u : 0u;
+        if (f.masked) {
+            LANES exec_[i] = f.entry[i] & ~f.broken[i];
+            again = again && Any(exec_);
+            if (!again)
+                LANES exec_[i] = f.entry[i];
         }
-        case StepKind::Else: {
-            IfFrame& f = ifs_.back();
-            const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
-            LANES exec_[i] = f.parent[i] & ~f.cond[i] & (broken ? ~broken[i] : ~0u);
-            if (!Any(exec_))
-                pc = s.target;
-            break;
-        }
-        case StepKind::EndIf: {
-            IfFrame& f = ifs_.back();
-            const std::uint32_t* broken = loops_.empty() || !loops_.back().masked ? nullptr : loops_.back().broken;
-            LANES exec_[i] = f.parent[i] & (broken ? ~broken[i] : ~0u);
-            ifs_.pop_back();
-            break;
-        }
-        case StepKind::LoopBegin: {
-            const std::int32_t* iv = ints_[s.extra];
-            std::int32_t count = std::clamp(iv[0], 0, shader::kMaxLoopIterations);
-            if (count == 0 || ((s.flags & 1) && !Any(exec_))) {
-                pc = s.target;
-                break;
-            }
-            loops_.emplace_back();
-            LoopFrame& f = loops_.back();
-            f.remaining = count;
-            f.counter = (s.flags & 2) ? 0 : iv[1];
-            f.step = (s.flags & 2) ? 0 : iv[2];
-            f.masked = s.flags & 1;
-            if (f.masked)
-                LANES {
-                    f.entry[i] = exec_[i];
-                    f.broken[i] = 0;
-                }
-            break;
-        }
-        case StepKind::LoopEnd: {
-            LoopFrame& f = loops_.back();
-            // Nested loops could run 255^4 times; the shader models promise 65535
-            // executed loop iterations, and that is where a run stops looping.
-            bool again = --f.remaining > 0 && --iterationBudget > 0;
-            if (f.masked) {
-                LANES exec_[i] = f.entry[i] & ~f.broken[i];
-                again = again && Any(exec_);
-                if (!again)
-                    LANES exec_[i] = f.entry[i];
-            }
-            if (again) {
-                // Wrapping, so that wild steps stay defined.
-                f.counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.counter) +
-                                                      static_cast<std::uint32_t>(f.step));
-                pc = s.target;
-            } else {
-                loops_.pop_back();
-            }
-            break;
-        }
-        case StepKind::Break:
+        if (again) {
+            // Wrapping, so that wild steps stay defined.
+            f.counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.counter) +
+                                                  static_cast<std::uint32_t>(f.step));
+            pc = s.target;
+        } else {
             loops_.pop_back();
-            pc = s.target;
+        }
+        break;
+    }
+    case StepKind::Break:
+        loops_.pop_back();
+        pc = s.target;
+        break;
+    case StepKind::BreakMask: case StepKind::BreakCmp: case StepKind::BreakPred: {
+        LoopFrame& f = loops_.back();
+        LaneMask c;
+        if (kind == StepKind::BreakMask)
+            LANES c[i] = ~0u;
+        else if (kind == StepKind::BreakCmp)
+            CompareLanes(static_cast<shader::Compare>(s.extra), A[s.a[0]].v, A[s.b[0]].v, c);
+        else
+            PredicateLanes(A[s.a[0]].v, s.flags & 4, c);
+        LANES {
+            std::uint32_t br = c[i] & exec_[i];
+            f.broken[i] |= br;
+            exec_[i] &= ~br;
+        }
+        break;
+    }
+    case StepKind::Call: case StepKind::CallNzBool: case StepKind::CallNzPred: {
+        if (kind == StepKind::CallNzBool && !bools_[s.extra])
             break;
-        case StepKind::BreakMask: case StepKind::BreakCmp: case StepKind::BreakPred: {
-            LoopFrame& f = loops_.back();
-            const float* a = A[s.a[0]].v;
-            const float* b = A[s.b[0]].v;
-            auto cmp = static_cast<shader::Compare>(s.extra);
-            bool negate = s.flags & 4;
+        if (calls_.size() >= static_cast<size_t>(shader::kMaxCallDepth))
+            break;  // deeper calls are dropped, as the model's limit says
+        CallFrame& f = calls_.emplace_back();
+        f.returnStep = pc;
+        f.masked = kind == StepKind::CallNzPred;
+        if (f.masked) {
+            LaneMask c;
+            PredicateLanes(A[s.a[0]].v, s.flags & 4, c);
             LANES {
-                bool c = s.kind == StepKind::BreakMask  ? true
-                         : s.kind == StepKind::BreakCmp ? Compare(cmp, a[i], b[i])
-                                                        : ((a[i] != 0.0f) != negate);
-                std::uint32_t br = c ? exec_[i] : 0u;
-                f.broken[i] |= br;
-                exec_[i] &= ~br;
+                f.saved[i] = exec_[i];
+                exec_[i] &= c[i];
             }
-            break;
         }
-        case StepKind::Call: case StepKind::CallNzBool: case StepKind::CallNzPred: {
-            if (s.kind == StepKind::CallNzBool && !bools_[s.extra])
-                break;
-            if (calls_.size() >= static_cast<size_t>(shader::kMaxCallDepth))
-                break;  // deeper calls are dropped, as the model's limit says
-            calls_.emplace_back();
-            CallFrame& f = calls_.back();
-            f.returnStep = pc;
-            f.masked = s.kind == StepKind::CallNzPred;
-            if (f.masked) {
-                const float* a = A[s.a[0]].v;
-                bool negate = s.flags & 4;
-                LANES {
-                    f.saved[i] = exec_[i];
-                    exec_[i] &= ((a[i] != 0.0f) != negate) ? ~0u : 0u;
-                }
-            }
-            pc = s.target;
-            break;
-        }
-        case StepKind::Ret: {
-            CallFrame& f = calls_.back();
-            if (f.masked)
-                LANES exec_[i] = f.saved[i];
-            pc = f.returnStep;
-            calls_.pop_back();
-            break;
-        }
-        case StepKind::Stop: return;
-        default: break;
-        }
+        pc = s.target;
+        break;
+    }
+    case StepKind::Ret: {
+        CallFrame& f = calls_.back();
+        if (f.masked)
+            LANES exec_[i] = f.saved[i];
+        pc = f.returnStep;
+        calls_.pop_back();
+        break;
+    }
+    default: break;
+    }
+    return pc;
+}
+
+std::int32_t Machine::Control(std::int32_t pc)
+{
+    return ControlAs(program_->steps[static_cast<std::size_t>(pc)].kind, pc);
+}
+
+template <StepKind kind>
+std::int32_t Machine::ControlOf(Machine* machine, std::int32_t pc)
+{
+    return machine->ControlAs(kind, pc);
+}
+
+Machine::ControlFunction Machine::ControlFor(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::Jump: return &ControlOf<StepKind::Jump>;
+    case StepKind::IfBool: return &ControlOf<StepKind::IfBool>;
+    case StepKind::IfCmp: return &ControlOf<StepKind::IfCmp>;
+    case StepKind::IfPred: return &ControlOf<StepKind::IfPred>;
+    case StepKind::Else: return &ControlOf<StepKind::Else>;
+    case StepKind::EndIf: return &ControlOf<StepKind::EndIf>;
+    case StepKind::LoopBegin: return &ControlOf<StepKind::LoopBegin>;
+    case StepKind::LoopEnd: return &ControlOf<StepKind::LoopEnd>;
+    case StepKind::Break: return &ControlOf<StepKind::Break>;
+    case StepKind::BreakMask: return &ControlOf<StepKind::BreakMask>;
+    case StepKind::BreakCmp: return &ControlOf<StepKind::BreakCmp>;
+    case StepKind::BreakPred: return &ControlOf<StepKind::BreakPred>;
+    case StepKind::Call: return &ControlOf<StepKind::Call>;
+    case StepKind::CallNzBool: return &ControlOf<StepKind::CallNzBool>;
+    case StepKind::CallNzPred: return &ControlOf<StepKind::CallNzPred>;
+    case StepKind::Ret: return &ControlOf<StepKind::Ret>;
+    default: return &ControlOf<StepKind::Stop>;  // answers the next step
     }
 }
 

@@ -162,6 +162,14 @@ public:
     void Run(bool quads);
     // Runs one step that is not control flow, on all lanes.
     void RunStep(const Step& step, bool quads);
+    // Runs the control step at `pc` (a kind from Jump on, not Stop) and answers the index
+    // of the step to run next: the one implementation of the masks, frames, loop budget and
+    // call depth, which the interpreter's loop and the compiled code both step through.
+    std::int32_t Control(std::int32_t pc);
+    // Control for a step of the given kind, as a function of its own (the kind's branch of
+    // Control alone), for code that knows the kind of each step.
+    using ControlFunction = std::int32_t (*)(Machine* machine, std::int32_t pc);
+    static ControlFunction ControlFor(StepKind kind);
     // Lanes discarded by texkill in the last Run.
     const std::uint32_t* killed() const { return killed_; }
 
@@ -179,9 +187,33 @@ private:
         bool masked;
         LaneMask saved;
     };
+    // Frames kept from run to run, so that pushing one neither allocates nor clears it:
+    // the control steps write every field they later read.
+    template <class Frame>
+    class FrameStack {
+    public:
+        Frame& emplace_back()
+        {
+            if (size_ == frames_.size())
+                frames_.emplace_back();
+            return frames_[size_++];
+        }
+        void pop_back() { --size_; }
+        Frame& back() { return frames_[size_ - 1]; }
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        void clear() { size_ = 0; }
+        void reserve(std::size_t n) { frames_.reserve(n); }
 
-    void Stop();
+    private:
+        std::vector<Frame> frames_;
+        std::size_t size_ = 0;
+    };
+
     void Execute(const Step& step, bool quads);
+    std::int32_t ControlAs(StepKind kind, std::int32_t pc);
+    template <StepKind kind>
+    static std::int32_t ControlOf(Machine* machine, std::int32_t pc);
     const CompiledProgram* program_ = nullptr;
     CompiledRun compiled_ = nullptr;
     const std::vector<std::uint16_t>* zeroList_ = nullptr;
@@ -192,9 +224,10 @@ private:
     const TextureUnit* units_[kMaxPixelSamplers] = {};
     LaneMask exec_ = {};
     LaneMask killed_ = {};
-    std::vector<IfFrame> ifs_;
-    std::vector<LoopFrame> loops_;
-    std::vector<CallFrame> calls_;
+    std::uint32_t iterationBudget_ = 0;
+    FrameStack<IfFrame> ifs_;
+    FrameStack<LoopFrame> loops_;
+    FrameStack<CallFrame> calls_;
 };
 
 // The components of each input register (bit c of masks[register]) that a run of the

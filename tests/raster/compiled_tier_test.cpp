@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "random_program.h"
 #include "raster/color_write.h"
@@ -32,15 +33,61 @@ TEST(CompiledTier, RandomProgramsGiveTheInterpretersLanes)
     }
 }
 
-TEST(CompiledTier, ControlFlowStaysOnTheInterpreter)
+// Programs that branch compile, the code cache takes them, and they give the
+// interpreter's lanes: between them every control step, on inputs that split the lanes.
+TEST(CompiledTier, ControlFlowCompilesAndGivesTheInterpretersLanes)
 {
-    auto looped = Program("ps_3_0\ndcl_texcoord v0\ndefi i0, 3, 0, 1, 0\nmov r0, c0\nrep i0\nadd r0, r0, v0\nendrep\n"
-                          "mov oC0, r0\n");
-    auto straight = Program("ps_3_0\ndcl_texcoord v0\ndcl_2d s0\nmul r0, v0, c0\ntexld r1, r0, s0\nmad oC0, r1, r0, c1\n");
-    EXPECT_FALSE(raster::jit::Compilable(*looped));
-    EXPECT_TRUE(raster::jit::Compilable(*straight));
+    if (!HaveCompiledTier())
+        GTEST_SKIP() << "no compiled tier on this CPU";
+    const char* const programs[] = {
+        // Uniform: ifs on bools with elses, counts of 3, 0 and past the clamp, a break.
+        "ps_3_0\ndcl_texcoord v0\ndefi i0, 3, 0, 1, 0\ndefi i1, 0, 0, 0, 0\ndefi i2, 300, 0, 0, 0\ndefb b0, true\n"
+        "mov r0, c0\nif b0\n  rep i0\n    add r0, r0, v0\n  endrep\nelse\n  mov r0, c1\nendif\n"
+        "if b1\n  mov r0, v0\nelse\n  rep i1\n    mov r0, c2\n  endrep\nendif\n"
+        "rep i2\n  add r1, r1, c3\n  rep i0\n    mul r1, r1, c4\n    break\n  endrep\nendrep\n"
+        "mov oC0, r0\nmov oC1, r1\n",
+        // Per lane: nested ifs on a comparison and the predicate with elses, breaks of each
+        // kind, a counted loop reading c[aL].
+        "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndefi i0, 6, 0, 1, 0\ndefi i3, 4, 1, 1, 0\n"
+        "setp_gt p0, v0, v1\nif_lt v0.x, v1.y\n  if p0.y\n    add r0, v0, c1\n  else\n    mul r0, v1, c2\n  endif\n"
+        "else\n  if !p0.x\n    mov r0, -v1\n  endif\nendif\n"
+        "rep i0\n  add r1, r1, v0\n  break_ge r1.x, v1.x\n  setp_lt p0.z, r1.y, v1.z\n  breakp p0.z\n"
+        "  if_gt r1.w, c3.x\n    break\n  else\n    add r1.w, r1, c5\n  endif\nendrep\n"
+        "loop aL, i3\n  add r2, r2, c0[aL]\nendloop\nmov oC0, r0\nmov oC1, r1\nmov oC2, r2\n",
+        // Calls: always, on bools, on the predicate; nested, and recursing past the depth limit.
+        "ps_3_0\ndcl_texcoord v0\ndcl_texcoord1 v1\ndefb b0, true\nsetp_ge p0, v0, v1\nmov r0, c0\n"
+        "call l0\ncallnz l1, b0\ncallnz l1, b1\ncallnz l2, !p0.x\nmov oC0, r0\nmov oC1, r1\nret\n"
+        "label l0\nadd r0, r0, v0\ncall l1\nret\n"
+        "label l1\nmul r0, r0, c1\nret\n"
+        "label l2\nadd r1, r1, v1\ncallnz l2, p0.y\nret\n",
+    };
+    const raster::jit::Isa isa = raster::jit::HostIsa();
     raster::jit::CodeCache cache;
-    EXPECT_EQ(cache.Find(looped, raster::jit::HostIsa(), true), nullptr);
+    std::set<raster::StepKind> kinds;
+    std::mt19937 rng(5);
+    for (const char* text : programs) {
+        SCOPED_TRACE(text);
+        randomprogram::Case c;
+        std::string error;
+        ASSERT_TRUE(shader::Parse(text, &c.program, &error)) << error;
+        auto program = raster::CompileProgram(c.program, &error);
+        ASSERT_NE(program, nullptr) << error;
+        for (const raster::Step& s : program->steps)
+            kinds.insert(s.kind);
+        EXPECT_TRUE(raster::jit::Compilable(*program));
+        EXPECT_NE(cache.Find(program, isa, true), nullptr);
+        for (int round = 0; round < 50; ++round) {
+            c.constants.resize(8 * 4);
+            for (float& v : c.constants)
+                v = randomprogram::Value(static_cast<std::uint32_t>(rng()));
+            c.inputs.resize(4 * 4 * kLanes);
+            for (float& v : c.inputs)
+                v = randomprogram::Value(static_cast<std::uint32_t>(rng()));
+            ASSERT_EQ(randomprogram::Compare(c), "") << "round " << round;
+        }
+    }
+    for (auto k = static_cast<int>(raster::StepKind::Jump); k < static_cast<int>(raster::StepKind::Stop); ++k)
+        EXPECT_EQ(kinds.count(static_cast<raster::StepKind>(k)), 1u) << "no program has control step " << k;
 }
 
 TEST(CompiledTier, TieredLookupsQueueTheCompileAndTheCacheEvictsTheLeastRecentlyUsed)

@@ -104,6 +104,10 @@ TEST(Interpreter, ArithmeticTable)
          {110 + 130 + 150, 111 + 131 + 151, 112 + 132 + 152, 113 + 133 + 153}},
         {"defi i0, 300, 0, 0, 0\nmov r0, c0.w\nrep i0\n  add r0, r0, c1.x\nendrep\nmov o0, r0\n", {255, 255, 255, 255}},
         {"defi i0, 0, 0, 0, 0\nmov r0, c1\nrep i0\n  mov r0, c0\nendrep\nmov o0, r0\n", {1, 2, 3, 4}},
+        // 255^3 iterations asked, the run's budget of loop iterations given, then no more.
+        {"defi i0, 255, 0, 0, 0\nmov r0, c0.w\nrep i0\n  rep i0\n    rep i0\n      add r0, r0, c1.x\n    endrep\n"
+         "  endrep\nendrep\nmov o0, r0\n",
+         {65536, 65536, 65536, 65536}},
         {"defb b1, true\nmov o0, c0\nif b1\n  mov o0, c1\nelse\n  mov o0, v0\nendif\n", {1, 2, 3, 4}},
         {"mov o0, c0\nif b0\n  mov o0, c1\nendif\n", {0.5f, 1.5f, -2, 0}},
         {"mov r0, c0.w\nsetp_gt p0, v0, v1\n(p0) mov r0, c1\n(!p0.x) add r0.x, r0, c0.y\nmov o0, r0\n", {1.5f, 0, 3, 4}},

@@ -41,6 +41,21 @@ void CallStep(Machine* machine, const Step* step, std::uint32_t quads)
     machine->RunStep(*step, quads != 0);
 }
 
+bool IsControl(StepKind k) { return k >= StepKind::Jump && k != StepKind::Stop; }
+
+// Whether the control step may go on to its target (else it goes on to the next step, or
+// for Ret to the step after a call).
+bool HasTarget(StepKind k)
+{
+    switch (k) {
+    case StepKind::Jump: case StepKind::IfBool: case StepKind::IfCmp: case StepKind::IfPred: case StepKind::Else:
+    case StepKind::LoopBegin: case StepKind::LoopEnd: case StepKind::Break: case StepKind::Call:
+    case StepKind::CallNzBool: case StepKind::CallNzPred:
+        return true;
+    default: return false;
+    }
+}
+
 bool Inline(StepKind k)
 {
     switch (k) {
@@ -94,14 +109,20 @@ const char* IsaName(Isa isa)
 bool Compilable(const CompiledProgram& program)
 {
     for (const Step& s : program.steps)
-        if (s.kind != StepKind::Stop && !Inline(s.kind) && !CallsBack(s.kind))
+        if (s.kind != StepKind::Stop && !Inline(s.kind) && !CallsBack(s.kind) && !IsControl(s.kind))
             return false;
     return true;
 }
 
 // Registers: rbx the arena, r12 the machine, r13 the steps, r14d the quads flag. Vector
 // registers 0-10 hold operands and results; SSE2 keeps 11-15 for the sequences that AVX
-// does in one instruction (floor, select, a non-destructive operand).
+// does in one instruction (floor, select, a non-destructive operand). No value stays in a
+// register from one step to the next, so any step may be a jump's target.
+//
+// Control flow: a control step calls its kind's branch of Machine::Control, which keeps
+// the masks and frames exactly as the interpreter does and answers the next step; the
+// code jumps there through a table of the steps that control steps reach (the others
+// trap). Jump, which needs no machine state, is a jump of its own.
 struct ProgramCode::Generator : Xbyak::CodeGenerator {
     enum class Bin { Add, Sub, Mul, Div, Min, Max, And, AndNot, Or, Xor };
 
@@ -118,10 +139,24 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
         mov(r13, rdx);
         mov(r14d, ecx);
         const std::vector<Step>& steps = program.steps;
+        std::vector<bool> reached(steps.size() + 1, false);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (IsControl(steps[i].kind)) {
+                reached[i + 1] = true;
+                if (HasTarget(steps[i].kind))
+                    reached[static_cast<std::size_t>(steps[i].target)] = true;
+            }
+        std::vector<Xbyak::Label> labels(steps.size() + 1);
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const Step& s = steps[i];
+            if (reached[i])
+                L(labels[i]);
             if (s.kind == StepKind::Stop) {
                 jmp(done_, T_NEAR);
+            } else if (s.kind == StepKind::Jump) {
+                jmp(labels[static_cast<std::size_t>(s.target)], T_NEAR);
+            } else if (IsControl(s.kind)) {
+                Control(i, s.kind);
             } else if (CallsBack(s.kind)) {
                 Call(i);
             } else {
@@ -143,6 +178,14 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
             L(constant_[c]);
             for (int i = 0; i < 8; ++i)
                 dd(ConstantBits(static_cast<Constant>(c)));
+        }
+        if (hasControl_) {
+            L(trap_);
+            ud2();
+            align(8);
+            L(table_);
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                putL(reached[i] ? labels[i] : trap_);
         }
         readyRE();
     }
@@ -339,6 +382,21 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
         mov(edx, r14d);
         mov(rax, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&CallStep)));
         call(rax);
+    }
+
+    // The control step `index`, then on to the step Machine::Control answers.
+    void Control(std::size_t index, StepKind kind)
+    {
+        hasControl_ = true;
+        if (avx_)
+            vzeroupper();
+        mov(rdi, r12);
+        mov(esi, static_cast<std::uint32_t>(index));
+        mov(rax, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Machine::ControlFor(kind))));
+        call(rax);
+        lea(rcx, ptr[rip + table_]);
+        mov(eax, eax);
+        jmp(ptr[rcx + rax * 8]);
     }
 
     void Emit(const Step& s, int ch)
@@ -547,8 +605,9 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
     const bool avx_;
     const int width_;   // bytes of one chunk of lanes
     const int chunks_;  // chunks per lane vector
-    Xbyak::Label done_;
+    Xbyak::Label done_, trap_, table_;
     Xbyak::Label constant_[kConstantCount];
+    bool hasControl_ = false;
 };
 
 ProgramCode::~ProgramCode() = default;

@@ -7,7 +7,8 @@
 // Steps whose arithmetic lives in the C library (exp2, log2, pow, sin, cos) or that
 // reach outside the arena (texture sampling, texkill, relative addressing, predicated
 // copies, derivatives) call back into the interpreter's own step, so the two executors
-// share those by construction. Programs with control flow stay on the interpreter.
+// share those by construction; so do the control steps (Machine::Control), between which
+// the code jumps.
 #pragma once
 
 #include <cstddef>
