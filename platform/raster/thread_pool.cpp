@@ -70,6 +70,9 @@ void ThreadPool::Work(unsigned worker)
                std::chrono::steady_clock::now() < until) {
             for (int i = 0; i < 64; ++i)
                 Relax();
+            // On a busy machine the core goes to whoever is waiting for it, which may be a
+            // worker of this pool in the middle of an item; on an idle one this returns at once.
+            std::this_thread::yield();
             t = ticket_.load(std::memory_order_acquire);
         }
         if (stopping_.load(std::memory_order_relaxed))
@@ -113,9 +116,11 @@ void ThreadPool::ParallelFor(std::uint32_t count, const std::function<void(std::
     wake_.notify_all();
     RunItems(generation, count, &job, 0);
     auto until = std::chrono::steady_clock::now() + kSpin;
-    while (completed_.load(std::memory_order_acquire) != count && std::chrono::steady_clock::now() < until)
+    while (completed_.load(std::memory_order_acquire) != count && std::chrono::steady_clock::now() < until) {
         for (int i = 0; i < 16; ++i)
             Relax();
+        std::this_thread::yield();
+    }
     if (completed_.load(std::memory_order_acquire) != count) {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == count; });
