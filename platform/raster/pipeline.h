@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "raster/program.h"
+#include "raster/quad_batch.h"
 #include "raster/renderer.h"
 #include "raster/sampler.h"
 #include "raster/texel.h"
@@ -86,6 +87,9 @@ struct alignas(64) Sink {
 struct Worker {
     Machine vertexMachine;
     Machine pixelMachine;
+    // The fast rasterizer's batch, kept so that no (primitive, tile) pair clears one:
+    // every lane a shaded batch holds is written first.
+    QuadBatch batch;
 };
 
 class Engine {

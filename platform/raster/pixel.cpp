@@ -78,6 +78,25 @@ inline std::uint32_t LanesAtLeast(const std::int32_t* offsets, std::int32_t thre
 #endif
 }
 
+// a * x + b * y at each lane (x, y) of a block, where every such value fits in 32 bits:
+// a quad's {0, a, b, a + b} moved by 2a and 2b, as the lanes are laid out.
+inline void LaneOffsets32(std::int32_t a, std::int32_t b, std::int32_t* out)
+{
+    static_assert(LaneOf(1, 0) == 1 && LaneOf(0, 1) == 2 && LaneOf(2, 0) == 4 && LaneOf(0, 2) == 8);
+#if defined(__SSE2__)
+    const __m128i quad = _mm_setr_epi32(0, a, b, a + b);
+    const __m128i a2 = _mm_set1_epi32(2 * a), b2 = _mm_set1_epi32(2 * b);
+    auto store = [&](int i, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v); };
+    store(0, quad);
+    store(4, _mm_add_epi32(quad, a2));
+    store(8, _mm_add_epi32(quad, b2));
+    store(12, _mm_add_epi32(_mm_add_epi32(quad, a2), b2));
+#else
+    for (int i = 0; i < kLanes; ++i)
+        out[i] = a * kLane.x[i] + b * kLane.y[i];
+#endif
+}
+
 // The lanes of `batch` that cover the sample `bit` as the mask of `one` (a copy of the
 // batch); false when there are none.
 inline bool SampleLanes(const QuadBatch& batch, std::uint32_t bit, QuadBatch* one)
@@ -336,9 +355,7 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
     auto offsets = [&] {
         for (int k = 0; k < 3; ++k) {
             if (narrow) {
-                const auto a = static_cast<std::int32_t>(p.a[k]), b = static_cast<std::int32_t>(p.b[k]);
-                for (int i = 0; i < kLanes; ++i)
-                    off32[k][i] = a * kLane.x[i] + b * kLane.y[i];
+                LaneOffsets32(static_cast<std::int32_t>(p.a[k]), static_cast<std::int32_t>(p.b[k]), off32[k]);
             } else {
                 for (int i = 0; i < kLanes; ++i)
                     off64[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
@@ -346,7 +363,9 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
         }
         haveOffsets = true;
     };
-    QuadBatch batch;
+    QuadBatch& batch = w.batch;
+    batch.count = 0;
+    batch.loose = false;
     const std::int32_t bx0 = area.left & ~3;
     const double left = static_cast<double>(bx0), right = static_cast<double>(area.right);
     for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4) {
