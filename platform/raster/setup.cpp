@@ -272,7 +272,8 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
         std::swap(v[1], v[2]);
         area = -area;
     }
-    Primitive prim;
+    // Built where it stays: a copy of one assembled field by field waits on its stores.
+    Primitive& prim = sink.prims.emplace_back();
     prim.kind = Primitive::Triangle;
     prim.backFacing = back;
     std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
@@ -297,33 +298,36 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
     prim.minY = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minY - after + 255, 256), rect.top));
     prim.maxX = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxX + before, 256), rect.right - 1));
     prim.maxY = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxY + before, 256), rect.bottom - 1));
-    if (prim.minX > prim.maxX || prim.minY > prim.maxY)
+    if (prim.minX > prim.maxX || prim.minY > prim.maxY) {
+        sink.prims.pop_back();
         return;
+    }
     prim.x0 = p[0].x;
     prim.y0 = p[0].y;
     prim.perspective = !(p[0].q == p[1].q && p[1].q == p[2].q);
     prim.planes = static_cast<std::uint32_t>(sink.planes.size());
+    // Every plane has its place; those of components the pixel program never reads stay
+    // zero.
+    sink.planes.resize(sink.planes.size() + 2 + 4 * static_cast<std::size_t>(varyingCount));
+    Plane* out = sink.planes.data() + prim.planes;
 
     float invDet = 65536.0f / static_cast<float>(area);
     Plane z = MakePlane(p, p[0].z, p[1].z, p[2].z, invDet);
     const PipelineState& st = d.state;
     if (key.depthTest && (st.depthBias != 0.0f || st.slopeScaleDepthBias != 0.0f))
         z.base += st.depthBias + st.slopeScaleDepthBias * std::max(std::fabs(z.dx), std::fabs(z.dy));
-    sink.planes.push_back(z);
-    sink.planes.push_back(MakePlane(p, p[0].q, p[1].q, p[2].q, invDet));
+    out[0] = z;
+    out[1] = MakePlane(p, p[0].q, p[1].q, p[2].q, invDet);
+    const float q0 = prim.perspective ? p[0].q : 1.0f, q1 = prim.perspective ? p[1].q : 1.0f,
+                q2 = prim.perspective ? p[2].q : 1.0f;
     for (int k = 0; k < varyingCount; ++k)
         for (int c = 0; c < 4; ++c) {
-            int at = 4 + 4 * k + c;
-            if (varying[k].flat) {
-                sink.planes.push_back(Plane{provoking[at], 0.0f, 0.0f});
+            if (!(varyingRead[k] & (1u << c)))
                 continue;
-            }
-            float s = prim.perspective ? 1.0f : 0.0f;
-            float f0 = v[0][at] * (s ? p[0].q : 1.0f), f1 = v[1][at] * (s ? p[1].q : 1.0f),
-                  f2 = v[2][at] * (s ? p[2].q : 1.0f);
-            sink.planes.push_back(MakePlane(p, f0, f1, f2, invDet));
+            const int at = 4 + 4 * k + c;
+            out[2 + 4 * k + c] = varying[k].flat ? Plane{provoking[at], 0.0f, 0.0f}
+                                                 : MakePlane(p, v[0][at] * q0, v[1][at] * q1, v[2][at] * q2, invDet);
         }
-    sink.prims.push_back(prim);
 }
 
 void DrawContext::Line(Sink& sink, const float* v0, const float* v1)
