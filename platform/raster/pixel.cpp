@@ -22,7 +22,7 @@ namespace {
 
 struct LaneTable {
     std::int32_t x[kLanes], y[kLanes];
-    LaneTable()
+    constexpr LaneTable() : x{}, y{}
     {
         for (int yy = 0; yy < 4; ++yy)
             for (int xx = 0; xx < 4; ++xx) {
@@ -32,7 +32,7 @@ struct LaneTable {
             }
     }
 };
-const LaneTable kLane;
+constexpr LaneTable kLane;
 
 inline bool AlphaPasses(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
 {
@@ -77,6 +77,10 @@ inline std::uint32_t LanesAtLeast(const std::int32_t* offsets, std::int32_t thre
     return bits;
 #endif
 }
+
+// Rows of the fast rasterizer spanning at least this many blocks are bounded by the edges
+// before their blocks are tested.
+constexpr int kBoundedRowBlocks = 3;
 
 // a * x + b * y at each lane (x, y) of a block, where every such value fits in 32 bits:
 // a quad's {0, a, b, a + b} moved by 2a and 2b, as the lanes are laid out.
@@ -268,26 +272,31 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
 void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
                               Worker& w)
 {
+    // The slot and the sample mask are held in registers: the batch's stores could
+    // otherwise alias them.
+    const std::uint32_t samplesWritten = sampleMask;
+    std::uint32_t at = batch.count;
     auto append = [&](int i, std::uint32_t mask) {
-        const std::uint32_t at = batch.count++;
         batch.x[at] = bx + kLane.x[i];
         batch.y[at] = by + kLane.y[i];
         batch.mask[at] = mask;
-        batch.coverage[at] = sampleMask;
+        batch.coverage[at] = samplesWritten;
+        ++at;
     };
     auto flushIfFull = [&] {
-        if (batch.count == kLanes) {
+        if (at == kLanes) {
+            batch.count = at;
             ShadeBatch(p, batch, w);
-            batch.count = 0;
+            at = 0;
         }
     };
-    if (!packQuads || (loosePixels && bits == 0xFFFF && batch.count == 0)) {
+    if (!packQuads || (loosePixels && bits == 0xFFFF && at == 0)) {
         // The block as it is (a whole one goes as its four quads, which the per-pixel
         // stages handle a row at a time).
         BlockBatch(bx, by, &batch);
         for (int i = 0; i < kLanes; ++i) {
             batch.mask[i] = bits >> i & 1 ? ~0u : 0u;
-            batch.coverage[i] = sampleMask;
+            batch.coverage[i] = samplesWritten;
         }
         ShadeBatch(p, batch, w);
         batch.count = 0;
@@ -299,6 +308,7 @@ void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t 
             append(std::countr_zero(bits), ~0u);
             flushIfFull();
         }
+        batch.count = at;
         return;
     }
     for (int q = 0; q < 4; ++q) {
@@ -309,6 +319,7 @@ void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t 
             append(q * 4 + j, quad >> j & 1 ? ~0u : 0u);
         flushIfFull();
     }
+    batch.count = at;
 }
 
 void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
@@ -341,13 +352,17 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
     // on 32-bit lanes: its threshold -E lies inside the span.
     std::int64_t minOff[3], maxOff[3];
     bool narrow = true;
-    double inverseA[3];
+    const std::int32_t bx0 = area.left & ~3;
+    // Rows of a few blocks are cheaper tested block by block than bounded.
+    const bool boundRows = area.right - bx0 >= 4 * kBoundedRowBlocks;
+    double inverseA[3] = {};
     for (int k = 0; k < 3; ++k) {
         const std::int64_t a3 = p.a[k] * 3, b3 = p.b[k] * 3;
         minOff[k] = std::min<std::int64_t>(a3, 0) + std::min<std::int64_t>(b3, 0);
         maxOff[k] = std::max<std::int64_t>(a3, 0) + std::max<std::int64_t>(b3, 0);
         narrow = narrow && minOff[k] > INT32_MIN && maxOff[k] < INT32_MAX;
-        inverseA[k] = p.a[k] != 0 ? 1.0 / static_cast<double>(p.a[k]) : 0.0;
+        if (boundRows)
+            inverseA[k] = p.a[k] != 0 ? 1.0 / static_cast<double>(p.a[k]) : 0.0;
     }
     std::int32_t off32[3][kLanes];
     std::int64_t off64[3][kLanes];
@@ -366,14 +381,13 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
     QuadBatch& batch = w.batch;
     batch.count = 0;
     batch.loose = false;
-    const std::int32_t bx0 = area.left & ~3;
     const double left = static_cast<double>(bx0), right = static_cast<double>(area.right);
     for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4) {
         // Blocks of this row that no edge rejects: a * bx + K >= 0 for each edge. Bounds
         // from floating point, widened by a block, only skip blocks the exact test rejects.
         double lo = left, hi = right;
         bool empty = false;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3 && boundRows; ++k) {
             const std::int64_t K = p.b[k] * by + p.c[k] + maxOff[k];
             if (p.a[k] == 0) {
                 empty |= K < 0;

@@ -23,6 +23,15 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// llround(x * 256) for |x| < 1e6, inline: x * 256 is exact in a double, and so is
+// |x * 256| + 0.5 whenever it is at least 1 (24 significant bits under 2^28).
+inline std::int64_t Snap(float x)
+{
+    const double t = static_cast<double>(x) * 256.0;
+    const auto r = static_cast<std::int64_t>(std::fabs(t) + 0.5);
+    return t < 0.0 ? -r : r;
+}
+
 struct Projected {
     float x, y, z, q;  // screen position, depth, 1/w
     std::int64_t fx, fy;  // snapped to 1/256 pixel
@@ -256,8 +265,8 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
         Project(v[i], &p[i].x, &p[i].y, &p[i].z, &p[i].q);
         if (!(std::fabs(p[i].x) < 1e6f && std::fabs(p[i].y) < 1e6f))
             return;  // not finite, or outside what clipping should have left
-        p[i].fx = static_cast<std::int64_t>(std::llround(static_cast<double>(p[i].x) * 256.0));
-        p[i].fy = static_cast<std::int64_t>(std::llround(static_cast<double>(p[i].y) * 256.0));
+        p[i].fx = Snap(p[i].x);
+        p[i].fy = Snap(p[i].y);
         p[i].x = static_cast<float>(p[i].fx) / 256.0f;
         p[i].y = static_cast<float>(p[i].fy) / 256.0f;
     }
