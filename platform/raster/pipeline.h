@@ -50,6 +50,15 @@ struct Primitive {
     const Plane* planeData = nullptr;  // the same plane, once its chunk is set up
 };
 
+// A shaded vertex of a solid triangle draw, clip-tested and projected once for all the
+// triangles that share it.
+struct ProjectedVertex {
+    float x, y, z, q;      // screen position, depth, 1/w
+    std::int64_t fx, fy;   // snapped to 1/256 pixel
+    std::uint32_t outcode;  // planes the vertex is outside of; the rest holds when 0
+    bool onScreen;          // projected inside what setup takes
+};
+
 // A vertex after the vertex stage: homogeneous position (clip space, or pre-transformed
 // screen position times w) and the varyings the pixel program reads.
 struct VaryingSource {
@@ -112,6 +121,7 @@ private:
     // Reused across draws.
     std::vector<float> vertices_;
     std::vector<std::uint32_t> slots_;
+    std::vector<ProjectedVertex> projected_;  // per slot, for solid triangle draws
     std::vector<std::int64_t> indexScratch_;
     // The draw's primitives, in the sinks of the chunks that set them up: the first
     // chunkCount_ sinks, chunk c holding primitives chunkPrimitiveBase_[c] and up.

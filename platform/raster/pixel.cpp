@@ -81,6 +81,7 @@ inline std::uint32_t LanesAtLeast(const std::int32_t* offsets, std::int32_t thre
 // Rows of the fast rasterizer spanning at least this many blocks are bounded by the edges
 // before their blocks are tested.
 constexpr int kBoundedRowBlocks = 3;
+constexpr double kRowMargin = 1.0 / 16;  // pixels added to each side of a row's bounds
 
 // a * x + b * y at each lane (x, y) of a block, where every such value fits in 32 bits:
 // a quad's {0, a, b, a + b} moved by 2a and 2b, as the lanes are laid out.
@@ -384,7 +385,9 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
     const double left = static_cast<double>(bx0), right = static_cast<double>(area.right);
     for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4) {
         // Blocks of this row that no edge rejects: a * bx + K >= 0 for each edge. Bounds
-        // from floating point, widened by a block, only skip blocks the exact test rejects.
+        // from floating point only skip blocks the exact test rejects: where a bound falls
+        // inside the area (below 2^24) it is off by less than 2^-26 pixel (K and 1 / a are
+        // rounded once each, their product once), well inside the margin.
         double lo = left, hi = right;
         bool empty = false;
         for (int k = 0; k < 3 && boundRows; ++k) {
@@ -395,9 +398,9 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
             }
             const double at = -static_cast<double>(K) * inverseA[k];
             if (p.a[k] > 0)
-                lo = std::max(lo, at - 4.0);
+                lo = std::max(lo, at - kRowMargin);
             else
-                hi = std::min(hi, at + 4.0);
+                hi = std::min(hi, at + kRowMargin);
         }
         if (empty || lo > hi)
             continue;

@@ -32,10 +32,6 @@ inline std::int64_t Snap(float x)
     return t < 0.0 ? -r : r;
 }
 
-struct Projected {
-    float x, y, z, q;  // screen position, depth, 1/w
-    std::int64_t fx, fy;  // snapped to 1/256 pixel
-};
 
 }  // namespace
 
@@ -102,6 +98,10 @@ void DrawContext::Assemble()
     auto& sinks = e.sinks_;
     if (sinks.size() < chunks)
         sinks.resize(chunks);
+    const bool triangles = d.primitiveType == PT_TRIANGLELIST || d.primitiveType == PT_TRIANGLESTRIP ||
+                           d.primitiveType == PT_TRIANGLEFAN;
+    if (triangles && d.state.fillMode == FILL_SOLID)
+        ProjectSlots();
     auto job = [&](std::uint32_t chunk, unsigned) {
         Sink& sink = sinks[chunk];
         sink.prims.clear();
@@ -139,22 +139,29 @@ void DrawContext::AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t e
 {
     const std::vector<std::uint32_t>& slots = e.slots_;
     auto V = [&](std::uint32_t k) { return &e.vertices_[static_cast<std::size_t>(slots[k]) * stride]; };
+    const bool solid = d.state.fillMode == FILL_SOLID;
+    auto triangle = [&](std::uint32_t k0, std::uint32_t k1, std::uint32_t k2) {
+        if (solid)
+            SolidTriangle(sink, slots[k0], slots[k1], slots[k2]);
+        else
+            Triangle(sink, V(k0), V(k1), V(k2));
+    };
     switch (d.primitiveType) {
     case PT_TRIANGLELIST:
         for (std::uint32_t i = first; i < end; ++i)
-            Triangle(sink, V(3 * i), V(3 * i + 1), V(3 * i + 2));
+            triangle(3 * i, 3 * i + 1, 3 * i + 2);
         break;
     case PT_TRIANGLESTRIP:
         // Odd triangles reverse their order to keep the winding; the first vertex leads.
         for (std::uint32_t i = first; i < end; ++i)
             if (i & 1)
-                Triangle(sink, V(i), V(i + 2), V(i + 1));
+                triangle(i, i + 2, i + 1);
             else
-                Triangle(sink, V(i), V(i + 1), V(i + 2));
+                triangle(i, i + 1, i + 2);
         break;
     case PT_TRIANGLEFAN:
         for (std::uint32_t i = first; i < end; ++i)
-            Triangle(sink, V(i + 1), V(i + 2), V(0));
+            triangle(i + 1, i + 2, 0);
         break;
     case PT_LINELIST:
         for (std::uint32_t i = first; i < end; ++i)
@@ -177,14 +184,7 @@ void DrawContext::Triangle(Sink& sink, const float* v0, const float* v1, const f
     std::uint32_t c0 = Outcode(v0), c1 = Outcode(v1), c2 = Outcode(v2);
     if (c0 & c1 & c2)
         return;
-    if (d.state.fillMode == FILL_SOLID) {
-        if ((c0 | c1 | c2) == 0)
-            SetupTriangle(sink, v0, v1, v2, v0);
-        else
-            ClipTriangle(sink, v0, v1, v2, c0 | c1 | c2);
-        return;
-    }
-    // Wireframe and point fill: cull by the projected winding when it is known.
+    // Cull by the projected winding when it is known.
     if (((c0 | c1 | c2) & (1u << 4)) == 0) {
         float x[3], y[3], z, q;
         const float* v[3] = {v0, v1, v2};
@@ -246,7 +246,7 @@ void DrawContext::ClipTriangle(Sink& sink, const float* v0, const float* v1, con
 namespace {
 
 // Plane through three screen points of value f.
-inline Plane MakePlane(const Projected* p, float f0, float f1, float f2, float invDet)
+inline Plane MakePlane(const ProjectedVertex* p, float f0, float f1, float f2, float invDet)
 {
     float x1 = p[1].x - p[0].x, y1 = p[1].y - p[0].y, x2 = p[2].x - p[0].x, y2 = p[2].y - p[0].y;
     float d1 = f1 - f0, d2 = f2 - f0;
@@ -255,21 +255,67 @@ inline Plane MakePlane(const Projected* p, float f0, float f1, float f2, float i
 
 }  // namespace
 
+bool DrawContext::ProjectVertex(const float* v, ProjectedVertex* p) const
+{
+    if (!(v[3] > 0.0f) && !pretransformed)
+        return false;
+    Project(v, &p->x, &p->y, &p->z, &p->q);
+    if (!(std::fabs(p->x) < 1e6f && std::fabs(p->y) < 1e6f))
+        return false;  // not finite, or outside what clipping should have left
+    p->fx = Snap(p->x);
+    p->fy = Snap(p->y);
+    p->x = static_cast<float>(p->fx) / 256.0f;
+    p->y = static_cast<float>(p->fy) / 256.0f;
+    return true;
+}
+
+void DrawContext::ProjectSlots()
+{
+    const std::size_t s = static_cast<std::size_t>(stride);
+    const auto n = static_cast<std::uint32_t>(e.vertices_.size() / s);
+    std::vector<ProjectedVertex>& out = e.projected_;
+    out.resize(n);
+    constexpr std::uint32_t kChunk = 2048;
+    const std::uint32_t chunks = (n + kChunk - 1) / kChunk;
+    auto job = [&](std::uint32_t chunk, unsigned) {
+        for (std::uint32_t i = chunk * kChunk; i < std::min(n, (chunk + 1) * kChunk); ++i) {
+            const float* v = &e.vertices_[i * s];
+            ProjectedVertex& p = out[i];
+            p.outcode = Outcode(v);
+            p.onScreen = p.outcode == 0 && ProjectVertex(v, &p);
+        }
+    };
+    if (chunks > 1)
+        e.pool_.ParallelFor(chunks, job);
+    else if (chunks == 1)
+        job(0, 0);
+}
+
+void DrawContext::SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2)
+{
+    const ProjectedVertex &p0 = e.projected_[s0], &p1 = e.projected_[s1], &p2 = e.projected_[s2];
+    if (p0.outcode & p1.outcode & p2.outcode)
+        return;
+    const std::size_t s = static_cast<std::size_t>(stride);
+    const float *v0 = &e.vertices_[s0 * s], *v1 = &e.vertices_[s1 * s], *v2 = &e.vertices_[s2 * s];
+    if (p0.outcode | p1.outcode | p2.outcode)
+        ClipTriangle(sink, v0, v1, v2, p0.outcode | p1.outcode | p2.outcode);
+    else if (p0.onScreen && p1.onScreen && p2.onScreen)
+        SetupProjected(sink, v0, v1, v2, p0, p1, p2, v0);
+}
+
 void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking)
 {
+    ProjectedVertex p[3];
+    if (ProjectVertex(v0, &p[0]) && ProjectVertex(v1, &p[1]) && ProjectVertex(v2, &p[2]))
+        SetupProjected(sink, v0, v1, v2, p[0], p[1], p[2], provoking);
+}
+
+void DrawContext::SetupProjected(Sink& sink, const float* v0, const float* v1, const float* v2, const ProjectedVertex& p0,
+                                 const ProjectedVertex& p1, const ProjectedVertex& p2, const float* provoking)
+{
     const float* v[3] = {v0, v1, v2};
-    Projected p[3];
-    for (int i = 0; i < 3; ++i) {
-        if (!(v[i][3] > 0.0f) && !pretransformed)
-            return;
-        Project(v[i], &p[i].x, &p[i].y, &p[i].z, &p[i].q);
-        if (!(std::fabs(p[i].x) < 1e6f && std::fabs(p[i].y) < 1e6f))
-            return;  // not finite, or outside what clipping should have left
-        p[i].fx = Snap(p[i].x);
-        p[i].fy = Snap(p[i].y);
-        p[i].x = static_cast<float>(p[i].fx) / 256.0f;
-        p[i].y = static_cast<float>(p[i].fy) / 256.0f;
-    }
+    ProjectedVertex p[3] = {p0, p1, p2};
     std::int64_t area = (p[1].fx - p[0].fx) * (p[2].fy - p[0].fy) - (p[2].fx - p[0].fx) * (p[1].fy - p[0].fy);
     if (area == 0)
         return;
@@ -287,8 +333,8 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
     prim.backFacing = back;
     std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
     for (int i = 0; i < 3; ++i) {
-        const Projected& a = p[i];
-        const Projected& b = p[(i + 1) % 3];
+        const ProjectedVertex& a = p[i];
+        const ProjectedVertex& b = p[(i + 1) % 3];
         std::int64_t dx = b.fx - a.fx, dy = b.fy - a.fy;
         std::int64_t A = -dy, B = dx;
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
@@ -375,7 +421,7 @@ void DrawContext::Line(Sink& sink, const float* v0, const float* v1)
 void DrawContext::SetupLine(Sink& sink, const float* v0, const float* v1)
 {
     const float* v[2] = {v0, v1};
-    Projected p[2];
+    ProjectedVertex p[2];
     for (int i = 0; i < 2; ++i) {
         if (!(v[i][3] > 0.0f) && !pretransformed)
             return;
@@ -445,7 +491,7 @@ void DrawContext::Point(Sink& sink, const float* v)
 {
     if (Outcode(v))
         return;
-    Projected p;
+    ProjectedVertex p;
     Project(v, &p.x, &p.y, &p.z, &p.q);
     if (!(std::fabs(p.x) < 1e6f && std::fabs(p.y) < 1e6f))
         return;
