@@ -173,11 +173,22 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
     // Bins list primitives in order, so their chunk only moves forward.
     std::uint32_t chunk = 0;
     const std::uint32_t* base = e.chunkPrimitiveBase_.data();
-    for (std::uint32_t k = e.tileStart_[tile]; k < e.tileStart_[tile + 1]; ++k) {
-        const std::uint32_t index = e.binned_[k];
+    const std::uint32_t end = e.tileStart_[tile + 1];
+    auto primitive = [&](std::uint32_t index) -> const Primitive& {
         while (index >= base[chunk + 1])
             ++chunk;
-        const Primitive& p = e.sinks_[chunk].prims[index - base[chunk]];
+        return e.sinks_[chunk].prims[index - base[chunk]];
+    };
+    const Primitive* next = e.tileStart_[tile] < end ? &primitive(e.binned_[e.tileStart_[tile]]) : nullptr;
+    for (std::uint32_t k = e.tileStart_[tile]; k < end; ++k) {
+        const Primitive& p = *next;
+        // The next primitive is far in memory from this one: its fetch overlaps this one's work.
+        if (k + 1 < end) {
+            next = &primitive(e.binned_[k + 1]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 127);
+        }
         // Inclusive pixel bounds of the primitive inside this tile.
         Rect area{std::max(t.left, p.minX), std::max(t.top, p.minY), std::min(t.right, p.maxX),
                   std::min(t.bottom, p.maxY)};

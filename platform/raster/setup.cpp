@@ -1,5 +1,6 @@
 // Primitive assembly, clipping, triangle/line/point setup and binning into tiles.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -555,6 +556,8 @@ void DrawContext::Bin()
             tileSize = kSmallTileSize;
     }
     const std::int32_t ts = tileSize;
+    static_assert(std::has_single_bit(unsigned{kTileSize}) && std::has_single_bit(unsigned{kSmallTileSize}));
+    const int tileShift = std::countr_zero(static_cast<unsigned>(ts));
     tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
@@ -566,9 +569,13 @@ void DrawContext::Bin()
         for (std::uint32_t i = 0; i < sink.prims.size(); ++i) {
             const Primitive& p = sink.prims[i];
             const bool triangle = p.kind == Primitive::Triangle;
-            for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
+            // Bounds are not negative and tiles a power of two: shifts, held apart from
+            // the stores of the list.
+            const std::int32_t tx0 = p.minX >> tileShift, tx1 = p.maxX >> tileShift;
+            const std::int32_t ty0 = p.minY >> tileShift, ty1 = p.maxY >> tileShift;
+            for (std::int32_t ty = ty0; ty <= ty1; ++ty) {
                 const std::int32_t ya = std::max(p.minY, ty * ts), yb = std::min(p.maxY, ty * ts + ts - 1);
-                for (std::int32_t tx = p.minX / ts; tx <= p.maxX / ts; ++tx) {
+                for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
                     const std::int32_t xa = std::max(p.minX, tx * ts), xb = std::min(p.maxX, tx * ts + ts - 1);
                     // A tile where one edge is negative at every pixel holds none of the
                     // triangle (long slivers cross many tiles of their box).
