@@ -53,10 +53,10 @@ struct Primitive {
 // A shaded vertex of a solid triangle draw, clip-tested and projected once for all the
 // triangles that share it.
 struct ProjectedVertex {
-    float x, y, z, q;      // screen position, depth, 1/w
-    std::int64_t fx, fy;   // snapped to 1/256 pixel
-    std::uint32_t outcode;  // planes the vertex is outside of; the rest holds when 0
-    bool onScreen;          // projected inside what setup takes
+    float x, y, z, q;       // screen position (snapped), depth, 1/w
+    std::int64_t fx, fy;    // the position in 1/256 pixel
+    std::uint32_t outcode;  // clip planes the vertex is outside of; the rest is set when 0
+    bool onScreen;          // ProjectVertex took it: setup may use it
 };
 
 // A vertex after the vertex stage: homogeneous position (clip space, or pre-transformed

@@ -185,9 +185,10 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
         // The next primitive is far in memory from this one: its fetch overlaps this one's work.
         if (k + 1 < end) {
             next = &primitive(e.binned_[k + 1]);
-            __builtin_prefetch(next);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 127);
+            const auto* bytes = reinterpret_cast<const char*>(next);
+            for (std::size_t at = 0; at < sizeof(Primitive); at += 64)
+                __builtin_prefetch(bytes + at);
+            __builtin_prefetch(bytes + sizeof(Primitive) - 1);
         }
         // Inclusive pixel bounds of the primitive inside this tile.
         Rect area{std::max(t.left, p.minX), std::max(t.top, p.minY), std::min(t.right, p.maxX),

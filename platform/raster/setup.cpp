@@ -24,15 +24,15 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// llround(x * 256) for |x| < 1e6, inline: x * 256 is exact in a double, and so is
-// |x * 256| + 0.5 whenever it is at least 1 (24 significant bits under 2^28).
+// llround(x * 256) for |x| < 1e6 (halfway goes away from zero), without the library call:
+// x * 256 is exact in a double, and so is |x * 256| + 0.5 unless it lies below 1, where
+// it truncates to 0 all the same.
 inline std::int64_t Snap(float x)
 {
     const double t = static_cast<double>(x) * 256.0;
     const auto r = static_cast<std::int64_t>(std::fabs(t) + 0.5);
     return t < 0.0 ? -r : r;
 }
-
 
 }  // namespace
 
