@@ -50,9 +50,15 @@ struct DrawContext {
 
     // Assembly and setup (raster/setup.cpp).
     void AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t end);
-    void Triangle(Sink& sink, const float* v0, const float* v1, const float* v2);
+    void Triangle(Sink& sink, const float* v0, const float* v1, const float* v2);  // wireframe or point fill
     void ClipTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, std::uint32_t planes);
     void SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking);
+    // Solid triangles of shaded slots, whose projections Assemble made.
+    void ProjectSlots();
+    void SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2);
+    void SetupProjected(Sink& sink, const float* v0, const float* v1, const float* v2, const ProjectedVertex& p0,
+                        const ProjectedVertex& p1, const ProjectedVertex& p2, const float* provoking);
+    bool ProjectVertex(const float* v, ProjectedVertex* p) const;  // false: setup drops it
     float PlaneDistance(const float* v, int plane) const;
     void Line(Sink& sink, const float* v0, const float* v1);
     void SetupLine(Sink& sink, const float* v0, const float* v1);

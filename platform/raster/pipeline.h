@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "raster/program.h"
+#include "raster/quad_batch.h"
 #include "raster/renderer.h"
 #include "raster/sampler.h"
 #include "raster/texel.h"
@@ -47,6 +48,15 @@ struct Primitive {
     float lineStart = 0, lineEnd = 0, lineSlope = 0, lineIntercept = 0;
     std::uint32_t planes = 0;  // index of the first plane in its chunk: z, 1/w, then varyings x 4
     const Plane* planeData = nullptr;  // the same plane, once its chunk is set up
+};
+
+// A shaded vertex of a solid triangle draw, clip-tested and projected once for all the
+// triangles that share it.
+struct ProjectedVertex {
+    float x, y, z, q;       // screen position (snapped), depth, 1/w
+    std::int64_t fx, fy;    // the position in 1/256 pixel
+    std::uint32_t outcode;  // clip planes the vertex is outside of; the rest is set when 0
+    bool onScreen;          // ProjectVertex took it: setup may use it
 };
 
 // A vertex after the vertex stage: homogeneous position (clip space, or pre-transformed
@@ -86,6 +96,9 @@ struct alignas(64) Sink {
 struct Worker {
     Machine vertexMachine;
     Machine pixelMachine;
+    // The fast rasterizer's batch, kept so that no (primitive, tile) pair clears one:
+    // every lane a shaded batch holds is written first.
+    QuadBatch batch;
 };
 
 class Engine {
@@ -108,6 +121,7 @@ private:
     // Reused across draws.
     std::vector<float> vertices_;
     std::vector<std::uint32_t> slots_;
+    std::vector<ProjectedVertex> projected_;  // per slot, for solid triangle draws
     std::vector<std::int64_t> indexScratch_;
     // The draw's primitives, in the sinks of the chunks that set them up: the first
     // chunkCount_ sinks, chunk c holding primitives chunkPrimitiveBase_[c] and up.

@@ -22,7 +22,7 @@ namespace {
 
 struct LaneTable {
     std::int32_t x[kLanes], y[kLanes];
-    LaneTable()
+    constexpr LaneTable() : x{}, y{}
     {
         for (int yy = 0; yy < 4; ++yy)
             for (int xx = 0; xx < 4; ++xx) {
@@ -32,7 +32,7 @@ struct LaneTable {
             }
     }
 };
-const LaneTable kLane;
+constexpr LaneTable kLane;
 
 inline bool AlphaPasses(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
 {
@@ -75,6 +75,30 @@ inline std::uint32_t LanesAtLeast(const std::int32_t* offsets, std::int32_t thre
     for (int i = 0; i < kLanes; ++i)
         bits |= offsets[i] >= threshold ? 1u << i : 0u;
     return bits;
+#endif
+}
+
+// Rows of the fast rasterizer spanning at least this many blocks are bounded by the edges
+// before their blocks are tested.
+constexpr int kBoundedRowBlocks = 3;
+constexpr double kRowMargin = 1.0 / 16;  // pixels added to each side of a row's bounds
+
+// a * x + b * y at each lane (x, y) of a block, where every such value fits in 32 bits:
+// a quad's {0, a, b, a + b} moved by 2a and 2b, as the lanes are laid out.
+inline void LaneOffsets32(std::int32_t a, std::int32_t b, std::int32_t* out)
+{
+    static_assert(LaneOf(1, 0) == 1 && LaneOf(0, 1) == 2 && LaneOf(2, 0) == 4 && LaneOf(0, 2) == 8);
+#if defined(__SSE2__)
+    const __m128i quad = _mm_setr_epi32(0, a, b, a + b);
+    const __m128i a2 = _mm_set1_epi32(2 * a), b2 = _mm_set1_epi32(2 * b);
+    auto store = [&](int i, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v); };
+    store(0, quad);
+    store(4, _mm_add_epi32(quad, a2));
+    store(8, _mm_add_epi32(quad, b2));
+    store(12, _mm_add_epi32(_mm_add_epi32(quad, a2), b2));
+#else
+    for (int i = 0; i < kLanes; ++i)
+        out[i] = a * kLane.x[i] + b * kLane.y[i];
 #endif
 }
 
@@ -149,11 +173,23 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
     // Bins list primitives in order, so their chunk only moves forward.
     std::uint32_t chunk = 0;
     const std::uint32_t* base = e.chunkPrimitiveBase_.data();
-    for (std::uint32_t k = e.tileStart_[tile]; k < e.tileStart_[tile + 1]; ++k) {
-        const std::uint32_t index = e.binned_[k];
+    const std::uint32_t end = e.tileStart_[tile + 1];
+    auto primitive = [&](std::uint32_t index) -> const Primitive& {
         while (index >= base[chunk + 1])
             ++chunk;
-        const Primitive& p = e.sinks_[chunk].prims[index - base[chunk]];
+        return e.sinks_[chunk].prims[index - base[chunk]];
+    };
+    const Primitive* next = e.tileStart_[tile] < end ? &primitive(e.binned_[e.tileStart_[tile]]) : nullptr;
+    for (std::uint32_t k = e.tileStart_[tile]; k < end; ++k) {
+        const Primitive& p = *next;
+        // The next primitive is far in memory from this one: its fetch overlaps this one's work.
+        if (k + 1 < end) {
+            next = &primitive(e.binned_[k + 1]);
+            const auto* bytes = reinterpret_cast<const char*>(next);
+            for (std::size_t at = 0; at < sizeof(Primitive); at += 64)
+                __builtin_prefetch(bytes + at);
+            __builtin_prefetch(bytes + sizeof(Primitive) - 1);
+        }
         // Inclusive pixel bounds of the primitive inside this tile.
         Rect area{std::max(t.left, p.minX), std::max(t.top, p.minY), std::min(t.right, p.maxX),
                   std::min(t.bottom, p.maxY)};
@@ -249,26 +285,31 @@ void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by
 void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
                               Worker& w)
 {
+    // The slot and the sample mask are held in registers: the batch's stores could
+    // otherwise alias them.
+    const std::uint32_t samplesWritten = sampleMask;
+    std::uint32_t at = batch.count;
     auto append = [&](int i, std::uint32_t mask) {
-        const std::uint32_t at = batch.count++;
         batch.x[at] = bx + kLane.x[i];
         batch.y[at] = by + kLane.y[i];
         batch.mask[at] = mask;
-        batch.coverage[at] = sampleMask;
+        batch.coverage[at] = samplesWritten;
+        ++at;
     };
     auto flushIfFull = [&] {
-        if (batch.count == kLanes) {
+        if (at == kLanes) {
+            batch.count = at;
             ShadeBatch(p, batch, w);
-            batch.count = 0;
+            at = 0;
         }
     };
-    if (!packQuads || (loosePixels && bits == 0xFFFF && batch.count == 0)) {
+    if (!packQuads || (loosePixels && bits == 0xFFFF && at == 0)) {
         // The block as it is (a whole one goes as its four quads, which the per-pixel
         // stages handle a row at a time).
         BlockBatch(bx, by, &batch);
         for (int i = 0; i < kLanes; ++i) {
             batch.mask[i] = bits >> i & 1 ? ~0u : 0u;
-            batch.coverage[i] = sampleMask;
+            batch.coverage[i] = samplesWritten;
         }
         ShadeBatch(p, batch, w);
         batch.count = 0;
@@ -280,6 +321,7 @@ void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t 
             append(std::countr_zero(bits), ~0u);
             flushIfFull();
         }
+        batch.count = at;
         return;
     }
     for (int q = 0; q < 4; ++q) {
@@ -290,6 +332,7 @@ void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t 
             append(q * 4 + j, quad >> j & 1 ? ~0u : 0u);
         flushIfFull();
     }
+    batch.count = at;
 }
 
 void DrawContext::FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w)
@@ -322,13 +365,17 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
     // on 32-bit lanes: its threshold -E lies inside the span.
     std::int64_t minOff[3], maxOff[3];
     bool narrow = true;
-    double inverseA[3];
+    const std::int32_t bx0 = area.left & ~3;
+    // Rows of a few blocks are cheaper tested block by block than bounded.
+    const bool boundRows = area.right - bx0 >= 4 * kBoundedRowBlocks;
+    double inverseA[3] = {};
     for (int k = 0; k < 3; ++k) {
         const std::int64_t a3 = p.a[k] * 3, b3 = p.b[k] * 3;
         minOff[k] = std::min<std::int64_t>(a3, 0) + std::min<std::int64_t>(b3, 0);
         maxOff[k] = std::max<std::int64_t>(a3, 0) + std::max<std::int64_t>(b3, 0);
         narrow = narrow && minOff[k] > INT32_MIN && maxOff[k] < INT32_MAX;
-        inverseA[k] = p.a[k] != 0 ? 1.0 / static_cast<double>(p.a[k]) : 0.0;
+        if (boundRows)
+            inverseA[k] = p.a[k] != 0 ? 1.0 / static_cast<double>(p.a[k]) : 0.0;
     }
     std::int32_t off32[3][kLanes];
     std::int64_t off64[3][kLanes];
@@ -336,9 +383,7 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
     auto offsets = [&] {
         for (int k = 0; k < 3; ++k) {
             if (narrow) {
-                const auto a = static_cast<std::int32_t>(p.a[k]), b = static_cast<std::int32_t>(p.b[k]);
-                for (int i = 0; i < kLanes; ++i)
-                    off32[k][i] = a * kLane.x[i] + b * kLane.y[i];
+                LaneOffsets32(static_cast<std::int32_t>(p.a[k]), static_cast<std::int32_t>(p.b[k]), off32[k]);
             } else {
                 for (int i = 0; i < kLanes; ++i)
                     off64[k][i] = p.a[k] * kLane.x[i] + p.b[k] * kLane.y[i];
@@ -346,15 +391,18 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
         }
         haveOffsets = true;
     };
-    QuadBatch batch;
-    const std::int32_t bx0 = area.left & ~3;
+    QuadBatch& batch = w.batch;
+    batch.count = 0;
+    batch.loose = false;
     const double left = static_cast<double>(bx0), right = static_cast<double>(area.right);
     for (std::int32_t by = area.top & ~3; by <= area.bottom; by += 4) {
         // Blocks of this row that no edge rejects: a * bx + K >= 0 for each edge. Bounds
-        // from floating point, widened by a block, only skip blocks the exact test rejects.
+        // from floating point only skip blocks the exact test rejects: where a bound falls
+        // inside the area (below 2^24) it is off by less than 2^-26 pixel (K and 1 / a are
+        // rounded once each, their product once), well inside the margin.
         double lo = left, hi = right;
         bool empty = false;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3 && boundRows; ++k) {
             const std::int64_t K = p.b[k] * by + p.c[k] + maxOff[k];
             if (p.a[k] == 0) {
                 empty |= K < 0;
@@ -362,9 +410,9 @@ void DrawContext::RasterizeTriangle(const Primitive& p, const Rect& area, Worker
             }
             const double at = -static_cast<double>(K) * inverseA[k];
             if (p.a[k] > 0)
-                lo = std::max(lo, at - 4.0);
+                lo = std::max(lo, at - kRowMargin);
             else
-                hi = std::min(hi, at + 4.0);
+                hi = std::min(hi, at + kRowMargin);
         }
         if (empty || lo > hi)
             continue;

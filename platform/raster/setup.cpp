@@ -1,5 +1,6 @@
 // Primitive assembly, clipping, triangle/line/point setup and binning into tiles.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +24,15 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-struct Projected {
-    float x, y, z, q;  // screen position, depth, 1/w
-    std::int64_t fx, fy;  // snapped to 1/256 pixel
-};
+// llround(x * 256) for |x| < 1e6 (halfway goes away from zero), without the library call:
+// x * 256 is exact in a double, and so is |x * 256| + 0.5 unless it lies below 1, where
+// it truncates to 0 all the same.
+inline std::int64_t Snap(float x)
+{
+    const double t = static_cast<double>(x) * 256.0;
+    const auto r = static_cast<std::int64_t>(std::fabs(t) + 0.5);
+    return t < 0.0 ? -r : r;
+}
 
 }  // namespace
 
@@ -93,6 +99,10 @@ void DrawContext::Assemble()
     auto& sinks = e.sinks_;
     if (sinks.size() < chunks)
         sinks.resize(chunks);
+    const bool triangles = d.primitiveType == PT_TRIANGLELIST || d.primitiveType == PT_TRIANGLESTRIP ||
+                           d.primitiveType == PT_TRIANGLEFAN;
+    if (triangles && d.state.fillMode == FILL_SOLID)
+        ProjectSlots();
     auto job = [&](std::uint32_t chunk, unsigned) {
         Sink& sink = sinks[chunk];
         sink.prims.clear();
@@ -130,22 +140,29 @@ void DrawContext::AssembleRange(Sink& sink, std::uint32_t first, std::uint32_t e
 {
     const std::vector<std::uint32_t>& slots = e.slots_;
     auto V = [&](std::uint32_t k) { return &e.vertices_[static_cast<std::size_t>(slots[k]) * stride]; };
+    const bool solid = d.state.fillMode == FILL_SOLID;
+    auto triangle = [&](std::uint32_t k0, std::uint32_t k1, std::uint32_t k2) {
+        if (solid)
+            SolidTriangle(sink, slots[k0], slots[k1], slots[k2]);
+        else
+            Triangle(sink, V(k0), V(k1), V(k2));
+    };
     switch (d.primitiveType) {
     case PT_TRIANGLELIST:
         for (std::uint32_t i = first; i < end; ++i)
-            Triangle(sink, V(3 * i), V(3 * i + 1), V(3 * i + 2));
+            triangle(3 * i, 3 * i + 1, 3 * i + 2);
         break;
     case PT_TRIANGLESTRIP:
         // Odd triangles reverse their order to keep the winding; the first vertex leads.
         for (std::uint32_t i = first; i < end; ++i)
             if (i & 1)
-                Triangle(sink, V(i), V(i + 2), V(i + 1));
+                triangle(i, i + 2, i + 1);
             else
-                Triangle(sink, V(i), V(i + 1), V(i + 2));
+                triangle(i, i + 1, i + 2);
         break;
     case PT_TRIANGLEFAN:
         for (std::uint32_t i = first; i < end; ++i)
-            Triangle(sink, V(i + 1), V(i + 2), V(0));
+            triangle(i + 1, i + 2, 0);
         break;
     case PT_LINELIST:
         for (std::uint32_t i = first; i < end; ++i)
@@ -168,14 +185,7 @@ void DrawContext::Triangle(Sink& sink, const float* v0, const float* v1, const f
     std::uint32_t c0 = Outcode(v0), c1 = Outcode(v1), c2 = Outcode(v2);
     if (c0 & c1 & c2)
         return;
-    if (d.state.fillMode == FILL_SOLID) {
-        if ((c0 | c1 | c2) == 0)
-            SetupTriangle(sink, v0, v1, v2, v0);
-        else
-            ClipTriangle(sink, v0, v1, v2, c0 | c1 | c2);
-        return;
-    }
-    // Wireframe and point fill: cull by the projected winding when it is known.
+    // Cull by the projected winding when it is known.
     if (((c0 | c1 | c2) & (1u << 4)) == 0) {
         float x[3], y[3], z, q;
         const float* v[3] = {v0, v1, v2};
@@ -237,7 +247,7 @@ void DrawContext::ClipTriangle(Sink& sink, const float* v0, const float* v1, con
 namespace {
 
 // Plane through three screen points of value f.
-inline Plane MakePlane(const Projected* p, float f0, float f1, float f2, float invDet)
+inline Plane MakePlane(const ProjectedVertex* p, float f0, float f1, float f2, float invDet)
 {
     float x1 = p[1].x - p[0].x, y1 = p[1].y - p[0].y, x2 = p[2].x - p[0].x, y2 = p[2].y - p[0].y;
     float d1 = f1 - f0, d2 = f2 - f0;
@@ -246,21 +256,67 @@ inline Plane MakePlane(const Projected* p, float f0, float f1, float f2, float i
 
 }  // namespace
 
+bool DrawContext::ProjectVertex(const float* v, ProjectedVertex* p) const
+{
+    if (!(v[3] > 0.0f) && !pretransformed)
+        return false;
+    Project(v, &p->x, &p->y, &p->z, &p->q);
+    if (!(std::fabs(p->x) < 1e6f && std::fabs(p->y) < 1e6f))
+        return false;  // not finite, or outside what clipping should have left
+    p->fx = Snap(p->x);
+    p->fy = Snap(p->y);
+    p->x = static_cast<float>(p->fx) / 256.0f;
+    p->y = static_cast<float>(p->fy) / 256.0f;
+    return true;
+}
+
+void DrawContext::ProjectSlots()
+{
+    const std::size_t s = static_cast<std::size_t>(stride);
+    const auto n = static_cast<std::uint32_t>(e.vertices_.size() / s);
+    std::vector<ProjectedVertex>& out = e.projected_;
+    out.resize(n);
+    constexpr std::uint32_t kChunk = 2048;
+    const std::uint32_t chunks = (n + kChunk - 1) / kChunk;
+    auto job = [&](std::uint32_t chunk, unsigned) {
+        for (std::uint32_t i = chunk * kChunk; i < std::min(n, (chunk + 1) * kChunk); ++i) {
+            const float* v = &e.vertices_[i * s];
+            ProjectedVertex& p = out[i];
+            p.outcode = Outcode(v);
+            p.onScreen = p.outcode == 0 && ProjectVertex(v, &p);
+        }
+    };
+    if (chunks > 1)
+        e.pool_.ParallelFor(chunks, job);
+    else if (chunks == 1)
+        job(0, 0);
+}
+
+void DrawContext::SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2)
+{
+    const ProjectedVertex &p0 = e.projected_[s0], &p1 = e.projected_[s1], &p2 = e.projected_[s2];
+    if (p0.outcode & p1.outcode & p2.outcode)
+        return;
+    const std::size_t s = static_cast<std::size_t>(stride);
+    const float *v0 = &e.vertices_[s0 * s], *v1 = &e.vertices_[s1 * s], *v2 = &e.vertices_[s2 * s];
+    if (p0.outcode | p1.outcode | p2.outcode)
+        ClipTriangle(sink, v0, v1, v2, p0.outcode | p1.outcode | p2.outcode);
+    else if (p0.onScreen && p1.onScreen && p2.onScreen)
+        SetupProjected(sink, v0, v1, v2, p0, p1, p2, v0);
+}
+
 void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking)
 {
+    ProjectedVertex p[3];
+    if (ProjectVertex(v0, &p[0]) && ProjectVertex(v1, &p[1]) && ProjectVertex(v2, &p[2]))
+        SetupProjected(sink, v0, v1, v2, p[0], p[1], p[2], provoking);
+}
+
+void DrawContext::SetupProjected(Sink& sink, const float* v0, const float* v1, const float* v2, const ProjectedVertex& p0,
+                                 const ProjectedVertex& p1, const ProjectedVertex& p2, const float* provoking)
+{
     const float* v[3] = {v0, v1, v2};
-    Projected p[3];
-    for (int i = 0; i < 3; ++i) {
-        if (!(v[i][3] > 0.0f) && !pretransformed)
-            return;
-        Project(v[i], &p[i].x, &p[i].y, &p[i].z, &p[i].q);
-        if (!(std::fabs(p[i].x) < 1e6f && std::fabs(p[i].y) < 1e6f))
-            return;  // not finite, or outside what clipping should have left
-        p[i].fx = static_cast<std::int64_t>(std::llround(static_cast<double>(p[i].x) * 256.0));
-        p[i].fy = static_cast<std::int64_t>(std::llround(static_cast<double>(p[i].y) * 256.0));
-        p[i].x = static_cast<float>(p[i].fx) / 256.0f;
-        p[i].y = static_cast<float>(p[i].fy) / 256.0f;
-    }
+    ProjectedVertex p[3] = {p0, p1, p2};
     std::int64_t area = (p[1].fx - p[0].fx) * (p[2].fy - p[0].fy) - (p[2].fx - p[0].fx) * (p[1].fy - p[0].fy);
     if (area == 0)
         return;
@@ -272,13 +328,14 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
         std::swap(v[1], v[2]);
         area = -area;
     }
-    Primitive prim;
+    // Built where it stays: a copy of one assembled field by field waits on its stores.
+    Primitive& prim = sink.prims.emplace_back();
     prim.kind = Primitive::Triangle;
     prim.backFacing = back;
     std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
     for (int i = 0; i < 3; ++i) {
-        const Projected& a = p[i];
-        const Projected& b = p[(i + 1) % 3];
+        const ProjectedVertex& a = p[i];
+        const ProjectedVertex& b = p[(i + 1) % 3];
         std::int64_t dx = b.fx - a.fx, dy = b.fy - a.fy;
         std::int64_t A = -dy, B = dx;
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
@@ -297,33 +354,36 @@ void DrawContext::SetupTriangle(Sink& sink, const float* v0, const float* v1, co
     prim.minY = static_cast<std::int32_t>(std::max<std::int64_t>(FloorDiv(minY - after + 255, 256), rect.top));
     prim.maxX = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxX + before, 256), rect.right - 1));
     prim.maxY = static_cast<std::int32_t>(std::min<std::int64_t>(FloorDiv(maxY + before, 256), rect.bottom - 1));
-    if (prim.minX > prim.maxX || prim.minY > prim.maxY)
+    if (prim.minX > prim.maxX || prim.minY > prim.maxY) {
+        sink.prims.pop_back();
         return;
+    }
     prim.x0 = p[0].x;
     prim.y0 = p[0].y;
     prim.perspective = !(p[0].q == p[1].q && p[1].q == p[2].q);
     prim.planes = static_cast<std::uint32_t>(sink.planes.size());
+    // Every plane has its place; those of components the pixel program never reads stay
+    // zero.
+    sink.planes.resize(sink.planes.size() + 2 + 4 * static_cast<std::size_t>(varyingCount));
+    Plane* out = sink.planes.data() + prim.planes;
 
     float invDet = 65536.0f / static_cast<float>(area);
     Plane z = MakePlane(p, p[0].z, p[1].z, p[2].z, invDet);
     const PipelineState& st = d.state;
     if (key.depthTest && (st.depthBias != 0.0f || st.slopeScaleDepthBias != 0.0f))
         z.base += st.depthBias + st.slopeScaleDepthBias * std::max(std::fabs(z.dx), std::fabs(z.dy));
-    sink.planes.push_back(z);
-    sink.planes.push_back(MakePlane(p, p[0].q, p[1].q, p[2].q, invDet));
+    out[0] = z;
+    out[1] = MakePlane(p, p[0].q, p[1].q, p[2].q, invDet);
+    const float q0 = prim.perspective ? p[0].q : 1.0f, q1 = prim.perspective ? p[1].q : 1.0f,
+                q2 = prim.perspective ? p[2].q : 1.0f;
     for (int k = 0; k < varyingCount; ++k)
         for (int c = 0; c < 4; ++c) {
-            int at = 4 + 4 * k + c;
-            if (varying[k].flat) {
-                sink.planes.push_back(Plane{provoking[at], 0.0f, 0.0f});
+            if (!(varyingRead[k] & (1u << c)))
                 continue;
-            }
-            float s = prim.perspective ? 1.0f : 0.0f;
-            float f0 = v[0][at] * (s ? p[0].q : 1.0f), f1 = v[1][at] * (s ? p[1].q : 1.0f),
-                  f2 = v[2][at] * (s ? p[2].q : 1.0f);
-            sink.planes.push_back(MakePlane(p, f0, f1, f2, invDet));
+            const int at = 4 + 4 * k + c;
+            out[2 + 4 * k + c] = varying[k].flat ? Plane{provoking[at], 0.0f, 0.0f}
+                                                 : MakePlane(p, v[0][at] * q0, v[1][at] * q1, v[2][at] * q2, invDet);
         }
-    sink.prims.push_back(prim);
 }
 
 void DrawContext::Line(Sink& sink, const float* v0, const float* v1)
@@ -362,7 +422,7 @@ void DrawContext::Line(Sink& sink, const float* v0, const float* v1)
 void DrawContext::SetupLine(Sink& sink, const float* v0, const float* v1)
 {
     const float* v[2] = {v0, v1};
-    Projected p[2];
+    ProjectedVertex p[2];
     for (int i = 0; i < 2; ++i) {
         if (!(v[i][3] > 0.0f) && !pretransformed)
             return;
@@ -432,7 +492,7 @@ void DrawContext::Point(Sink& sink, const float* v)
 {
     if (Outcode(v))
         return;
-    Projected p;
+    ProjectedVertex p;
     Project(v, &p.x, &p.y, &p.z, &p.q);
     if (!(std::fabs(p.x) < 1e6f && std::fabs(p.y) < 1e6f))
         return;
@@ -496,6 +556,8 @@ void DrawContext::Bin()
             tileSize = kSmallTileSize;
     }
     const std::int32_t ts = tileSize;
+    static_assert(std::has_single_bit(unsigned{kTileSize}) && std::has_single_bit(unsigned{kSmallTileSize}));
+    const int tileShift = std::countr_zero(static_cast<unsigned>(ts));
     tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
@@ -507,9 +569,13 @@ void DrawContext::Bin()
         for (std::uint32_t i = 0; i < sink.prims.size(); ++i) {
             const Primitive& p = sink.prims[i];
             const bool triangle = p.kind == Primitive::Triangle;
-            for (std::int32_t ty = p.minY / ts; ty <= p.maxY / ts; ++ty) {
+            // Bounds are not negative and tiles a power of two: shifts, held apart from
+            // the stores of the list.
+            const std::int32_t tx0 = p.minX >> tileShift, tx1 = p.maxX >> tileShift;
+            const std::int32_t ty0 = p.minY >> tileShift, ty1 = p.maxY >> tileShift;
+            for (std::int32_t ty = ty0; ty <= ty1; ++ty) {
                 const std::int32_t ya = std::max(p.minY, ty * ts), yb = std::min(p.maxY, ty * ts + ts - 1);
-                for (std::int32_t tx = p.minX / ts; tx <= p.maxX / ts; ++tx) {
+                for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
                     const std::int32_t xa = std::max(p.minX, tx * ts), xb = std::min(p.maxX, tx * ts + ts - 1);
                     // A tile where one edge is negative at every pixel holds none of the
                     // triangle (long slivers cross many tiles of their box).

@@ -1,4 +1,5 @@
 // Pixel-exact rules of the rasterizer on small targets.
+#include <array>
 #include <cmath>
 
 #include "raster_fixture.h"
@@ -91,6 +92,44 @@ TEST(Rasterizer, LongSliversCoverTheirPixelsAcrossTiles)
                 }
             EXPECT_EQ(wrong, 0) << "sliver " << k << " threads " << threads;
             EXPECT_GT(covered, 50) << "sliver " << k;
+        }
+    }
+}
+
+TEST(Rasterizer, VerticesHalfwayBetweenSnapStepsRoundAwayFromZero)
+{
+    // Positions snap to 1/256 pixel; one exactly halfway goes away from zero, which moves
+    // an edge off or onto a pixel centre. Left and top edges hold their centres, right
+    // and bottom ones do not.
+    constexpr float kHalf = 1.0f / 512;
+    struct Case {
+        const char* what;
+        std::array<float, 2> v[3];
+        std::array<int, 2> pixel;
+        bool drawn;
+    } cases[] = {
+        // A box from (2 + 1/256, 1 + 1/256) to (6 + 1/256, 5 + 1/256) after the snap.
+        {"left edge moves off", {{2 + kHalf, 1 + kHalf}, {6 + kHalf, 1 + kHalf}, {2 + kHalf, 5 + kHalf}}, {2, 3}, false},
+        {"top edge moves off", {{2 + kHalf, 1 + kHalf}, {6 + kHalf, 1 + kHalf}, {2 + kHalf, 5 + kHalf}}, {3, 1}, false},
+        {"inside", {{2 + kHalf, 1 + kHalf}, {6 + kHalf, 1 + kHalf}, {2 + kHalf, 5 + kHalf}}, {3, 2}, true},
+        {"right edge moves past", {{6 + kHalf, 1 + kHalf}, {6 + kHalf, 5 + kHalf}, {2 + kHalf, 5 + kHalf}}, {6, 4}, true},
+        {"bottom edge moves past", {{6 + kHalf, 1 + kHalf}, {6 + kHalf, 5 + kHalf}, {2 + kHalf, 5 + kHalf}}, {5, 5}, true},
+        // Left edges through a pixel centre once their vertex moves away from zero: from
+        // (-1/256, 0) to (255/256, 256), and from (16, -1/256) to (-240, 255/256). From
+        // (0, 0) or (16, 0) they would pass beside it, outside.
+        {"negative x moves away", {{-kHalf, 0}, {8, 0}, {255.0f / 256, 256}}, {0, 1}, true},
+        {"negative y moves away", {{16, -kHalf}, {16, 8}, {-240, 255.0f / 256}}, {15, 0}, true},
+    };
+    for (Paths paths : {Paths::Fast, Paths::Reference}) {
+        Renderer renderer(1, paths);
+        for (const Case& c : cases) {
+            Image target(d::FMT_A8R8G8B8, 16, 16);
+            ScreenDraw draw(target, DiffuseProgram());
+            for (const auto& v : c.v)
+                draw.vertices.push_back(ScreenVertex{v[0], v[1], 0, 1, 0xFFFFFFFF, 0, 0});
+            ASSERT_EQ(draw.Run(renderer), Result::Ok);
+            EXPECT_EQ(target.Raw32(c.pixel[0], c.pixel[1]) != 0, c.drawn)
+                << c.what << (paths == Paths::Fast ? " (fast paths)" : " (reference paths)");
         }
     }
 }
