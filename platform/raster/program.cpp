@@ -987,13 +987,14 @@ inline std::int32_t ToIndex(float f)
 
 #define LANES for (int i = 0; i < kLanes; ++i)
 
-// Every step outside control flow; the compiled tier calls it for the steps it does not
-// generate code for, so both executors share one meaning of those.
-inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool quads)
+// Every step outside control flow; `kind` is the step's own, known at compile time where
+// the per-kind functions the compiled tier calls inline it, so both executors share one
+// meaning of the steps that code does not generate.
+inline __attribute__((always_inline)) void Machine::ExecuteAs(StepKind kind, const Step& s, bool quads)
 {
     const CompiledProgram& prog = *program_;
     LaneVector* A = arena_.data();
-    switch (s.kind) {
+    switch (kind) {
 #define LOOP_SAT(expr)                                           \
     LANES d[i] = (expr);                                         \
     if (s.flags & kSaturateFlag)                                 \
@@ -1147,7 +1148,7 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
         const float* x = A[s.a[0]].v;
         LaneVector r[4];
         LANES {
-            if (s.kind == StepKind::ExpLegacy) {
+            if (kind == StepKind::ExpLegacy) {
                 float f = std::floor(x[i]);
                 r[0].v[i] = std::exp2(f);
                 r[1].v[i] = x[i] - f;
@@ -1190,7 +1191,7 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
                 continue;
             }
             for (int q = 0; q < kLanes; q += 4) {
-                if (s.kind == StepKind::Dsx) {
+                if (kind == StepKind::Dsx) {
                     float top = a[q + 1] - a[q], bottom = a[q + 3] - a[q + 2];
                     d[q] = d[q + 1] = top;
                     d[q + 2] = d[q + 3] = bottom;
@@ -1211,11 +1212,17 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
         break;
     }
     case StepKind::Tex: {
+        const TextureUnit* unit = units_[s.extra];
+        const auto mode = static_cast<SampleMode>(s.flags);
+        float* out[4] = {A[s.d[0]].v, A[s.d[1]].v, A[s.d[2]].v, A[s.d[3]].v};
+        if (unit && unit->lanes && !unit->needsLod) {
+            SampleWithoutLod(*unit, mode == SampleMode::Projective, A[s.a[0]].v, A[s.a[1]].v, A[s.a[3]].v, out);
+            break;
+        }
         const float* coords[4] = {A[s.a[0]].v, A[s.a[1]].v, A[s.a[2]].v, A[s.a[3]].v};
         const float* ddx[4] = {A[s.b[0]].v, A[s.b[1]].v, A[s.b[2]].v, A[s.b[3]].v};
         const float* ddy[4] = {A[s.c[0]].v, A[s.c[1]].v, A[s.c[2]].v, A[s.c[3]].v};
-        float* out[4] = {A[s.d[0]].v, A[s.d[1]].v, A[s.d[2]].v, A[s.d[3]].v};
-        SampleTexture(units_[s.extra], static_cast<SampleMode>(s.flags), coords, ddx, ddy, quads, out);
+        SampleTexture(unit, mode, coords, ddx, ddy, quads, out);
         break;
     }
     case StepKind::MaskedCopy:
@@ -1277,9 +1284,25 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
 #undef REPLICATE
 }
 
-void Machine::RunStep(const Step& s, bool quads)
+template <StepKind kind>
+void Machine::StepOf(Machine* machine, const Step* step, std::uint32_t quads)
 {
-    Execute(s, quads);
+    machine->ExecuteAs(kind, *step, quads != 0);
+}
+
+Machine::StepFunction Machine::StepFor(StepKind kind)
+{
+    switch (kind) {
+#define STEP(k) \
+    case StepKind::k: return &StepOf<StepKind::k>;
+        STEP(Mov) STEP(Add) STEP(Sub) STEP(Mul) STEP(Mad) STEP(Min) STEP(Max) STEP(Slt) STEP(Sge) STEP(Frc)
+        STEP(Abs) STEP(Neg) STEP(AbsNeg) STEP(Lrp) STEP(Cmp) STEP(Cnd) STEP(Sgn) STEP(Saturate) STEP(Round)
+        STEP(Exp) STEP(Log) STEP(Rcp) STEP(Rsq) STEP(ExpLegacy) STEP(LogLegacy) STEP(Pow) STEP(Dp2Add) STEP(Dp3)
+        STEP(Dp4) STEP(Nrm) STEP(Crs) STEP(Lit) STEP(Dst) STEP(SinCos) STEP(SetP) STEP(Dsx) STEP(Dsy) STEP(TexKill)
+        STEP(Tex) STEP(MaskedCopy) STEP(RelConst) STEP(RelInput) STEP(RelOutput)
+#undef STEP
+    default: return nullptr;
+    }
 }
 
 void Machine::Run(bool quads)
@@ -1307,7 +1330,7 @@ void Machine::Run(bool quads)
     while (true) {
         const Step& s = steps[pc];
         if (s.kind < StepKind::Jump) {
-            Execute(s, quads);
+            ExecuteAs(s.kind, s, quads);
             ++pc;
         } else if (s.kind == StepKind::Stop) {
             return;
