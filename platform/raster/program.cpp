@@ -976,6 +976,18 @@ inline void PredicateLanes(const float* p, bool negate, LaneMask out)
         out[i] = (p[i] != 0.0f ? ~0u : 0u) ^ flip;
 }
 
+// d[i] = on[i] ? a[i] : d[i] bit for bit, as a mask and not a branch per lane, so that
+// the loop vectorizes.
+inline void SelectLanes(const std::uint32_t* on, const float* a, float* d)
+{
+    std::uint32_t x[kLanes], y[kLanes];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, d, sizeof y);
+    for (int i = 0; i < kLanes; ++i)
+        y[i] = (x[i] & on[i]) | (y[i] & ~on[i]);
+    std::memcpy(d, y, sizeof y);
+}
+
 inline std::int32_t ToIndex(float f)
 {
     if (!(f > -1e6f && f < 1e6f))
@@ -1225,18 +1237,17 @@ inline __attribute__((always_inline)) void Machine::ExecuteAs(StepKind kind, con
         SampleTexture(unit, mode, coords, ddx, ddy, quads, out);
         break;
     }
-    case StepKind::MaskedCopy:
+    case StepKind::MaskedCopy: {
+        // Lanes off the execution mask or the predicate keep their value.
+        const std::uint32_t allExec = (s.flags & 1) ? 0u : ~0u, allPred = (s.flags & 2) ? 0u : ~0u;
         for (int k = 0; k < s.count; ++k) {
-            float* __restrict d = A[s.d[k]].v;
-            const float* __restrict a = A[s.a[k]].v;
-            const float* __restrict p = A[s.b[k]].v;
-            const bool useExec = s.flags & 1, usePred = s.flags & 2, negate = s.flags & 4;
-            LANES {
-                bool on = (!useExec || exec_[i]) && (!usePred || ((p[i] != 0.0f) != negate));
-                d[i] = on ? a[i] : d[i];
-            }
+            LaneMask on;
+            PredicateLanes(A[s.b[k]].v, s.flags & 4, on);
+            LANES on[i] = (exec_[i] | allExec) & (on[i] | allPred);
+            SelectLanes(on, A[s.a[k]].v, A[s.d[k]].v);
         }
         break;
+    }
     case StepKind::RelConst: {
         std::int32_t n = static_cast<std::int32_t>(constTable_.size() / 4);
         const float* addr = A[s.b[0]].v;
@@ -1268,11 +1279,10 @@ inline __attribute__((always_inline)) void Machine::ExecuteAs(StepKind kind, con
         std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
         if (r < 0 || r >= shader::LimitsOf(prog.source.stage).outputs)
             break;
-        for (int k = 0; k < s.count; ++k) {
-            float* d = A[prog.outputBase + r * 4 + s.c[k]].v;
-            const float* a = A[s.a[k]].v;
-            LANES d[i] = (!(s.flags & 1) || exec_[i]) ? a[i] : d[i];
-        }
+        LaneMask on;
+        LANES on[i] = (s.flags & 1) ? exec_[i] : ~0u;
+        for (int k = 0; k < s.count; ++k)
+            SelectLanes(on, A[s.a[k]].v, A[prog.outputBase + r * 4 + s.c[k]].v);
         break;
     }
     default: break;
