@@ -976,6 +976,18 @@ inline void PredicateLanes(const float* p, bool negate, LaneMask out)
         out[i] = (p[i] != 0.0f ? ~0u : 0u) ^ flip;
 }
 
+// d[i] = on[i] ? a[i] : d[i] bit for bit, as a mask and not a branch per lane, so that
+// the loop vectorizes.
+inline void SelectLanes(const std::uint32_t* on, const float* a, float* d)
+{
+    std::uint32_t x[kLanes], y[kLanes];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, d, sizeof y);
+    for (int i = 0; i < kLanes; ++i)
+        y[i] = (x[i] & on[i]) | (y[i] & ~on[i]);
+    std::memcpy(d, y, sizeof y);
+}
+
 inline std::int32_t ToIndex(float f)
 {
     if (!(f > -1e6f && f < 1e6f))
@@ -987,13 +999,14 @@ inline std::int32_t ToIndex(float f)
 
 #define LANES for (int i = 0; i < kLanes; ++i)
 
-// Every step outside control flow; the compiled tier calls it for the steps it does not
-// generate code for, so both executors share one meaning of those.
-inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool quads)
+// Every step outside control flow; `kind` is the step's own, known at compile time where
+// the per-kind functions the compiled tier calls inline it, so both executors share one
+// meaning of the steps that code does not generate.
+inline __attribute__((always_inline)) void Machine::ExecuteAs(StepKind kind, const Step& s, bool quads)
 {
     const CompiledProgram& prog = *program_;
     LaneVector* A = arena_.data();
-    switch (s.kind) {
+    switch (kind) {
 #define LOOP_SAT(expr)                                           \
     LANES d[i] = (expr);                                         \
     if (s.flags & kSaturateFlag)                                 \
@@ -1147,7 +1160,7 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
         const float* x = A[s.a[0]].v;
         LaneVector r[4];
         LANES {
-            if (s.kind == StepKind::ExpLegacy) {
+            if (kind == StepKind::ExpLegacy) {
                 float f = std::floor(x[i]);
                 r[0].v[i] = std::exp2(f);
                 r[1].v[i] = x[i] - f;
@@ -1190,7 +1203,7 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
                 continue;
             }
             for (int q = 0; q < kLanes; q += 4) {
-                if (s.kind == StepKind::Dsx) {
+                if (kind == StepKind::Dsx) {
                     float top = a[q + 1] - a[q], bottom = a[q + 3] - a[q + 2];
                     d[q] = d[q + 1] = top;
                     d[q + 2] = d[q + 3] = bottom;
@@ -1211,25 +1224,30 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
         break;
     }
     case StepKind::Tex: {
+        const TextureUnit* unit = units_[s.extra];
+        const auto mode = static_cast<SampleMode>(s.flags);
+        float* out[4] = {A[s.d[0]].v, A[s.d[1]].v, A[s.d[2]].v, A[s.d[3]].v};
+        if (unit && unit->lanes && !unit->needsLod) {
+            SampleWithoutLod(*unit, mode == SampleMode::Projective, A[s.a[0]].v, A[s.a[1]].v, A[s.a[3]].v, out);
+            break;
+        }
         const float* coords[4] = {A[s.a[0]].v, A[s.a[1]].v, A[s.a[2]].v, A[s.a[3]].v};
         const float* ddx[4] = {A[s.b[0]].v, A[s.b[1]].v, A[s.b[2]].v, A[s.b[3]].v};
         const float* ddy[4] = {A[s.c[0]].v, A[s.c[1]].v, A[s.c[2]].v, A[s.c[3]].v};
-        float* out[4] = {A[s.d[0]].v, A[s.d[1]].v, A[s.d[2]].v, A[s.d[3]].v};
-        SampleTexture(units_[s.extra], static_cast<SampleMode>(s.flags), coords, ddx, ddy, quads, out);
+        SampleTexture(unit, mode, coords, ddx, ddy, quads, out);
         break;
     }
-    case StepKind::MaskedCopy:
+    case StepKind::MaskedCopy: {
+        // Lanes off the execution mask or the predicate keep their value.
+        const std::uint32_t allExec = (s.flags & 1) ? 0u : ~0u, allPred = (s.flags & 2) ? 0u : ~0u;
         for (int k = 0; k < s.count; ++k) {
-            float* __restrict d = A[s.d[k]].v;
-            const float* __restrict a = A[s.a[k]].v;
-            const float* __restrict p = A[s.b[k]].v;
-            const bool useExec = s.flags & 1, usePred = s.flags & 2, negate = s.flags & 4;
-            LANES {
-                bool on = (!useExec || exec_[i]) && (!usePred || ((p[i] != 0.0f) != negate));
-                d[i] = on ? a[i] : d[i];
-            }
+            LaneMask on;
+            PredicateLanes(A[s.b[k]].v, s.flags & 4, on);
+            LANES on[i] = (exec_[i] | allExec) & (on[i] | allPred);
+            SelectLanes(on, A[s.a[k]].v, A[s.d[k]].v);
         }
         break;
+    }
     case StepKind::RelConst: {
         std::int32_t n = static_cast<std::int32_t>(constTable_.size() / 4);
         const float* addr = A[s.b[0]].v;
@@ -1261,11 +1279,10 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
         std::int64_t r = static_cast<std::int64_t>(s.target) + aL;
         if (r < 0 || r >= shader::LimitsOf(prog.source.stage).outputs)
             break;
-        for (int k = 0; k < s.count; ++k) {
-            float* d = A[prog.outputBase + r * 4 + s.c[k]].v;
-            const float* a = A[s.a[k]].v;
-            LANES d[i] = (!(s.flags & 1) || exec_[i]) ? a[i] : d[i];
-        }
+        LaneMask on;
+        LANES on[i] = (s.flags & 1) ? exec_[i] : ~0u;
+        for (int k = 0; k < s.count; ++k)
+            SelectLanes(on, A[s.a[k]].v, A[prog.outputBase + r * 4 + s.c[k]].v);
         break;
     }
     default: break;
@@ -1277,9 +1294,25 @@ inline __attribute__((always_inline)) void Machine::Execute(const Step& s, bool 
 #undef REPLICATE
 }
 
-void Machine::RunStep(const Step& s, bool quads)
+template <StepKind kind>
+void Machine::StepOf(Machine* machine, const Step* step, std::uint32_t quads)
 {
-    Execute(s, quads);
+    machine->ExecuteAs(kind, *step, quads != 0);
+}
+
+Machine::StepFunction Machine::StepFor(StepKind kind)
+{
+    switch (kind) {
+#define STEP(k) \
+    case StepKind::k: return &StepOf<StepKind::k>;
+        STEP(Mov) STEP(Add) STEP(Sub) STEP(Mul) STEP(Mad) STEP(Min) STEP(Max) STEP(Slt) STEP(Sge) STEP(Frc)
+        STEP(Abs) STEP(Neg) STEP(AbsNeg) STEP(Lrp) STEP(Cmp) STEP(Cnd) STEP(Sgn) STEP(Saturate) STEP(Round)
+        STEP(Exp) STEP(Log) STEP(Rcp) STEP(Rsq) STEP(ExpLegacy) STEP(LogLegacy) STEP(Pow) STEP(Dp2Add) STEP(Dp3)
+        STEP(Dp4) STEP(Nrm) STEP(Crs) STEP(Lit) STEP(Dst) STEP(SinCos) STEP(SetP) STEP(Dsx) STEP(Dsy) STEP(TexKill)
+        STEP(Tex) STEP(MaskedCopy) STEP(RelConst) STEP(RelInput) STEP(RelOutput)
+#undef STEP
+    default: return nullptr;
+    }
 }
 
 void Machine::Run(bool quads)
@@ -1307,7 +1340,7 @@ void Machine::Run(bool quads)
     while (true) {
         const Step& s = steps[pc];
         if (s.kind < StepKind::Jump) {
-            Execute(s, quads);
+            ExecuteAs(s.kind, s, quads);
             ++pc;
         } else if (s.kind == StepKind::Stop) {
             return;

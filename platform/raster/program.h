@@ -160,8 +160,12 @@ public:
 
     // Runs the program over all lanes; `quads` for pixel blocks (derivatives).
     void Run(bool quads);
-    // Runs one step that is not control flow, on all lanes.
-    void RunStep(const Step& step, bool quads);
+    // Runs one step that is not control flow, on all lanes (quads nonzero for pixel
+    // blocks), as a function of its own for its kind: the kind's branch of the
+    // interpreter's step alone, for code that knows the kind of each step. Null for the
+    // control kinds.
+    using StepFunction = void (*)(Machine* machine, const Step* step, std::uint32_t quads);
+    static StepFunction StepFor(StepKind kind);
     // Runs the control step at `pc` (a kind from Jump on, not Stop) and answers the index
     // of the step to run next: the one implementation of the masks, frames, loop budget and
     // call depth, which the interpreter's loop and the compiled code both step through.
@@ -210,7 +214,9 @@ private:
         std::size_t size_ = 0;
     };
 
-    void Execute(const Step& step, bool quads);
+    void ExecuteAs(StepKind kind, const Step& step, bool quads);
+    template <StepKind kind>
+    static void StepOf(Machine* machine, const Step* step, std::uint32_t quads);
     std::int32_t ControlAs(StepKind kind, std::int32_t pc);
     template <StepKind kind>
     static std::int32_t ControlOf(Machine* machine, std::int32_t pc);

@@ -842,9 +842,8 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         return;
     }
     const bool projective = mode == SampleMode::Projective;
-    // A lane sampler that ignores the level of detail needs nothing but u and v.
-    if (unit->lanes && !unit->needsLod && !projective) {
-        unit->lanes(*unit, coords[0], coords[1], nullptr, out);
+    if (unit->lanes && !unit->needsLod) {
+        SampleWithoutLod(*unit, projective, coords[0], coords[1], coords[3], out);
         return;
     }
     // The coordinates are read in place unless the projection divides them.
@@ -863,10 +862,6 @@ void SampleTexture(const TextureUnit* unit, SampleMode mode, const float* const 
         u = projected[0];
         v = projected[1];
         w = projected[2];
-    }
-    if (unit->lanes && !unit->needsLod) {
-        unit->lanes(*unit, u, v, nullptr, out);
-        return;
     }
     float major[kLanes];
     for (int i = 0; i < kLanes; ++i)

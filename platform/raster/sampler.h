@@ -58,6 +58,27 @@ struct TextureUnit {
     LaneSampler lanes = nullptr;  // null: every lane through the per-texel path
     std::uint8_t inlineArgb = 0;  // per-texel path with 32-bit texels read inline: 1 ARGB, 2 XRGB
 };
+
+// A sample of a unit whose lane sampler ignores the level of detail (`lanes` set,
+// `needsLod` clear) in any mode: it needs u and v alone, divided by q when projective.
+// SampleTexture comes here for such units; a caller that knows the unit is one skips the
+// rest of it.
+inline void SampleWithoutLod(const TextureUnit& unit, bool projective, const float* u, const float* v, const float* q,
+                             float* const out[4])
+{
+    if (!projective) {
+        unit.lanes(unit, u, v, nullptr, out);
+        return;
+    }
+    alignas(64) float pu[kLanes], pv[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+        float inv = q[i] != 0.0f ? 1.0f / q[i] : 0.0f;
+        pu[i] = u[i] * inv;
+        pv[i] = v[i] * inv;
+    }
+    unit.lanes(unit, pu, pv, nullptr, out);
+}
+
 // Prepares a unit; a binding without a texture (or with a format that cannot be
 // sampled) gives a unit whose samples read (0, 0, 0, 1). Without `fastPaths` every
 // sample takes the per-texel reference path, whose results the fast paths reproduce

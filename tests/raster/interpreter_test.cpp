@@ -167,6 +167,12 @@ TEST(Interpreter, PerLaneControlFlow)
          [](int lane) { return static_cast<float>(std::min(lane, 10)); }},
         {"setp_ge p0.x, v2.x, c1.z\nmov o0, c0.w\ncallnz l1, p0.x\nret\nlabel l1\nmov o0, c1.x\nret\n",
          [](int lane) { return lane >= 3 ? 1.0f : 0.0f; }},
+        // A write both predicated and under a per-lane if lands where both allow it.
+        {"setp_lt p0.x, v2.x, c1.z\nmov r0, c0.w\nif_lt v2.x, c1.w\n  (!p0.x) mov r0, c1.y\nendif\nmov o0, r0\n",
+         [](int lane) { return lane == 3 ? 2.0f : 0.0f; }},
+        // So does a relatively addressed output.
+        {"defi i0, 1, 0, 0, 0\nmov o0, c0.w\nloop aL, i0\n  if_lt v2.x, c1.z\n    mov o0[aL], c1.y\n  endif\nendloop\n",
+         [](int lane) { return lane < 3 ? 2.0f : 0.0f; }},
         // Nested: the outer if's else sees lanes the inner loop broke out of as active again.
         {"defi i0, 3, 0, 0, 0\nmov r0, c0.w\nif_lt v2.x, c1.w\n  rep i0\n    add r0, r0, c1.x\n    break_ge r0.x, v2.x\n"
          "  endrep\nelse\n  mov r0, -c1.x\nendif\nmov o0, r0\n",

@@ -36,11 +36,6 @@ std::uint32_t ConstantBits(Constant c)
 // cmpps predicates (the first eight, which SSE2 and AVX share).
 constexpr std::uint8_t kCmpEq = 0, kCmpLt = 1, kCmpLe = 2, kCmpNeq = 4;
 
-void CallStep(Machine* machine, const Step* step, std::uint32_t quads)
-{
-    machine->RunStep(*step, quads != 0);
-}
-
 bool IsControl(StepKind k) { return k >= StepKind::Jump && k != StepKind::Stop; }
 
 // Whether the control step may go on to its target (else it goes on to the next step, or
@@ -158,7 +153,7 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
             } else if (IsControl(s.kind)) {
                 Control(i, s.kind);
             } else if (CallsBack(s.kind)) {
-                Call(i);
+                Call(i, s.kind);
             } else {
                 for (int ch = 0; ch < chunks_; ++ch)
                     Emit(s, ch);
@@ -373,14 +368,15 @@ struct ProgramCode::Generator : Xbyak::CodeGenerator {
 
     // --- steps
 
-    void Call(std::size_t index)
+    // The interpreter's own step `index`, through its kind's function.
+    void Call(std::size_t index, StepKind kind)
     {
         if (avx_)
             vzeroupper();
         mov(rdi, r12);
         lea(rsi, ptr[r13 + static_cast<int>(index * sizeof(Step))]);
         mov(edx, r14d);
-        mov(rax, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&CallStep)));
+        mov(rax, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Machine::StepFor(kind))));
         call(rax);
     }
 

@@ -6,9 +6,9 @@
 // one), comparisons and selects with the interpreter's meaning of NaN and signed zeros.
 // Steps whose arithmetic lives in the C library (exp2, log2, pow, sin, cos) or that
 // reach outside the arena (texture sampling, texkill, relative addressing, predicated
-// copies, derivatives) call back into the interpreter's own step, so the two executors
-// share those by construction; so do the control steps (Machine::Control), between which
-// the code jumps.
+// copies, derivatives) call the interpreter's own step, through the function of their
+// kind (Machine::StepFor), so the two executors share those by construction; so do the
+// control steps (Machine::ControlFor), between which the code jumps.
 #pragma once
 
 #include <cstddef>
