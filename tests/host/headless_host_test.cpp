@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "host/backend.h"
 #include "host/host.h"
@@ -74,7 +75,10 @@ protected:
     }
     std::string TempFile(const char* suffix)
     {
-        std::string path = ::testing::TempDir() + "headless_host_test_" + std::to_string(files.size()) + suffix;
+        // The tests run as processes of their own at the same time: the name is this one's.
+        std::string path = ::testing::TempDir() + "headless_host_test_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(getpid()) + "_" + std::to_string(files.size()) + suffix;
         files.push_back(path);
         return path;
     }
