@@ -41,6 +41,10 @@ struct DrawContext {
     void ShadeVertices();
     void Assemble();
     void Bin();
+    // The tile size for a draw whose primitives lie in [x0, x1] x [y0, y1] (inclusive
+    // pixels), and the tile counts.
+    void ChooseTiles(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    void ListTiles(Sink& sink) const;  // the tiles of a chunk's primitives
     void ShadeTiles();
 
     // Vertex stage.
@@ -55,6 +59,7 @@ struct DrawContext {
     void SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking);
     // Solid triangles of shaded slots, whose projections Assemble made.
     void ProjectSlots();
+    Rect ProjectedBounds() const;  // of the projected slots, as a hint for the tile size
     void SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2);
     void SetupProjected(Sink& sink, const float* v0, const float* v1, const float* v2, const ProjectedVertex& p0,
                         const ProjectedVertex& p1, const ProjectedVertex& p2, const float* provoking);
@@ -146,6 +151,7 @@ struct DrawContext {
     CopySource copySource;
 
     std::int32_t tileSize = kTileSize;
+    bool tilesListed = false;  // the setup jobs listed each chunk's tiles
     std::uint32_t tilesX = 0, tilesY = 0;
 };
 

@@ -82,7 +82,7 @@ struct DrawContext;
 // Primitives set up by one chunk of a draw. A cache line each: workers append to
 // neighbouring sinks at the same time.
 struct alignas(64) Sink {
-    // A primitive of the chunk in a tile, with its share of the tile's work.
+    // A primitive of the chunk (its index there) in a tile, with its share of the tile's work.
     struct TileEntry {
         std::uint32_t tile, primitive, cost;
     };

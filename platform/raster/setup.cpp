@@ -101,8 +101,14 @@ void DrawContext::Assemble()
         sinks.resize(chunks);
     const bool triangles = d.primitiveType == PT_TRIANGLELIST || d.primitiveType == PT_TRIANGLESTRIP ||
                            d.primitiveType == PT_TRIANGLEFAN;
-    if (triangles && d.state.fillMode == FILL_SOLID)
+    if (triangles && d.state.fillMode == FILL_SOLID) {
+        // The projected vertices bound the draw before its setup, so that each chunk
+        // lists its tiles as soon as it is set up.
         ProjectSlots();
+        tilesListed = true;
+        const Rect bounds = ProjectedBounds();
+        ChooseTiles(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    }
     auto job = [&](std::uint32_t chunk, unsigned) {
         Sink& sink = sinks[chunk];
         sink.prims.clear();
@@ -117,6 +123,8 @@ void DrawContext::Assemble()
             sink.maxX = std::max(sink.maxX, p.maxX);
             sink.maxY = std::max(sink.maxY, p.maxY);
         }
+        if (tilesListed)
+            ListTiles(sink);
     };
     if (chunks > 1)
         e.pool_.ParallelFor(chunks, job);
@@ -290,6 +298,26 @@ void DrawContext::ProjectSlots()
         e.pool_.ParallelFor(chunks, job);
     else if (chunks == 1)
         job(0, 0);
+}
+
+Rect DrawContext::ProjectedBounds() const
+{
+    // Inclusive pixels; a vertex setup cannot take (clipped, behind the eye) may put a
+    // primitive anywhere in the drawable rectangle.
+    Rect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const ProjectedVertex& p : e.projected_) {
+        if (!p.onScreen)
+            return {rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+        r.left = std::min(r.left, static_cast<std::int32_t>(p.fx >> 8));
+        r.top = std::min(r.top, static_cast<std::int32_t>(p.fy >> 8));
+        r.right = std::max(r.right, static_cast<std::int32_t>(p.fx >> 8) + 1);
+        r.bottom = std::max(r.bottom, static_cast<std::int32_t>(p.fy >> 8) + 1);
+    }
+    r.left = std::max(r.left, rect.left);
+    r.top = std::max(r.top, rect.top);
+    r.right = std::min(r.right, rect.right - 1);
+    r.bottom = std::min(r.bottom, rect.bottom - 1);
+    return r;
 }
 
 void DrawContext::SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2)
@@ -537,11 +565,54 @@ bool OutsideAnEdge(const Primitive& p, std::int32_t xa, std::int32_t xb, std::in
 
 }  // namespace
 
+void DrawContext::ChooseTiles(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    // Few tiles spanned: smaller ones, so that every worker gets some.
+    if (e.pool_.size() > 1 && x0 <= x1 && y0 <= y1) {
+        const std::int64_t spanned = static_cast<std::int64_t>(x1 / kTileSize - x0 / kTileSize + 1) *
+                                     (y1 / kTileSize - y0 / kTileSize + 1);
+        if (spanned < 4 * static_cast<std::int64_t>(e.pool_.size()))
+            tileSize = kSmallTileSize;
+    }
+    const auto ts = static_cast<std::uint32_t>(tileSize);
+    tilesX = (targetWidth + ts - 1) / ts;
+    tilesY = (targetHeight + ts - 1) / ts;
+}
+
+void DrawContext::ListTiles(Sink& sink) const
+{
+    const std::int32_t ts = tileSize;
+    static_assert(std::has_single_bit(unsigned{kTileSize}) && std::has_single_bit(unsigned{kSmallTileSize}));
+    const int tileShift = std::countr_zero(static_cast<unsigned>(ts));
+    sink.tiles.clear();
+    for (std::uint32_t i = 0; i < sink.prims.size(); ++i) {
+        const Primitive& p = sink.prims[i];
+        const bool triangle = p.kind == Primitive::Triangle;
+        // Bounds are not negative and tiles a power of two: shifts, held apart from
+        // the stores of the list.
+        const std::int32_t tx0 = p.minX >> tileShift, tx1 = p.maxX >> tileShift;
+        const std::int32_t ty0 = p.minY >> tileShift, ty1 = p.maxY >> tileShift;
+        for (std::int32_t ty = ty0; ty <= ty1; ++ty) {
+            const std::int32_t ya = std::max(p.minY, ty * ts), yb = std::min(p.maxY, ty * ts + ts - 1);
+            for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
+                const std::int32_t xa = std::max(p.minX, tx * ts), xb = std::min(p.maxX, tx * ts + ts - 1);
+                // A tile where one edge is negative at every pixel holds none of the
+                // triangle (long slivers cross many tiles of their box).
+                if (triangle && OutsideAnEdge(p, xa, xb, ya, yb, sampleSpread))
+                    continue;
+                const auto t = static_cast<std::uint32_t>(ty) * tilesX + static_cast<std::uint32_t>(tx);
+                // Each tile's share of the primitive's bounding box estimates its work.
+                sink.tiles.push_back({t, i, static_cast<std::uint32_t>((xb - xa + 1) * (yb - ya + 1) + 16)});
+            }
+        }
+    }
+}
+
 void DrawContext::Bin()
 {
     const std::uint32_t chunks = e.chunkCount_;
     auto& sinks = e.sinks_;
-    if (e.pool_.size() > 1 && e.primitiveCount_ > 0) {
+    if (!tilesListed) {
         std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
         for (std::uint32_t c = 0; c < chunks; ++c)
             if (!sinks[c].prims.empty()) {
@@ -550,48 +621,15 @@ void DrawContext::Bin()
                 x1 = std::max(x1, sinks[c].maxX);
                 y1 = std::max(y1, sinks[c].maxY);
             }
-        const std::int64_t spanned = static_cast<std::int64_t>(x1 / kTileSize - x0 / kTileSize + 1) *
-                                     (y1 / kTileSize - y0 / kTileSize + 1);
-        if (spanned < 4 * static_cast<std::int64_t>(e.pool_.size()))
-            tileSize = kSmallTileSize;
+        ChooseTiles(x0, y0, x1, y1);
+        // Each chunk lists the tiles of its primitives in parallel...
+        auto list = [&](std::uint32_t c, unsigned) { ListTiles(sinks[c]); };
+        if (chunks > 1)
+            e.pool_.ParallelFor(chunks, list);
+        else if (chunks == 1)
+            list(0, 0);
     }
-    const std::int32_t ts = tileSize;
-    static_assert(std::has_single_bit(unsigned{kTileSize}) && std::has_single_bit(unsigned{kSmallTileSize}));
-    const int tileShift = std::countr_zero(static_cast<unsigned>(ts));
-    tilesX = (targetWidth + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
-    tilesY = (targetHeight + static_cast<std::uint32_t>(ts) - 1) / static_cast<std::uint32_t>(ts);
     const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
-    // Each chunk lists the tiles of its primitives in parallel...
-    auto list = [&](std::uint32_t c, unsigned) {
-        Sink& sink = sinks[c];
-        sink.tiles.clear();
-        const std::uint32_t first = e.chunkPrimitiveBase_[c];
-        for (std::uint32_t i = 0; i < sink.prims.size(); ++i) {
-            const Primitive& p = sink.prims[i];
-            const bool triangle = p.kind == Primitive::Triangle;
-            // Bounds are not negative and tiles a power of two: shifts, held apart from
-            // the stores of the list.
-            const std::int32_t tx0 = p.minX >> tileShift, tx1 = p.maxX >> tileShift;
-            const std::int32_t ty0 = p.minY >> tileShift, ty1 = p.maxY >> tileShift;
-            for (std::int32_t ty = ty0; ty <= ty1; ++ty) {
-                const std::int32_t ya = std::max(p.minY, ty * ts), yb = std::min(p.maxY, ty * ts + ts - 1);
-                for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
-                    const std::int32_t xa = std::max(p.minX, tx * ts), xb = std::min(p.maxX, tx * ts + ts - 1);
-                    // A tile where one edge is negative at every pixel holds none of the
-                    // triangle (long slivers cross many tiles of their box).
-                    if (triangle && OutsideAnEdge(p, xa, xb, ya, yb, sampleSpread))
-                        continue;
-                    const auto t = static_cast<std::uint32_t>(ty) * tilesX + static_cast<std::uint32_t>(tx);
-                    // Each tile's share of the primitive's bounding box estimates its work.
-                    sink.tiles.push_back({t, first + i, static_cast<std::uint32_t>((xb - xa + 1) * (yb - ya + 1) + 16)});
-                }
-            }
-        }
-    };
-    if (chunks > 1)
-        e.pool_.ParallelFor(chunks, list);
-    else if (chunks == 1)
-        list(0, 0);
     // ...then the lists are sorted by tile, keeping the chunks' order (so each tile's
     // primitives stay in submission order): count, offsets, place.
     auto& cost = e.tileCost_;
@@ -608,9 +646,10 @@ void DrawContext::Bin()
         start[t + 1] += start[t];
     fill.assign(start.begin(), start.end() - 1);
     e.binned_.resize(start[tileCount]);
+    const std::uint32_t* base = e.chunkPrimitiveBase_.data();
     for (std::uint32_t c = 0; c < chunks; ++c)
         for (const Sink::TileEntry& entry : sinks[c].tiles)
-            e.binned_[fill[entry.tile]++] = entry.primitive;
+            e.binned_[fill[entry.tile]++] = base[c] + entry.primitive;
     e.activeTiles_.clear();
     for (std::uint32_t t = 0; t < tileCount; ++t)
         if (cost[t])
