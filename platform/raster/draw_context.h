@@ -77,15 +77,15 @@ struct DrawContext {
     void RasterizeTriangleReference(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeTriangleSamples(const Primitive& p, const Rect& area, Worker& w);
     void RasterizeLineOrPoint(const Primitive& p, const Rect& area, Worker& w);
-    // Adds the covered quads of the block at (bx, by) to `batch`, shading it whenever it
-    // fills up (or shades the block as it is without quad packing).
-    // `coverage` holds each lane's covered samples; null: every sample of sampleMask.
+    // Adds the covered lanes of the block at (bx, by) to `batch` (where `bits`, a bit per
+    // lane, is set), shading it whenever it fills up (or shades the block as it is without
+    // quad packing). `coverage` holds each lane's covered samples; null: every sample of
+    // sampleMask.
+    void EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
+                     Worker& w, const std::uint32_t* coverage = nullptr);
+    // The same with a 0 or ~0 mask per lane.
     void EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask, QuadBatch& batch,
                    Worker& w, const std::uint32_t* coverage = nullptr);
-    // The same for the fast rasterizer's blocks, covered where `bits` (bit per lane) is set
-    // with every sample of sampleMask.
-    void EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
-                     Worker& w);
     void FlushBatch(const Primitive& p, QuadBatch& batch, Worker& w);  // shades what is left
     void ShadeBatch(const Primitive& p, QuadBatch& batch, Worker& w);
     // Multisampled targets: depth and stencil of each covered sample (z: the pixel

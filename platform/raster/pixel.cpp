@@ -205,85 +205,14 @@ void DrawContext::ShadeTile(std::uint32_t tile, Worker& w)
 void DrawContext::EmitBlock(const Primitive& p, std::int32_t bx, std::int32_t by, const std::uint32_t* mask,
                             QuadBatch& batch, Worker& w, const std::uint32_t* coverage)
 {
-    std::uint32_t uniform[kLanes];
-    if (!coverage) {
-        for (int i = 0; i < kLanes; ++i)
-            uniform[i] = sampleMask;
-        coverage = uniform;
-    }
-    if (!packQuads) {
-        BlockBatch(bx, by, &batch);
-        std::memcpy(batch.mask, mask, kLanes * sizeof(std::uint32_t));
-        std::memcpy(batch.coverage, coverage, kLanes * sizeof(std::uint32_t));
-        ShadeBatch(p, batch, w);
-        batch.count = 0;
-        return;
-    }
-    auto flushIfFull = [&] {
-        if (batch.count == kLanes) {
-            ShadeBatch(p, batch, w);
-            batch.count = 0;
-        }
-    };
-    if (loosePixels) {
-        std::uint32_t covered = 0;
-        for (int i = 0; i < kLanes; ++i)
-            covered += mask[i] & 1;
-        if (covered == kLanes && batch.count == 0) {
-            // A whole block goes as its four quads, which the per-pixel stages handle
-            // a row at a time.
-            BlockBatch(bx, by, &batch);
-            std::memcpy(batch.mask, mask, kLanes * sizeof(std::uint32_t));
-            std::memcpy(batch.coverage, coverage, kLanes * sizeof(std::uint32_t));
-            ShadeBatch(p, batch, w);
-            batch.count = 0;
-            return;
-        }
-        batch.loose = true;
-        if (batch.count + covered <= kLanes) {
-            // Every lane is written at the next free slot, which only a covered lane claims.
-            std::uint32_t at = batch.count;
-            for (int i = 0; i < kLanes; ++i) {
-                batch.x[at] = bx + kLane.x[i];
-                batch.y[at] = by + kLane.y[i];
-                batch.mask[at] = ~0u;
-                batch.coverage[at] = coverage[i];
-                at += mask[i] & 1;
-            }
-            batch.count = at;
-            flushIfFull();
-            return;
-        }
-        for (int i = 0; i < kLanes; ++i) {
-            if (!mask[i])
-                continue;
-            const std::uint32_t at = batch.count++;
-            batch.x[at] = bx + kLane.x[i];
-            batch.y[at] = by + kLane.y[i];
-            batch.mask[at] = ~0u;
-            batch.coverage[at] = coverage[i];
-            flushIfFull();
-        }
-        return;
-    }
-    for (int q = 0; q < 4; ++q) {
-        const std::uint32_t* m = mask + q * 4;
-        if (!(m[0] | m[1] | m[2] | m[3]))
-            continue;
-        const std::uint32_t at = batch.count;
-        batch.count += 4;
-        for (int j = 0; j < 4; ++j) {
-            batch.x[at + j] = bx + (q & 1) * 2 + (j & 1);
-            batch.y[at + j] = by + (q >> 1) * 2 + (j >> 1);
-            batch.mask[at + j] = m[j];
-            batch.coverage[at + j] = coverage[q * 4 + j];
-        }
-        flushIfFull();
-    }
+    std::uint32_t bits = 0;
+    for (int i = 0; i < kLanes; ++i)
+        bits |= (mask[i] & 1) << i;
+    EmitCovered(p, bx, by, bits, batch, w, coverage);
 }
 
 void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t by, std::uint32_t bits, QuadBatch& batch,
-                              Worker& w)
+                              Worker& w, const std::uint32_t* coverage)
 {
     // The slot and the sample mask are held in registers: the batch's stores could
     // otherwise alias them.
@@ -293,7 +222,7 @@ void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t 
         batch.x[at] = bx + kLane.x[i];
         batch.y[at] = by + kLane.y[i];
         batch.mask[at] = mask;
-        batch.coverage[at] = samplesWritten;
+        batch.coverage[at] = coverage ? coverage[i] : samplesWritten;
         ++at;
     };
     auto flushIfFull = [&] {
@@ -309,7 +238,7 @@ void DrawContext::EmitCovered(const Primitive& p, std::int32_t bx, std::int32_t 
         BlockBatch(bx, by, &batch);
         for (int i = 0; i < kLanes; ++i) {
             batch.mask[i] = bits >> i & 1 ? ~0u : 0u;
-            batch.coverage[i] = samplesWritten;
+            batch.coverage[i] = coverage ? coverage[i] : samplesWritten;
         }
         ShadeBatch(p, batch, w);
         batch.count = 0;
