@@ -57,9 +57,10 @@ struct DrawContext {
     void Triangle(Sink& sink, const float* v0, const float* v1, const float* v2);  // wireframe or point fill
     void ClipTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, std::uint32_t planes);
     void SetupTriangle(Sink& sink, const float* v0, const float* v1, const float* v2, const float* provoking);
+    // Projects the shaded slots; answers their bounds (inclusive pixels in the drawable
+    // rectangle), a hint for the tile size.
+    Rect ProjectSlots();
     // Solid triangles of shaded slots, whose projections Assemble made.
-    void ProjectSlots();
-    Rect ProjectedBounds() const;  // of the projected slots, as a hint for the tile size
     void SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2);
     void SetupProjected(Sink& sink, const float* v0, const float* v1, const float* v2, const ProjectedVertex& p0,
                         const ProjectedVertex& p1, const ProjectedVertex& p2, const float* provoking);

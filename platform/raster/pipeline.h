@@ -122,6 +122,7 @@ private:
     std::vector<float> vertices_;
     std::vector<std::uint32_t> slots_;
     std::vector<ProjectedVertex> projected_;  // per slot, for solid triangle draws
+    std::vector<Rect> chunkBounds_;           // the projected slots' bounds per chunk
     std::vector<std::int64_t> indexScratch_;
     // The draw's primitives, in the sinks of the chunks that set them up: the first
     // chunkCount_ sinks, chunk c holding primitives chunkPrimitiveBase_[c] and up.

@@ -104,9 +104,8 @@ void DrawContext::Assemble()
     if (triangles && d.state.fillMode == FILL_SOLID) {
         // The projected vertices bound the draw before its setup, so that each chunk
         // lists its tiles as soon as it is set up.
-        ProjectSlots();
+        const Rect bounds = ProjectSlots();
         tilesListed = true;
-        const Rect bounds = ProjectedBounds();
         ChooseTiles(bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
     auto job = [&](std::uint32_t chunk, unsigned) {
@@ -278,7 +277,7 @@ bool DrawContext::ProjectVertex(const float* v, ProjectedVertex* p) const
     return true;
 }
 
-void DrawContext::ProjectSlots()
+Rect DrawContext::ProjectSlots()
 {
     const std::size_t s = static_cast<std::size_t>(stride);
     const auto n = static_cast<std::uint32_t>(e.vertices_.size() / s);
@@ -286,38 +285,36 @@ void DrawContext::ProjectSlots()
     out.resize(n);
     constexpr std::uint32_t kChunk = 2048;
     const std::uint32_t chunks = (n + kChunk - 1) / kChunk;
+    // Each chunk's bounds in inclusive pixels; a vertex setup cannot take (clipped, behind
+    // the eye) may put a primitive anywhere in the drawable rectangle.
+    const Rect anywhere{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+    std::vector<Rect>& bounds = e.chunkBounds_;
+    bounds.assign(chunks, Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
     auto job = [&](std::uint32_t chunk, unsigned) {
+        Rect& r = bounds[chunk];
         for (std::uint32_t i = chunk * kChunk; i < std::min(n, (chunk + 1) * kChunk); ++i) {
             const float* v = &e.vertices_[i * s];
             ProjectedVertex& p = out[i];
             p.outcode = Outcode(v);
             p.onScreen = p.outcode == 0 && ProjectVertex(v, &p);
+            if (!p.onScreen) {
+                r = anywhere;
+                continue;
+            }
+            const auto x = static_cast<std::int32_t>(p.fx >> 8), y = static_cast<std::int32_t>(p.fy >> 8);
+            r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
         }
     };
     if (chunks > 1)
         e.pool_.ParallelFor(chunks, job);
     else if (chunks == 1)
         job(0, 0);
-}
-
-Rect DrawContext::ProjectedBounds() const
-{
-    // Inclusive pixels; a vertex setup cannot take (clipped, behind the eye) may put a
-    // primitive anywhere in the drawable rectangle.
-    Rect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const ProjectedVertex& p : e.projected_) {
-        if (!p.onScreen)
-            return {rect.left, rect.top, rect.right - 1, rect.bottom - 1};
-        r.left = std::min(r.left, static_cast<std::int32_t>(p.fx >> 8));
-        r.top = std::min(r.top, static_cast<std::int32_t>(p.fy >> 8));
-        r.right = std::max(r.right, static_cast<std::int32_t>(p.fx >> 8) + 1);
-        r.bottom = std::max(r.bottom, static_cast<std::int32_t>(p.fy >> 8) + 1);
-    }
-    r.left = std::max(r.left, rect.left);
-    r.top = std::max(r.top, rect.top);
-    r.right = std::min(r.right, rect.right - 1);
-    r.bottom = std::min(r.bottom, rect.bottom - 1);
-    return r;
+    Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const Rect& r : bounds)
+        all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+               std::max(all.bottom, r.bottom)};
+    return {std::max(all.left, anywhere.left), std::max(all.top, anywhere.top), std::min(all.right, anywhere.right),
+            std::min(all.bottom, anywhere.bottom)};
 }
 
 void DrawContext::SolidTriangle(Sink& sink, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2)
